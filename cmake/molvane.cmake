@@ -1,0 +1,21 @@
+# molvane_test(NAME SOURCES... LIBS lib...): one GoogleTest program, its cases registered with ctest.
+function(molvane_test name)
+  if(NOT MOLVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# molvane_benchmark(NAME SOURCES... LIBS lib...): one Google Benchmark program (not run by ctest).
+function(molvane_benchmark name)
+  if(NOT MOLVANE_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,149 @@
+#include "platform/pc/dos_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform::pc {
+
+namespace {
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+uint16_t ErrorFromErrno(int e) {
+  switch (e) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return kDosTooManyOpenFiles;
+    default: return kDosAccessDenied;
+  }
+}
+}  // namespace
+
+std::string DosFiles::HostPath(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    return {};
+  std::string found(name);
+  if (DIR* dir = opendir(".")) {
+    while (const dirent* entry = readdir(dir)) {
+      if (std::string_view(entry->d_name) == name) {
+        found = entry->d_name;
+        break;
+      }
+      if (SameIgnoringCase(entry->d_name, name)) found = entry->d_name;
+    }
+    closedir(dir);
+  }
+  return found;
+}
+
+DosFiles::~DosFiles() {
+  for (int fd : fds_)
+    if (fd >= 0) ::close(fd);
+}
+
+int* DosFiles::Slot(uint16_t handle) {
+  const int i = handle - kFirstHandle;
+  if (i < 0 || i >= kMaxOpen || fds_[i] < 0) return nullptr;
+  return &fds_[i];
+}
+
+DosResult DosFiles::Adopt(int fd) {
+  for (int i = 0; i < kMaxOpen; ++i) {
+    if (fds_[i] < 0) {
+      fds_[i] = fd;
+      return {0, static_cast<uint32_t>(i + kFirstHandle)};
+    }
+  }
+  ::close(fd);
+  return {kDosTooManyOpenFiles, 0};
+}
+
+DosResult DosFiles::Open(std::string_view name, DosOpenMode mode) {
+  const std::string path = HostPath(name);
+  if (path.empty()) return {kDosPathNotFound, 0};
+  const int flags = mode == DosOpenMode::kRead ? O_RDONLY : mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR;
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return {ErrorFromErrno(errno), 0};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {kDosAccessDenied, 0};  // DOS refuses to open a directory as a file
+  }
+  return Adopt(fd);
+}
+
+DosResult DosFiles::Create(std::string_view name) {
+  const std::string path = HostPath(name);
+  if (path.empty()) return {kDosPathNotFound, 0};
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kDosAccessDenied, 0};
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return {ErrorFromErrno(errno), 0};
+  return Adopt(fd);
+}
+
+DosResult DosFiles::Read(uint16_t handle, void* buffer, uint32_t count) {
+  int* fd = Slot(handle);
+  if (!fd) return {kDosInvalidHandle, 0};
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(*fd, static_cast<char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {kDosReadFault, done};
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return {0, done};
+}
+
+DosResult DosFiles::Write(uint16_t handle, const void* buffer, uint32_t count) {
+  int* fd = Slot(handle);
+  if (!fd) return {kDosInvalidHandle, 0};
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(*fd, static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // a full disk: DOS reports the short count, not an error
+    done += static_cast<uint32_t>(n);
+  }
+  return {0, done};
+}
+
+DosResult DosFiles::Seek(uint16_t handle, int32_t offset, DosSeek from) {
+  int* fd = Slot(handle);
+  if (!fd) return {kDosInvalidHandle, 0};
+  const int whence = from == DosSeek::kFromStart ? SEEK_SET : from == DosSeek::kFromCurrent ? SEEK_CUR : SEEK_END;
+  const off_t pos = ::lseek(*fd, offset, whence);
+  if (pos < 0) return {kDosAccessDenied, 0};
+  return {0, static_cast<uint32_t>(pos)};
+}
+
+DosResult DosFiles::Close(uint16_t handle) {
+  int* fd = Slot(handle);
+  if (!fd) return {kDosInvalidHandle, 0};
+  ::close(*fd);
+  *fd = -1;
+  return {0, 0};
+}
+
+int DosFiles::open_count() const {
+  int n = 0;
+  for (int fd : fds_) n += fd >= 0;
+  return n;
+}
+
+}  // namespace platform::pc

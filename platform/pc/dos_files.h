@@ -1,0 +1,58 @@
+// DOS handle files on the host: names are looked up in the current directory and matched
+// case-insensitively, as DOS matches them. A name with a path in it is refused.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::pc {
+
+// DOS error codes.
+constexpr uint16_t kDosFileNotFound = 2;
+constexpr uint16_t kDosPathNotFound = 3;
+constexpr uint16_t kDosTooManyOpenFiles = 4;
+constexpr uint16_t kDosAccessDenied = 5;
+constexpr uint16_t kDosInvalidHandle = 6;
+constexpr uint16_t kDosReadFault = 30;
+
+enum class DosOpenMode : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+enum class DosSeek : uint8_t { kFromStart = 0, kFromCurrent = 1, kFromEnd = 2 };
+
+// The result of a call: an error code (0 = success) and a value (handle, count, position).
+struct DosResult {
+  uint16_t error = 0;
+  uint32_t value = 0;
+  bool ok() const { return error == 0; }
+};
+
+class DosFiles {
+ public:
+  static constexpr int kFirstHandle = 5;  // 0..4 are the standard devices
+  static constexpr int kMaxOpen = 15;
+
+  DosFiles() { fds_.fill(-1); }
+  ~DosFiles();
+  DosFiles(const DosFiles&) = delete;
+  DosFiles& operator=(const DosFiles&) = delete;
+
+  DosResult Open(std::string_view name, DosOpenMode mode);  // INT 21h AH=3Dh
+  DosResult Create(std::string_view name);                  // INT 21h AH=3Ch
+  DosResult Read(uint16_t handle, void* buffer, uint32_t count);
+  DosResult Write(uint16_t handle, const void* buffer, uint32_t count);
+  DosResult Seek(uint16_t handle, int32_t offset, DosSeek from);
+  DosResult Close(uint16_t handle);
+  int open_count() const;
+
+  // The host path a DOS name stands for in the current directory: an existing entry whose
+  // name matches case-insensitively, else the name itself. Empty for a refused name.
+  static std::string HostPath(std::string_view name);
+
+ private:
+  int* Slot(uint16_t handle);
+  DosResult Adopt(int fd);
+  std::array<int, kMaxOpen> fds_;
+};
+
+}  // namespace platform::pc

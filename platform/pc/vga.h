@@ -1,0 +1,104 @@
+// The VGA in colour text mode: text memory, the DAC, the attribute palette, the CRT
+// controller and the input status register with its retrace timing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace platform::pc {
+
+constexpr uint16_t kDacReadIndexPort = 0x3C7;
+constexpr uint16_t kDacWriteIndexPort = 0x3C8;
+constexpr uint16_t kDacDataPort = 0x3C9;
+constexpr uint16_t kCrtcIndexPort = 0x3D4;
+constexpr uint16_t kCrtcDataPort = 0x3D5;
+constexpr uint16_t kInputStatus1Port = 0x3DA;
+
+constexpr uint8_t kCrtcPresetRowScan = 0x08;
+constexpr uint8_t kCrtcMaxScanLine = 0x09;
+constexpr uint8_t kCrtcCursorStart = 0x0A;
+constexpr uint8_t kCrtcCursorEnd = 0x0B;
+constexpr uint8_t kCrtcStartAddressHigh = 0x0C;
+constexpr uint8_t kCrtcStartAddressLow = 0x0D;
+constexpr uint8_t kCrtcCursorLocationHigh = 0x0E;
+constexpr uint8_t kCrtcCursorLocationLow = 0x0F;
+constexpr size_t kCrtcRegisterCount = 0x19;
+
+constexpr uint8_t kStatusDisplayDisabled = 0x01;  // bit 0: vertical blanking (horizontal is not modelled)
+constexpr uint8_t kStatusVerticalRetrace = 0x08;  // bit 3
+
+constexpr size_t kTextMemoryBytes = 32768;  // segment B800h
+constexpr int kColumns = 80;
+constexpr int kBytesPerRow = kColumns * 2;
+
+// 25.175 MHz dot clock, 800 dots a line, 449 lines a frame: 70.086 Hz.
+constexpr int64_t kDotClockHz = 25'175'000;
+constexpr int kDotsPerLine = 800;
+constexpr int kLinesPerFrame = 449;
+constexpr int kVerticalBlankStartLine = 400;
+constexpr int kVerticalRetraceStartLine = 412;
+constexpr int kVerticalRetraceEndLine = 414;
+
+struct Rgb6 {
+  uint8_t r = 0, g = 0, b = 0;  // 0..63 each
+  bool operator==(const Rgb6&) const = default;
+};
+
+// Time of a scan line of a frame, from switch-on.
+TimeNs LineTime(uint64_t frame, int line);
+uint64_t FrameAt(TimeNs now);
+// Input status bits 0 and 3 at a moment, and the next moment either changes.
+uint8_t RetraceStatusAt(TimeNs now);
+TimeNs NextStatusChange(TimeNs now);
+// The start of the vertical retrace of the frame that `now` lies in.
+TimeNs RetraceStartOf(uint64_t frame);
+
+class Vga {
+ public:
+  Vga();
+
+  std::array<uint8_t, kTextMemoryBytes> memory{};
+  std::array<Rgb6, 256> dac{};
+  // Attribute controller palette registers: text colour 0..15 -> DAC register.
+  std::array<uint8_t, 16> attribute_palette{};
+  bool blink_enabled = true;  // attribute mode control bit 3: bit 7 of a cell blinks
+  std::array<uint8_t, kCrtcRegisterCount> crtc{};
+  uint8_t crtc_index = 0;
+
+  // Text geometry of the current mode.
+  uint8_t mode = 3;
+  int char_height = 16;  // scan lines per character row
+  int rows = 25;
+  int scan_lines = 400;  // active scan lines of the mode
+  int next_mode_scan_lines = 400;  // selected by INT 10h AH=12h BL=30h for the next mode set
+
+  void Out(uint16_t port, uint8_t value);
+  uint8_t In(uint16_t port, TimeNs now);
+
+  // What a front-end reads.
+  uint16_t StartAddress() const;  // in cells
+  uint8_t PresetRowScan() const;
+  uint16_t CursorAddress() const;  // in cells
+  bool CursorEnabled() const;
+  int CursorStartLine() const;
+  int CursorEndLine() const;
+
+  // Mode 3 as the BIOS sets it up, with the current scan-line selection.
+  void SetTextMode3();
+  void LoadDefaultDac();
+  void SetCharHeight(int height);
+
+ private:
+  uint8_t dac_write_index_ = 0, dac_write_component_ = 0;
+  uint8_t dac_read_index_ = 0, dac_read_component_ = 0;
+  Rgb6 dac_write_latch_{};
+};
+
+// The DAC colour that the BIOS loads for register i of the default text palette.
+Rgb6 DefaultDacColour(int i);
+extern const std::array<uint8_t, 16> kDefaultAttributePalette;
+
+}  // namespace platform::pc

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/test_machine.h"
+
+namespace platform {
+namespace {
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("molvane-dos-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_, old_;
+  TestMachine t;
+};
+
+TEST_F(DosFilesTest, NamesMatchCaseInsensitively) {
+  std::ofstream("molvane2.dat") << "abc";
+  auto h = dos::OpenFile("MOLVANE2.DAT", pc::DosOpenMode::kRead);
+  ASSERT_TRUE(h.ok());
+  char buf[8];
+  auto r = dos::ReadFile(static_cast<uint16_t>(h.value), buf, sizeof buf);
+  EXPECT_EQ(r.value, 3u);
+  EXPECT_TRUE(dos::CloseFile(static_cast<uint16_t>(h.value)).ok());
+  EXPECT_EQ(t.pc.dos_files.open_count(), 0);
+}
+
+TEST_F(DosFilesTest, Errors) {
+  std::filesystem::create_directory("SOUND.CFG");
+  EXPECT_EQ(dos::OpenFile("missing.dat", pc::DosOpenMode::kRead).error, pc::kDosFileNotFound);
+  EXPECT_EQ(dos::OpenFile("SOUND.CFG", pc::DosOpenMode::kRead).error, pc::kDosAccessDenied);
+  EXPECT_EQ(dos::CreateFile("sound.cfg").error, pc::kDosAccessDenied);
+  EXPECT_EQ(dos::OpenFile("../etc/passwd", pc::DosOpenMode::kRead).error, pc::kDosPathNotFound);
+  EXPECT_EQ(dos::CloseFile(99).error, pc::kDosInvalidHandle);
+}
+
+TEST_F(DosFilesTest, CreateWriteSeekRead) {
+  auto h = dos::CreateFile("SOUND.CFG");
+  ASSERT_TRUE(h.ok());
+  const auto handle = static_cast<uint16_t>(h.value);
+  EXPECT_EQ(dos::WriteFile(handle, "12345678", 8).value, 8u);
+  EXPECT_EQ(dos::SeekFile(handle, 6, pc::DosSeek::kFromStart).value, 6u);
+  char buf[4] = {};
+  EXPECT_EQ(dos::ReadFile(handle, buf, 4).value, 2u);
+  EXPECT_EQ(std::string(buf, 2), "78");
+  dos::CloseFile(handle);
+}
+
+TEST(DosClock, SetTimeAndDateValidateAsDos) {
+  TestMachine t;
+  EXPECT_TRUE(dos::SetTime(23, 59, 58, 0));
+  const dos::Time time = dos::GetTime();
+  EXPECT_EQ(time.hours, 23);
+  EXPECT_EQ(time.minutes, 59);
+  EXPECT_EQ(time.seconds, 58);
+  EXPECT_FALSE(dos::SetTime(24, 0, 0, 0));
+  EXPECT_TRUE(dos::SetDate(1994, 2, 28));
+  EXPECT_FALSE(dos::SetDate(1979, 1, 1));
+  EXPECT_FALSE(dos::SetDate(1994, 2, 29));
+  EXPECT_EQ(dos::GetDate().year, 1994);
+}
+
+TEST(Cmos, RegistersInBcd) {
+  TestMachine t;
+  t.pc.cmos.Set(pc::CalendarTime{1994, 12, 31, 23, 59, 58}, t.clock.Now());
+  auto read = [](uint8_t reg) {
+    PortOut8(pc::kCmosIndexPort, reg);
+    return PortIn8(pc::kCmosDataPort);
+  };
+  EXPECT_EQ(read(4), 0x23);
+  EXPECT_EQ(read(2), 0x59);
+  EXPECT_EQ(read(0), 0x58);
+  EXPECT_EQ(read(9), 0x94);
+  t.pc.IdleFor(3 * kNsPerSecond);
+  EXPECT_EQ(read(9), 0x95);  // the new year came
+  EXPECT_EQ(read(8), 0x01);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "platform/test_machine.h"
+
+namespace platform {
+namespace {
+
+int g_calls = 0;
+void CountingHandler() {
+  ++g_calls;
+  PortOut8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
+}
+
+TEST(Machine, TimerHandlerRunsAtTheProgrammedRateInVirtualTime) {
+  TestMachine t;
+  g_calls = 0;
+  dos::SetInterruptVector(kTimerVector, &CountingHandler);
+  PortOut8(pc::kPitControlPort, 0x36);
+  PortOut8(pc::kPitChannel0Port, 9943 & 0xFF);  // 120 Hz
+  PortOut8(pc::kPitChannel0Port, 9943 >> 8);
+  const TimeNs start = t.clock.Now();
+  t.pc.IdleFor(10 * kNsPerSecond);
+  EXPECT_EQ(t.clock.Now() - start, 10 * kNsPerSecond);
+  EXPECT_NEAR(g_calls, 1200, 1);
+}
+
+TEST(Machine, InterruptWaitsWhileTheFlagIsClearAndComesWhenItIsSet) {
+  TestMachine t;
+  g_calls = 0;
+  dos::SetInterruptVector(kTimerVector, &CountingHandler);
+  DisableInterrupts();
+  t.pc.IdleFor(200 * kNsPerMs);  // about 3.6 ticks of 18.2 Hz, all held in the one request latch
+  EXPECT_EQ(g_calls, 0);
+  EnableInterrupts();
+  EXPECT_EQ(g_calls, 1);
+}
+
+TEST(Machine, HandlerWithoutEndOfInterruptBlocksFurtherTicks) {
+  TestMachine t;
+  static int calls;
+  calls = 0;
+  dos::SetInterruptVector(kTimerVector, [] { ++calls; });
+  t.pc.IdleFor(kNsPerSecond);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(Machine, BiosTickCountsTimeOfDayAndCallsUserTick) {
+  TestMachine t;
+  static int user_ticks;
+  user_ticks = 0;
+  dos::SetInterruptVector(kUserTickVector, [] { ++user_ticks; });
+  t.pc.IdleFor(10 * kNsPerSecond);
+  EXPECT_NEAR(user_ticks, 182, 1);
+  EXPECT_EQ(BiosDataWord(bios::kBdaTickCount), user_ticks);
+}
+
+TEST(Machine, HostEventsRunInTimeOrder) {
+  TestMachine t;
+  std::string order;
+  t.pc.At(30 * kNsPerMs, [&] { order += 'b'; });
+  t.pc.At(10 * kNsPerMs, [&] { order += 'a'; });
+  t.pc.At(30 * kNsPerMs, [&] { order += 'c'; });
+  t.pc.IdleFor(20 * kNsPerMs);
+  EXPECT_EQ(order, "a");
+  t.pc.IdleFor(20 * kNsPerMs);
+  EXPECT_EQ(order, "abc");
+}
+
+TEST(Machine, RetraceHookOncePerFrame) {
+  TestMachine t;
+  int frames = 0;
+  t.pc.OnRetrace([&] { ++frames; });
+  t.pc.IdleFor(kNsPerSecond);
+  EXPECT_EQ(frames, 70);
+  EXPECT_EQ(t.pc.frame(), 70u);
+}
+
+TEST(Machine, RealClockWaitSleepsInsteadOfSpinning) {
+  RealClock clock;
+  Machine pc(clock);
+  Bind(pc);
+  const std::clock_t cpu_before = std::clock();
+  pc.IdleFor(200 * kNsPerMs);
+  const double cpu_seconds = static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+  EXPECT_GE(clock.Now(), 200 * kNsPerMs);
+  EXPECT_LT(cpu_seconds, 0.1);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,29 @@
+// The ANSI writer: draws text with escape sequences straight into screen memory in
+// CurrentAttr, with its own cursor; it never scrolls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace screen {
+
+enum class AnsiMode : uint8_t { Text, Escape, Sequence };
+
+struct AnsiState {
+  uint16_t AnsiCursorX = 0;  // column, 1..80 in normal use
+  uint16_t AnsiCursorY = 0;  // row, 1-based; not limited to 25
+  AnsiMode state = AnsiMode::Text;
+  std::string AnsiParams;  // digits and ';' of the current sequence, at most 255
+  uint8_t AnsiSavedX = 0, AnsiSavedY = 0;
+  uint16_t screen_segment = 0;
+};
+
+extern AnsiState ansi;
+
+void AnsiInit();
+void AnsiGotoXY(uint8_t column, uint8_t row);
+void WriteAnsi(std::string_view text);
+void AnsiWriteChar(char c);
+
+}  // namespace screen
