@@ -1,0 +1,1 @@
+# The sound kit: list(APPEND MOLVANE_MUSIC_SOURCES ...).

@@ -1,0 +1,1 @@
+# Tests of the module loader, timer service and VU meters.
