@@ -75,8 +75,8 @@ CursorPosition GetCursorPosition(uint8_t page) {
 void SetDacRegister(uint16_t reg, uint8_t red, uint8_t green, uint8_t blue) {
   Machine& m = machine();
   m.Access(kServiceCallNs);
-  m.vga.dac[reg & 0xFF] = pc::Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
-                                   static_cast<uint8_t>(blue & 63)};
+  m.vga.WriteDac(reg, pc::Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
+                               static_cast<uint8_t>(blue & 63)});
 }
 
 void LoadRomFont8x14(uint8_t block) {

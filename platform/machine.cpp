@@ -38,10 +38,20 @@ void Machine::Access(TimeNs cost) {
 uint8_t Machine::Poll(int source, const std::function<uint8_t()>& read) {
   clock.Spend(kPortAccessNs);
   Service();
-  uint8_t value = read();
+  const uint8_t value = read();
   if (poll_source_ == source && poll_value_ == value) {
-    IdleUntilNextEvent(source == kPollInputStatus);
-    value = read();
+    // A reader that keeps getting the same answer is spinning until it changes: skip to the
+    // last read before the next event, so that its next read is the one that sees it. A few
+    // reads pass first, so that two waits in a row keep their exact timing.
+    if (++poll_repeats_ >= kSpinReads) {
+      const TimeNs last_read = NextEvent(source == kPollInputStatus) - kPortAccessNs;
+      if (last_read > clock.Now()) {
+        clock.WaitUntil(last_read);
+        Service();
+      }
+    }
+  } else {
+    poll_repeats_ = 0;
   }
   poll_source_ = source;
   poll_value_ = value;

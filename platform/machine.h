@@ -56,8 +56,8 @@ class Machine {
   // A hardware access or service call of the main flow: it costs bus time, and it is a safe
   // point where due events happen and a pending interrupt is delivered.
   void Access(TimeNs cost);
-  // A status read in a loop (the retrace bit, a key test). The same answer twice in a row
-  // means the caller waits for a change, so the clock goes on to the next event first.
+  // A status read in a loop (the retrace bit, a key test). The same answer again and again
+  // means the caller waits for a change, so the clock goes on to just before the next event.
   uint8_t Poll(int source, const std::function<uint8_t()>& read);
   // Nothing to do until the next event (HLT).
   void WaitForEvent();
@@ -93,6 +93,8 @@ class Machine {
   uint64_t host_event_order_ = 0;
   int poll_source_ = 0;
   uint8_t poll_value_ = 0;
+  int poll_repeats_ = 0;
+  static constexpr int kSpinReads = 8;
 };
 
 // Poll sources.

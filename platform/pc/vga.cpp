@@ -98,7 +98,7 @@ void Vga::Out(uint16_t port, uint8_t value) {
       if (dac_write_component_ == 1) dac_write_latch_.g = v;
       if (dac_write_component_ == 2) {
         dac_write_latch_.b = v;
-        dac[dac_write_index_++] = dac_write_latch_;
+        WriteDac(dac_write_index_++, dac_write_latch_);
         dac_write_component_ = 0;
       } else {
         ++dac_write_component_;
@@ -114,6 +114,11 @@ void Vga::Out(uint16_t port, uint8_t value) {
     default:
       break;
   }
+}
+
+void Vga::WriteDac(int reg, const Rgb6& colour) {
+  dac[reg & 0xFF] = colour;
+  if (dac_observer) dac_observer(reg & 0xFF, colour);
 }
 
 uint8_t Vga::In(uint16_t port, TimeNs now) {

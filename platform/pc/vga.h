@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/clock.h"
 
@@ -75,7 +76,11 @@ class Vga {
   int scan_lines = 400;  // active scan lines of the mode
   int next_mode_scan_lines = 400;  // selected by INT 10h AH=12h BL=30h for the next mode set
 
+  // Called with every DAC register a write completes (an observer: tests, front-ends).
+  std::function<void(int reg, const Rgb6& colour)> dac_observer;
+
   void Out(uint16_t port, uint8_t value);
+  void WriteDac(int reg, const Rgb6& colour);
   uint8_t In(uint16_t port, TimeNs now);
 
   // What a front-end reads.

@@ -1,0 +1,58 @@
+#include "screen/text_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/console.h"
+#include "platform/platform.h"
+
+namespace screen {
+
+namespace {
+constexpr uint16_t kInputStatusOffset = 6;  // input status register = CRT base + 6
+constexpr uint8_t kRetraceBit = 0x08;
+}  // namespace
+
+void ClearScreenMemory() { std::memset(platform::ScreenMemory(), 0, 32768); }
+
+void ClearTextPage() {
+  SetCursorPos(1, 1);
+  std::memset(platform::ScreenMemory(), 0, 4000);
+}
+
+void SetCursorPos(int column, int row) {
+  // Compared as signed bytes: 0 and 128-255 become 1.
+  int c = static_cast<int8_t>(static_cast<uint8_t>(column));
+  int r = static_cast<int8_t>(static_cast<uint8_t>(row));
+  c = std::clamp(c, 1, 80);
+  r = std::clamp(r, 1, 28);
+  platform::bios::SetCursorPosition(0, static_cast<uint8_t>(r - 1), static_cast<uint8_t>(c - 1));
+}
+
+void HideCursor() { platform::bios::SetCursorShape(0x2607); }
+void ShowCursor() { platform::bios::SetCursorShape(0x0506); }
+
+void ShowErrorLine(std::string_view text, uint8_t row) {
+  SetCursorPos(40 - static_cast<int>(text.size() / 2), row);
+  platform::WriteLn(text);
+}
+
+void FlushKeyboard() { platform::dos::FlushKeyboard(); }
+
+void WaitVerticalRetrace() {
+  const uint16_t status_port = static_cast<uint16_t>(platform::BiosDataWord(0x63) + kInputStatusOffset);
+  while ((platform::PortIn8(status_port) & kRetraceBit) == 0) {
+  }
+}
+
+void SetTextMode80x28() {
+  platform::bios::SelectScanLines(2);
+  platform::bios::SetVideoMode(3);
+  platform::bios::LoadRomFont8x14(0);
+}
+
+void SetDacRegister(uint16_t reg, uint8_t red, uint8_t green, uint8_t blue) {
+  platform::bios::SetDacRegister(reg, red, green, blue);
+}
+
+}  // namespace screen
