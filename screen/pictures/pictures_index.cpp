@@ -1,0 +1,32 @@
+// The nine pictures by name, in the order of the picture table.
+#include <array>
+
+#include "screen/pictures/pictures.h"
+
+namespace screen {
+namespace {
+
+constexpr std::array<NamedPicture, 9> kNamedPictures = {{
+    {"TitlePicture", &TitlePicture},
+    {"IntroLogoPicture", &IntroLogoPicture},
+    {"MainMenuPicture", &MainMenuPicture},
+    {"SectionMenuPicture", &SectionMenuPicture},
+    {"ArticlePicture", &ArticlePicture},
+    {"HelpPicture", &HelpPicture},
+    {"PausePicture", &PausePicture},
+    {"SoundSetupPicture", &SoundSetupPicture},
+    {"ExitPicture", &ExitPicture},
+}};
+
+}  // namespace
+
+std::span<const NamedPicture> AllPictures() { return kNamedPictures; }
+
+const ScreenPicture* FindPicture(std::string_view name) {
+  for (const NamedPicture& named : kNamedPictures) {
+    if (named.name == name) return named.picture;
+  }
+  return nullptr;
+}
+
+}  // namespace screen
