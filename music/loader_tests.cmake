@@ -1,5 +1,14 @@
 # Tests of the module loader, timer service and VU meters.
+molvane_test(music_timer_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/timer_test.cpp
+  LIBS molvane_music)
+
+# The loader and the meters against a recording stand-in for the sound kit.
 molvane_test(music_loader_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/tests/timer_test.cpp
-  LIBS molvane_music)
+    ${MOLVANE_LOADER_SOURCES}
+    ${CMAKE_CURRENT_LIST_DIR}/tests/loader_fake_kit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/loader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/loader_processor_check_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/vu_meters_test.cpp
+  LIBS molvane_screen)
