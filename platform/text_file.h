@@ -1,0 +1,43 @@
+// The run-time library's text files, read-only: Assign, Reset, ReadLn, Eof, Close over the
+// DOS handle files, through a read buffer. A line ends at CR; an LF right after the CR
+// belongs to the line end, any other LF is an ordinary character. Ctrl-Z or the end of the
+// data ends the file. Every I/O error ends the program with the run-time error report.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Run-time I/O error numbers beyond the DOS codes that are passed through.
+constexpr int kIoDiskReadError = 100;
+constexpr int kIoFileNotOpen = 103;
+
+// Lines that are only compared or skipped are read with this maximum.
+constexpr size_t kMaxLineLength = 255;
+
+struct TextFile {
+  static constexpr size_t kBufferBytes = 128;  // the run time's default text buffer
+  std::string name;
+  bool open = false;
+  uint16_t handle = 0;
+  std::array<uint8_t, kBufferBytes> buffer{};
+  size_t pos = 0;  // next unread byte of the buffer
+  size_t end = 0;  // bytes held in the buffer
+};
+
+// Binds the file variable to a DOS name in the current directory; does not open it.
+void Assign(TextFile& file, std::string_view name);
+// Opens the file for reading from its start (closing it first if it was open).
+void Reset(TextFile& file);
+// Reads one line, storing at most `max_length` characters; the rest of the line is skipped.
+// At the end of the file it gives an empty line.
+std::string ReadLn(TextFile& file, size_t max_length = kMaxLineLength);
+// True at the end of the data or at a Ctrl-Z.
+bool Eof(TextFile& file);
+void Close(TextFile& file);
+
+}  // namespace platform
