@@ -1,0 +1,28 @@
+// The article viewer: one item's title and author over the article picture, 18 lines of its
+// article per page, every page read afresh from the magazine file.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace shell {
+
+struct ViewerState {
+  int16_t ViewRange = 0;  // largest scroll position: n - 19 for an article of n > 19 lines
+  int16_t ViewTop = 0;    // scroll position, 0..ViewRange
+};
+
+extern ViewerState viewer;
+
+// Shown as the title when the file ends before the item's marker (a missing section or an
+// item number beyond the file's markers); the page stays empty.
+constexpr std::string_view kItemNotFoundTitle = "Missing from the magazine file";
+
+// Shows item SelectedItem of SectionName until Enter or Esc; leaves LastKey.
+void ViewArticle();
+// Draws the page at ViewTop (clamped to ViewRange first), reading the file from its start.
+void DrawArticlePage();
+// The position indicator on row 23 from ViewTop and ViewRange.
+void ShowPosition();
+
+}  // namespace shell

@@ -1,0 +1,111 @@
+// A fresh machine in a temporary directory that holds the magazine file of one test, fresh
+// shell state, and keys typed at moments while a screen waits, with the screen as it stood
+// just before each of them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/test_machine.h"
+#include "screen/ansi.h"
+#include "shell/article_viewer.h"
+#include "shell/magazine_file.h"
+#include "shell/shell_state.h"
+
+namespace shell::testing {
+
+// A key as the keyboard gives it: a character, or 0 and a scan code for an extended key.
+struct Key {
+  uint8_t character;
+  uint8_t scan;
+};
+constexpr Key kEnter{13, 0x1C};
+constexpr Key kEsc{27, 0x01};
+constexpr Key kUp{0, 72};
+constexpr Key kDown{0, 80};
+constexpr Key kPgUp{0, 73};
+constexpr Key kPgDn{0, 81};
+constexpr Key kHome{0, 71};
+constexpr Key kEnd{0, 79};
+inline Key Char(char c) { return {static_cast<uint8_t>(c), 0}; }
+
+// A magazine file from its lines, each ended by CR LF (or by `line_end`).
+inline std::string Lines(std::initializer_list<std::string> lines, const std::string& line_end = "\r\n") {
+  std::string s;
+  for (const std::string& l : lines) s += l + line_end;
+  return s;
+}
+inline const std::string kMarker(ItemMarker);
+
+// Screen memory as it stood at one moment.
+struct Shot {
+  std::vector<uint8_t> memory;
+  uint8_t Char(int column, int row) const { return memory[(row - 1) * 160 + (column - 1) * 2]; }
+  uint8_t Attr(int column, int row) const { return memory[(row - 1) * 160 + (column - 1) * 2 + 1]; }
+  std::string Text(int column, int row, int length) const {
+    std::string s;
+    for (int i = 0; i < length; ++i) s += static_cast<char>(Char(column + i, row));
+    return s;
+  }
+  // A row's text from `column`, trailing blanks and empty cells dropped.
+  std::string Row(int row, int column = 1) const {
+    std::string s = Text(column, row, 81 - column);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+  }
+};
+
+class ShellTest : public ::testing::Test {
+ protected:
+  static constexpr platform::TimeNs kKeyGapNs = 10 * platform::kNsPerSecond;
+
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("molvane-shell-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    state = {};
+    SectionIndex = {};
+    viewer = {};
+    screen::ansi = {};
+    screen::AnsiInit();
+    platform::Assign(state.MagazineFile, kMagazineFileName);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  static void PutMagazine(const std::string& bytes) { std::ofstream(std::string(kMagazineFileName), std::ios::binary) << bytes; }
+
+  void UseSection(const std::string& name, int16_t count) {
+    state.SectionName = name;
+    state.SectionItemCount = count;
+  }
+
+  // Types the keys 10 s apart, from 10 s on; shots_[i] is the screen 1 s before key i, so
+  // shots_[0] shows the first screen and shots_[i] the screen after key i - 1.
+  void Type(std::initializer_list<Key> keys) {
+    const platform::TimeNs start = t.clock.Now();
+    int i = 0;
+    for (const Key& key : keys) {
+      ++i;
+      t.pc.At(start + i * kKeyGapNs - platform::kNsPerSecond, [this] { shots_.push_back(Shot{{t.pc.vga.memory.begin(), t.pc.vga.memory.begin() + 32768}}); });
+      t.pc.At(start + i * kKeyGapNs, [this, key] { t.pc.keyboard.Push(key.character, key.scan); });
+    }
+  }
+  Shot Now() const { return Shot{{t.pc.vga.memory.begin(), t.pc.vga.memory.begin() + 32768}}; }
+
+  std::filesystem::path dir_, old_;
+  platform::TestMachine t;
+  std::vector<Shot> shots_;
+};
+
+}  // namespace shell::testing
