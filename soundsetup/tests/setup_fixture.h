@@ -18,6 +18,7 @@
 #include "platform/test_machine.h"
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"
+#include "screen/text_screen.h"
 #include "soundsetup/sound_config.h"
 #include "soundsetup/sound_setup.h"
 

@@ -106,5 +106,305 @@ TEST_F(SoundSetupTest, EveryPageShowsItsDigitAndItsRows) {
   for (const std::string& row : kCardTexts) EXPECT_EQ(row.size(), 24u) << row;
 }
 
+
+TEST_F(SoundSetupTest, FadesTheBarThenTheTextBetweenPagesAndBringsBothBackAtOnce) {
+  struct Write {
+    TimeNs at;
+    int reg;
+    Rgb6 colour;
+  };
+  std::vector<Write> writes;
+  t.pc.vga.dac_observer = [&](int reg, const Rgb6& c) {
+    if (reg == 4 || reg == 5) writes.push_back({t.clock.Now(), reg, c});
+  };
+  const TimeNs card_chosen = Answer(Choose(2));
+  const TimeNs port_chosen = Answer({kEnter});
+  Answer({kEnter, kEnter, kEnter});
+  ASSERT_EQ(RunSetup(), 0);
+
+  std::vector<Write> between;
+  for (const Write& w : writes)
+    if (w.at > card_chosen && w.at < port_chosen) between.push_back(w);
+  ASSERT_EQ(between.size(), 62u);
+  for (int i = 0; i < 30; ++i) {
+    const Write& bar = between[i];
+    const Write& text = between[30 + i];
+    EXPECT_EQ(bar.reg, 5) << "bar step " << i;
+    EXPECT_EQ(text.reg, 4) << "text step " << i;
+    EXPECT_TRUE(bar.colour.r == 0 && bar.colour.g == 0 && bar.colour.b < 38) << "bar step " << i;
+    EXPECT_TRUE(text.colour.r == 0 && text.colour.g == text.colour.b && text.colour.g < 38) << "text step " << i;
+    if (i > 0) {
+      EXPECT_LT(bar.colour.b, between[i - 1].colour.b) << "bar step " << i;
+      const TimeNs gap = bar.at - between[i - 1].at;
+      EXPECT_TRUE(gap >= 30 * kNsPerMs && gap < 31 * kNsPerMs) << "bar step " << i << ": " << gap << " ns";
+    }
+  }
+  EXPECT_EQ(between[29].colour, Rgb6{});
+  EXPECT_EQ(between[59].colour, Rgb6{});
+  EXPECT_EQ(between[60].reg, 4);
+  EXPECT_EQ(between[60].colour, (Rgb6{0, 38, 38}));
+  EXPECT_EQ(between[61].reg, 5);
+  EXPECT_EQ(between[61].colour, (Rgb6{0, 0, 38}));
+  // The closing transition after the rate page: bar, then text, to black.
+  ASSERT_GE(writes.size(), 60u);
+  EXPECT_EQ(writes[writes.size() - 31].reg, 5);
+  EXPECT_EQ(writes[writes.size() - 31].colour, Rgb6{});
+  EXPECT_EQ(writes.back().reg, 4);
+  EXPECT_EQ(writes.back().colour, Rgb6{});
+}
+
+// After the last page the list stays in screen memory, invisible in black, with the chosen
+// row highlighted; the cursor is hidden and the current colours are the list's text colour.
+TEST_F(SoundSetupTest, LeavesTheLastListInvisibleAndTheCursorHidden) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    char digit;
+    const std::vector<std::string>* rows;
+    int bar;
+  };
+  const Case cases[] = {
+      {"no sound device", {kEnter}, '1', &kCardTexts, 1},
+      {"Gravis UltraSound, 36000 Hz", Then(Then(Choose(6), {kEnter, kEnter, kEnter}), Choose(7)), '5', &kRateTexts,
+       7},
+  };
+  for (const Case& k : cases) {
+    std::filesystem::remove("SOUND.CFG");
+    Answer(k.keys);
+    ASSERT_EQ(RunSetup(), 0) << k.name;
+    const Snapshot end = Take();
+    const auto expected = SetupPage(k.digit, *k.rows, k.bar);
+    EXPECT_EQ(end.page, expected) << k.name << "\n" << PageDifferences(expected, end.page);
+    EXPECT_EQ(end.dac[4], Rgb6{}) << k.name;
+    EXPECT_EQ(end.dac[5], Rgb6{}) << k.name;
+    EXPECT_EQ(end.dac[7], platform::pc::DefaultDacColour(7)) << k.name << ": the rest as the fade-in left it";
+    EXPECT_FALSE(t.pc.vga.CursorEnabled()) << k.name;
+    EXPECT_EQ(end.attr, 0x04) << k.name;
+  }
+}
+
+// Nothing is drawn and nothing is changed when a complete file is there.
+TEST_F(SoundSetupTest, CompleteFileChangesNothing) {
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"the no-device file", {0x00, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xAC}},
+      {"card type 200 with a reserved byte", {0xC8, 0x5A, 0x34, 0x12, 0x63, 0x07, 0x01, 0x00}},
+      {"12 bytes", {0x03, 0x00, 0x20, 0x02, 0x07, 0x01, 0x22, 0x56, 0x09, 0x09, 0x09, 0x09}},
+  };
+  for (const Case& k : cases) {
+    WriteBytes("SOUND.CFG", k.file);
+    for (size_t i = 0; i < t.pc.vga.memory.size(); ++i) t.pc.vga.memory[i] = static_cast<uint8_t>(i * 7);
+    t.pc.vga.dac[4] = {1, 2, 3};
+    t.pc.vga.dac[5] = {4, 5, 6};
+    platform::bios::SetCursorPosition(0, 3, 9);
+    platform::bios::SetCursorShape(0x0506);
+    t.pc.console.CurrentAttr = 0x1E;
+    const auto memory = t.pc.vga.memory;
+    const Snapshot before = Take();
+    Answer({kDown, kEnter});
+    ASSERT_EQ(RunSetup(kNsPerSecond), 0) << k.name;
+    const Snapshot after = Take();
+    EXPECT_TRUE(t.pc.vga.memory == memory) << k.name;
+    EXPECT_TRUE(after.dac == before.dac) << k.name;
+    EXPECT_EQ(after.cursor, before.cursor) << k.name;
+    EXPECT_EQ(after.cursor_shape, before.cursor_shape) << k.name;
+    EXPECT_TRUE(t.pc.vga.CursorEnabled()) << k.name;
+    EXPECT_EQ(after.attr, before.attr) << k.name;
+    EXPECT_EQ(ReadBytes("SOUND.CFG"), k.file) << k.name;
+  }
+}
+
+TEST(ApplyRateCap, LimitsOnlyCardTypes1And3FromTheLimitOn) {
+  struct Case {
+    uint8_t card_type;
+    uint16_t rate;
+    uint16_t stored;
+  };
+  const Case cases[] = {
+      {1, 22049, 22049}, {1, 22050, 22050}, {1, 22051, 22050}, {1, 65535, 22050}, {3, 22049, 22049},
+      {3, 44100, 22050}, {0, 44100, 44100}, {2, 44100, 44100}, {4, 65535, 65535}, {5, 44100, 44100},
+      {6, 44100, 44100}, {255, 44100, 44100},
+  };
+  for (const Case& k : cases) {
+    SoundCardConfig c;
+    c.CardType = k.card_type;
+    c.SampleRate = k.rate;
+    ApplyRateCap(c);
+    EXPECT_EQ(c.SampleRate, k.stored) << "card type " << int(k.card_type) << ", " << k.rate << " Hz";
+  }
+}
+
+TEST_F(SoundSetupTest, InitSelectsThe80x25ColourTextMode) {
+  screen::SetTextMode80x28();
+  ASSERT_EQ(t.pc.vga.rows, 28);
+  t.pc.console.CurrentAttr = 0x4F;
+  SoundSetupInit();
+  EXPECT_EQ(t.pc.vga.mode, 3);
+  EXPECT_EQ(t.pc.vga.rows, 25);
+  EXPECT_EQ(t.pc.console.CurrentAttr, 0x07);
+}
+
+// The list on its own, as the setup uses it: six card rows from column 27 of row 15.
+class SelectFromListTest : public SetupFixture {
+ protected:
+  static ChoiceList Cards() {
+    ChoiceList list;
+    list.RowCount = 6;
+    for (int i = 0; i < 6; ++i) list.Rows[i] = kCardTexts[i];
+    list.TextColour = 4;
+    list.BarColour = 5;
+    return list;
+  }
+  // Runs the list from the cursor with the keys scheduled so far; 0 if it never returned.
+  int16_t Select(const ChoiceList& list) {
+    int16_t chosen = 0;
+    EXPECT_EQ(RunWithin([&] { chosen = SelectFromList(list); }, 200 * kNsPerSecond), 0) << "the list still waits";
+    return chosen;
+  }
+  // The attribute of each of the six card rows across columns 27-50, or -1 for a mixed row.
+  std::vector<int> RowAttrs(const Snapshot& s) const {
+    std::vector<int> attrs;
+    for (int row = 15; row < 21; ++row) {
+      int a = s.page[(row - 1) * 160 + 26 * 2 + 1];
+      for (int col = 27; col <= 50; ++col)
+        if (s.page[(row - 1) * 160 + (col - 1) * 2 + 1] != a) a = -1;
+      attrs.push_back(a);
+    }
+    return attrs;
+  }
+  static std::vector<int> BarOn(int row) {
+    std::vector<int> attrs(6, 0x04);
+    attrs[row - 1] = 0x54;
+    return attrs;
+  }
+};
+
+TEST_F(SelectFromListTest, UpAndDownMoveTheBarAndWrapAround) {
+  struct Case {
+    const char* name;
+    std::vector<Key> moves;
+    Key confirm;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"no move", {}, kEnter, 1},
+      {"Up on row 1 goes to the last row", {kUp}, kEnter, 6},
+      {"Down on the last row goes to row 1", {kUp, kDown}, kEnter, 1},
+      {"Down twice", {kDown, kDown}, kEnter, 3},
+      {"Up twice", {kUp, kUp}, kF1, 5},
+      {"round the list", Times(7, kDown), kF1, 2},
+  };
+  for (const Case& k : cases) {
+    t.pc.vga.memory.fill(0);
+    screen::SetCursorPos(27, 15);
+    Snapshot drawn, moved;
+    SnapshotBeforeNextKey(drawn);
+    Answer(k.moves);
+    SnapshotBeforeNextKey(moved);
+    Answer({k.confirm});
+    EXPECT_EQ(Select(Cards()), k.chosen) << k.name;
+    EXPECT_EQ(RowAttrs(drawn), BarOn(1)) << k.name << ": first draw";
+    EXPECT_EQ(RowAttrs(moved), BarOn(k.chosen)) << k.name << ": after the moves";
+    EXPECT_EQ(RowAttrs(Take()), BarOn(k.chosen)) << k.name << ": the chosen row stays highlighted";
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(t.Text(27, 15 + i, 24), kCardTexts[i]) << k.name << ", row " << i + 1;
+    EXPECT_EQ(t.Attr(27, 21), 0) << k.name << ": nothing below the list";
+    EXPECT_EQ(t.pc.console.CurrentAttr, 0x54) << k.name << ": the colours are not restored";
+  }
+}
+
+TEST_F(SelectFromListTest, OtherKeysChangeNothingAndCauseNoRedraw) {
+  struct Case {
+    const char* name;
+    Key key;
+  };
+  const Case cases[] = {
+      {"Left", {0, 75}},  {"Right", {0, 77}},    {"Escape", {27, 1}},  {"letter a", {'a', 30}},
+      {"digit 2", {'2', 3}}, {"Home", {0, 71}}, {"F2", {0, 60}},     {"space", {' ', 57}},
+      {"Page Down", {0, 81}},
+  };
+  for (const Case& k : cases) {
+    t.pc.vga.memory.fill(0);
+    screen::SetCursorPos(27, 15);
+    Snapshot before, after;
+    SnapshotBeforeNextKey(before);
+    Answer({k.key});
+    SnapshotBeforeNextKey(after);
+    // Pressed together: had the ignored key redrawn the list, its flush would drop the Down.
+    const TimeNs together = Answer({k.key});
+    PressAt(together, {kDown});
+    Answer({kEnter});
+    EXPECT_EQ(Select(Cards()), 2) << k.name;
+    EXPECT_TRUE(before.page == after.page) << k.name << "\n" << PageDifferences(before.page, after.page);
+    EXPECT_EQ(after.cursor, before.cursor) << k.name;
+    EXPECT_EQ(RowAttrs(Take()), BarOn(2)) << k.name;
+  }
+}
+
+TEST_F(SelectFromListTest, KeysTypedAheadOfARedrawAreDiscarded) {
+  screen::SetCursorPos(27, 15);
+  t.pc.keyboard.Push(0, 72);  // Up and Enter typed before the list is drawn
+  t.pc.keyboard.Push(13, 0x1C);
+  // Pressed together: the first Down is read, and the flush of its redraw drops the rest.
+  const TimeNs at = Answer({kDown});
+  PressAt(at, {kDown, kDown, kEnter});
+  Answer({kEnter});
+  EXPECT_EQ(Select(Cards()), 2);
+  EXPECT_TRUE(t.pc.keyboard.Empty());
+}
+
+TEST_F(SoundSetupTest, KeysTypedDuringAPageTransitionAreDiscarded) {
+  const TimeNs card_chosen = Answer(Choose(2));
+  PressAt(card_chosen + 900 * kNsPerMs, {kDown, kDown, kEnter});
+  Answer({kEnter, kEnter, kEnter, kEnter});
+  ASSERT_EQ(RunSetup(), 0);
+  EXPECT_EQ(ReadBytes("SOUND.CFG"), (Bytes{0x01, 0x00, 0x10, 0x02, 0x02, 0x00, 0x40, 0x1F}));
+}
+
+// Rows of unequal length: the bar always has the greatest length; a row drawn before the
+// padding keeps its own width until it is drawn again.
+TEST_F(SelectFromListTest, PadsRowsToTheLongestForTheBar) {
+  for (int i = 0; i < 4000; i += 2) {
+    t.pc.vga.memory[i] = '.';
+    t.pc.vga.memory[i + 1] = 0x07;
+  }
+  ChoiceList list;
+  list.RowCount = 3;
+  list.Rows[0] = "ab";
+  list.Rows[1] = "abcdef";
+  list.Rows[2] = "abcd";
+  list.TextColour = 0x102;  // only the low bytes count
+  list.BarColour = 0x301;
+  screen::SetCursorPos(10, 3);
+  Snapshot drawn, on_row_3;
+  SnapshotBeforeNextKey(drawn);
+  Answer({kDown, kDown});
+  SnapshotBeforeNextKey(on_row_3);
+  Answer({kDown, kEnter});
+  EXPECT_EQ(Select(list), 1);
+
+  const auto cells = [](const Snapshot& s, int row) {
+    std::string out;
+    for (int col = 9; col <= 16; ++col) {
+      const size_t at = (row - 1) * 160 + (col - 1) * 2;
+      out += static_cast<char>(s.page[at]);
+      out += s.page[at + 1] == 0x12 ? 'B' : s.page[at + 1] == 0x02 ? 't' : s.page[at + 1] == 0x07 ? '-' : '?';
+    }
+    return out;
+  };
+  // Columns 9-16: character, then B (bar), t (text) or - (untouched).
+  EXPECT_EQ(cells(drawn, 3), ".-aBbB B B B B.-");
+  EXPECT_EQ(cells(drawn, 4), ".-atbtctdtetft.-");
+  EXPECT_EQ(cells(drawn, 5), ".-atbtctdt.-.-.-");
+  EXPECT_EQ(cells(on_row_3, 4), ".-atbtctdtetft.-");
+  EXPECT_EQ(cells(on_row_3, 5), ".-aBbBcBdB B B.-");
+  const Snapshot end = Take();
+  EXPECT_EQ(cells(end, 3), ".-aBbB B B B B.-");
+  EXPECT_EQ(cells(end, 5), ".-atbtctdt t t.-");
+  EXPECT_EQ(cells(end, 6), ".-.-.-.-.-.-.-.-");
+}
+
 }  // namespace
 }  // namespace soundsetup::testing
