@@ -12,3 +12,7 @@ molvane_test(music_loader_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/loader_processor_check_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/vu_meters_test.cpp
   LIBS molvane_screen)
+
+if(MOLVANE_FUZZ)
+  include(${CMAKE_CURRENT_LIST_DIR}/fuzz/fuzz.cmake)
+endif()

@@ -1,0 +1,19 @@
+# libFuzzer targets of the module loader (clang, MOLVANE_FUZZ=ON). The libraries they link
+# are built with coverage, AddressSanitizer and UndefinedBehaviorSanitizer as well.
+set(MOLVANE_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+foreach(lib molvane_platform molvane_screen molvane_music)
+  target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${MOLVANE_FUZZ_FLAGS})
+endforeach()
+
+function(molvane_fuzzer name)
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer ${MOLVANE_FUZZ_FLAGS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer ${MOLVANE_FUZZ_FLAGS})
+endfunction()
+
+# The loader alone, against the recording kit stand-in.
+molvane_fuzzer(loader_fuzz
+  ${CMAKE_CURRENT_LIST_DIR}/loader_fuzz.cpp
+  ${MOLVANE_LOADER_SOURCES}
+  ${CMAKE_CURRENT_LIST_DIR}/../tests/loader_fake_kit.cpp)
+target_link_libraries(loader_fuzz PRIVATE molvane_screen)

@@ -1,0 +1,51 @@
+// How the fuzz targets read their input: one control byte, then the bytes of the module
+// file. The targets run in a scratch directory that is the model's current DOS directory.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace music::fuzz {
+
+constexpr const char* kFileName = "FUZZ.DSM";
+
+struct FuzzInput {
+  uint8_t control = 0;
+  const uint8_t* file = nullptr;
+  size_t file_bytes = 0;
+
+  // Bit 7: one allocation fails, the one numbered by bits 0..5.
+  long fail_after() const { return (control & 0x80) ? (control & 0x3F) : -1; }
+  // Bit 6: the module starts 3 bytes into the file.
+  int32_t start_offset() const { return (control & 0x40) ? 3 : 0; }
+};
+
+inline FuzzInput Split(const uint8_t* data, size_t size) {
+  if (size == 0) return {};
+  return FuzzInput{data[0], data + 1, size - 1};
+}
+
+inline void EnterScratchDirectory() {
+  char name[] = "/tmp/molvane-fuzz-XXXXXX";
+  if (mkdtemp(name) == nullptr || chdir(name) != 0) std::abort();
+}
+
+inline void WriteModuleFile(const FuzzInput& input) {
+  std::FILE* f = std::fopen(kFileName, "wb");
+  if (f == nullptr) std::abort();
+  if (input.file_bytes != 0) std::fwrite(input.file, 1, input.file_bytes, f);
+  std::fclose(f);
+}
+
+// A broken promise of the loader: report it the way a sanitizer would, with a stack.
+inline void Require(bool holds, const char* what) {
+  if (holds) return;
+  std::fprintf(stderr, "loader fuzz: %s\n", what);
+  std::abort();
+}
+
+}  // namespace music::fuzz

@@ -1,0 +1,42 @@
+// Loads arbitrary bytes as a module against the recording kit stand-in, whose storage mode
+// the control byte picks, and frees it. Every failure must leave nothing allocated, the
+// file closed and no kit sample held; every success must free to nothing.
+#include "music/fuzz/fuzz_input.h"
+#include "music/loader.h"
+#include "music/processor_check.h"
+#include "music/tests/loader_fake_kit.h"
+#include "platform/test_machine.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  music::fuzz::EnterScratchDirectory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace music;
+  const fuzz::FuzzInput input = fuzz::Split(data, size);
+  fuzz::WriteModuleFile(input);
+  platform::TestMachine t;
+  loader = {};
+  heap = {};
+  heap.HeapErrorHandler = true;
+  heap.fail_after = input.fail_after();
+  fake_kit = {};
+  fake_kit.storage = (input.control & 0x20) ? kStorageKitOwned : kStorageSystemMemory;
+  fake_kit.card_room = input.control & 0x0F;
+
+  MusicModule* module = LoadModule(fuzz::kFileName, input.start_offset());
+  fuzz::Require(t.pc.dos_files.open_count() == 0, "file left open");
+  if (module == nullptr) {
+    fuzz::Require(loader.ModuleError >= 1 && loader.ModuleError <= 5, "failure without a code");
+  } else {
+    for (const ModuleInstrument* i : module->Instruments)
+      if (i != nullptr) fuzz::Require((i->Sample == nullptr) == (i->Length == 0), "sample reference and length disagree");
+    for (const ModulePattern* p : module->Patterns)
+      if (p != nullptr) fuzz::Require(p->Length >= 2, "pattern shorter than its length word");
+    FreeModule(module);
+  }
+  fuzz::Require(heap.blocks_in_use == 0, "blocks left allocated");
+  fuzz::Require(fake_kit.samples.empty(), "kit samples left");
+  return 0;
+}
