@@ -124,7 +124,9 @@ class SetupFixture : public ::testing::Test {
     running_ = false;
     return code;
   }
-  int RunSetup(TimeNs limit = 200 * kNsPerSecond) { return RunWithin([] { RunSoundSetup(); }, limit); }
+  int RunSetup(TimeNs limit = 200 * kNsPerSecond) {
+    return RunWithin([] { RunSoundSetup(); }, limit);
+  }
   static constexpr int kStillWaiting = 99;
 
   // The first page as a setup page shows it: the setup picture, the page digit in white on
@@ -139,7 +141,8 @@ class SetupFixture : public ::testing::Test {
     put(7, 11, digit, 0x0F);
     for (size_t i = 0; i < rows.size(); ++i)
       for (size_t c = 0; c < rows[i].size(); ++c)
-        put(static_cast<int>(27 + c), static_cast<int>(15 + i), rows[i][c], static_cast<int>(i) + 1 == bar ? 0x54 : 0x04);
+        put(static_cast<int>(27 + c), static_cast<int>(15 + i), rows[i][c],
+            static_cast<int>(i) + 1 == bar ? 0x54 : 0x04);
     return page;
   }
 

@@ -53,11 +53,19 @@ TEST_F(LoadSoundConfigTest, ReadsLittleEndianFieldsInFileOrder) {
   const Case cases[] = {
       {"empty file", {}, true, {0x11, 0x22, 0x4433, 0x55, 0x66, 0x8877}},
       {"1 byte: only the card type", Bytes(a.begin(), a.begin() + 1), true, {0xA0, 0x22, 0x4433, 0x55, 0x66, 0x8877}},
-      {"3 bytes: low byte of the port", Bytes(a.begin(), a.begin() + 3), true, {0xA0, 0xA1, 0x44A2, 0x55, 0x66, 0x8877}},
-      {"7 bytes: low byte of the rate", Bytes(a.begin(), a.begin() + 7), true, {0xA0, 0xA1, 0xA3A2, 0xA4, 0xA5, 0x88A6}},
+      {"3 bytes: low byte of the port",
+       Bytes(a.begin(), a.begin() + 3),
+       true,
+       {0xA0, 0xA1, 0x44A2, 0x55, 0x66, 0x8877}},
+      {"7 bytes: low byte of the rate",
+       Bytes(a.begin(), a.begin() + 7),
+       true,
+       {0xA0, 0xA1, 0xA3A2, 0xA4, 0xA5, 0x88A6}},
       {"8 bytes", Bytes(a.begin(), a.begin() + 8), false, {0xA0, 0xA1, 0xA3A2, 0xA4, 0xA5, 0xA7A6}},
       {"10 bytes: the first 8", a, false, {0xA0, 0xA1, 0xA3A2, 0xA4, 0xA5, 0xA7A6}},
-      {"odd values reach the record unchanged", {0xFF, 0x7E, 0xEF, 0xBE, 0xC8, 0x09, 0x00, 0x00}, false,
+      {"odd values reach the record unchanged",
+       {0xFF, 0x7E, 0xEF, 0xBE, 0xC8, 0x09, 0x00, 0x00},
+       false,
        {0xFF, 0x7E, 0xBEEF, 0xC8, 0x09, 0x0000}},
   };
   for (const Case& k : cases) {
@@ -128,7 +136,8 @@ TEST_F(SoundConfigFileTest, UnwritableFileIsIgnored) {
     Answer({kEnter});
     ASSERT_EQ(RunSetup(), 0) << k.name;
     const Snapshot end = Take();
-    EXPECT_EQ(end.page, SetupPage('1', cards, 1)) << k.name << "\n" << PageDifferences(SetupPage('1', cards, 1), end.page);
+    EXPECT_EQ(end.page, SetupPage('1', cards, 1)) << k.name << "\n"
+                                                  << PageDifferences(SetupPage('1', cards, 1), end.page);
     EXPECT_EQ(end.dac[4], platform::pc::Rgb6{}) << k.name;
     EXPECT_EQ(end.dac[5], platform::pc::Rgb6{}) << k.name;
     EXPECT_EQ(t.pc.dos_files.open_count(), 0) << k.name;
