@@ -1,0 +1,13 @@
+// Writes a rendered screen as an 8-bit RGB PNG file.
+#pragma once
+
+#include <string>
+
+#include "frontends/vga_renderer.h"
+
+namespace frontends {
+
+// Returns true when the file was written; otherwise false with the reason in *error.
+bool WritePng(const std::string& path, const Image& image, std::string* error);
+
+}  // namespace frontends

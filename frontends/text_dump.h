@@ -1,0 +1,17 @@
+// The visible page of the model's screen as text, for tests and scripted runs.
+#pragma once
+
+#include <string>
+
+#include "platform/machine.h"
+
+namespace frontends {
+
+// The visible rows (vga.rows of them, from the display start address), each as 80
+// characters in UTF-8 through code page 437, trailing spaces kept, '\n' after each row.
+std::string VisiblePageText(const platform::Machine& machine);
+// The attributes of the same rows: 80 two-digit upper-case hex numbers a row, separated
+// by spaces, '\n' after each row.
+std::string VisiblePageAttributes(const platform::Machine& machine);
+
+}  // namespace frontends
