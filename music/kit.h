@@ -5,8 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "music/card.h"
+#include "music/mixer.h"
+#include "music/mixer_voices.h"
 #include "music/module.h"
+#include "music/player.h"
 #include "soundsetup/sound_config.h"
 
 namespace music {
@@ -63,5 +68,23 @@ void KitSetMusicVolume(uint8_t volume);
 void KitPoll();
 // The channel count word followed by the 16 voice records.
 const VoiceTable* KitVoiceTable();
+
+// The kit's state: the card, its sample memory, and the three layers that make the sound
+// (the player's sequencer, the voices, the mixer).
+struct KitState {
+  bool initialised = false;
+  bool playing = false;
+  CardInfo card;
+  CardMemory memory;
+  Voices voices;
+  Mixer mixer;
+  Player player;
+  VoiceTable table{};
+  uint32_t frames_to_tick = 0;  // frames left before the player's next tick
+  int64_t start_ns = 0;         // when the card started
+  uint64_t silent_frames = 0;   // frames the silent device has counted since then
+  std::vector<uint8_t> buffer;
+};
+extern KitState kit;
 
 }  // namespace music

@@ -15,6 +15,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pic.h"
 #include "platform/pc/pit.h"
+#include "platform/pc/sound_output.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/vga.h"
 
@@ -45,6 +46,7 @@ class Machine {
   pc::Pic pic;
   pc::Cmos cmos;
   pc::Speaker speaker;
+  pc::SoundOutput sound_output;
   pc::DosClock dos_clock;
   pc::DosFiles dos_files;
   std::array<uint8_t, 256> bios_data{};  // segment 0040h

@@ -1,0 +1,55 @@
+// The sound cards the kit drives: what each card type plays (rate, channels, bits), where
+// its samples live, and the Gravis UltraSound's 1 MiB of sample memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc/sound_output.h"
+#include "soundsetup/sound_config.h"
+
+namespace music {
+
+struct CardInfo {
+  bool silent = true;               // the silent device: no output at all
+  platform::pc::SoundFormat format;  // what the card plays (the silent device keeps time at its rate)
+  uint8_t storage = 2;              // KitSampleStorage's answer
+  size_t memory_bytes = 0;          // on-card sample memory, 0 = none
+};
+
+constexpr uint32_t kMinCardRate = 4000;
+constexpr uint32_t kMaxCardRate = 48000;
+constexpr size_t kGravisMemoryBytes = size_t{1} << 20;
+// The silent device keeps its own copies too, with room for every sample a module can hold.
+constexpr size_t kSilentMemoryBytes = size_t{100} << 16;
+
+// The card a configuration names; CardType 0 and above 5 are the silent device. A card's
+// rate is the configuration's SampleRate; the silent device keeps time at 44100 Hz when the
+// configured rate is outside what a card could play.
+CardInfo DescribeCard(const soundsetup::SoundCardConfig& config);
+// Whether a card (not the silent device) can start at the configured rate.
+bool CardRateSupported(uint32_t rate_hz);
+
+// Sample memory owned by the kit: first fit over a fixed number of bytes.
+class CardMemory {
+ public:
+  void Reset(size_t bytes);
+  void Release();
+  // None when no free run of `bytes` is left.
+  uint8_t* Allocate(size_t bytes);
+  // Gives back a block from Allocate; anything else is ignored.
+  void Free(const uint8_t* block);
+  bool Owns(const uint8_t* block) const;
+  size_t free_bytes() const;
+
+ private:
+  struct Block {
+    size_t at;
+    size_t bytes;
+  };
+  std::vector<uint8_t> memory_;
+  std::vector<Block> used_;  // sorted by position
+};
+
+}  // namespace music

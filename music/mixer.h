@@ -1,0 +1,48 @@
+// The mixer: renders the voices into the card's format. Each voice is resampled with linear
+// interpolation from its 32.32 position, scaled by its volume, stereo position, the output
+// amplification and the music volume, summed in 32 bits and clipped to the output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "music/mixer_voices.h"
+
+namespace music {
+
+class Mixer {
+ public:
+  // The output: rate, 1 or 2 channels, 8-bit unsigned or 16-bit signed samples.
+  void Configure(uint32_t rate_hz, int channels, int bits);
+  // Voices 0 .. count - 1 are heard.
+  void SetVoiceCount(int count) { voice_count_ = count < 0 ? 0 : (count > kVoices ? kVoices : count); }
+  // Output gain amplification / 32; 0 is taken as 32 (unity).
+  void SetAmplification(uint8_t amplification) { amplification_ = amplification == 0 ? 32 : amplification; }
+  // Music voices scaled by volume / 256.
+  void SetMusicVolume(uint8_t volume) { music_volume_ = volume; }
+
+  uint32_t rate_hz() const { return rate_hz_; }
+  int channels() const { return channels_; }
+  size_t frame_bytes() const { return static_cast<size_t>(channels_) * (bits_ / 8); }
+
+  // Mixes `frames` frames into `out` (frames * frame_bytes() bytes).
+  void Render(Voices& voices, size_t frames, uint8_t* out);
+  // The same time passing without any sound made (the silent device).
+  void Skip(Voices& voices, size_t frames);
+
+ private:
+  void Retarget(Voice& voice) const;
+  void MixVoice(Voice& voice, int32_t* acc, size_t frames) const;
+
+  uint32_t rate_hz_ = 44100;
+  int channels_ = 2;
+  int bits_ = 16;
+  int voice_count_ = kVoices;
+  uint32_t amplification_ = 32;
+  uint32_t music_volume_ = 255;
+  uint32_t ramp_frames_ = 88;
+  std::vector<int32_t> acc_;
+};
+
+}  // namespace music

@@ -1,0 +1,62 @@
+#include "music/mixer_voices.h"
+
+namespace music {
+
+uint64_t StepFor(uint64_t frequency_q16, uint32_t rate_hz) {
+  return rate_hz == 0 ? 0 : (frequency_q16 << 16) / rate_hz;
+}
+
+void Voices::Release(int v) {
+  Voice& from = voice[v];
+  if (from.active && (from.gain[0] != 0 || from.gain[1] != 0)) {
+    release[v] = from;
+    release[v].fading = true;
+    release[v].ramp_frames = 0;
+  }
+  from.active = false;
+}
+
+void Voices::Start(int v, const VoiceSample& sample, uint32_t offset) {
+  Release(v);
+  Voice& to = voice[v];
+  to.sample = sample;
+  to.gain[0] = to.gain[1] = 0;
+  to.target[0] = to.target[1] = 0;
+  to.ramp_frames = 0;
+  to.fading = false;
+  if (sample.data == nullptr || sample.length == 0) return;
+  if (offset >= sample.length) {
+    if (!sample.loops) return;
+    offset = sample.loop_start;
+  }
+  to.position = uint64_t{offset} << 32;
+  to.active = true;
+}
+
+void Voices::Stop(int v) { Release(v); }
+
+void Voices::StopAll() {
+  for (int v = 0; v < kVoices; ++v) Release(v);
+}
+
+void Voices::Forget(const int8_t* data) {
+  for (int v = 0; v < kVoices; ++v) {
+    if (voice[v].sample.data == data) voice[v].active = false;
+    if (release[v].sample.data == data) release[v].active = false;
+  }
+}
+
+void AdvanceVoice(Voice& voice, uint64_t frames) {
+  if (!voice.active) return;
+  voice.position += voice.step * frames;
+  const uint64_t end = uint64_t{voice.sample.loops ? voice.sample.loop_end : voice.sample.length} << 32;
+  if (voice.position < end) return;
+  if (!voice.sample.loops) {
+    voice.active = false;
+    return;
+  }
+  const uint64_t start = uint64_t{voice.sample.loop_start} << 32;
+  voice.position = start + (voice.position - start) % (end - start);
+}
+
+}  // namespace music

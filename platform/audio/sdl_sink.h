@@ -1,0 +1,28 @@
+// The host's audio device through SDL2: opened at the card's rate and format (SDL converts to
+// what the device wants); its callback takes the card's frames from the ring and plays
+// silence when the ring runs dry.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/sound_output.h"
+
+namespace platform::audio {
+
+class SdlSink final : public pc::SoundSink {
+ public:
+  ~SdlSink() override { Close(); }
+  bool Open(const pc::SoundFormat& format, pc::SoundRing& ring) override;
+  void Close() override;
+  bool PullsFromRing() const override { return true; }
+
+ private:
+  static void Callback(void* self, uint8_t* stream, int len);
+
+  uint32_t device_ = 0;
+  bool subsystem_ = false;
+  pc::SoundRing* ring_ = nullptr;
+  uint8_t silence_ = 0;
+};
+
+}  // namespace platform::audio
