@@ -1,0 +1,47 @@
+// molvane2-tool: the developer's tools of the magazine, one subcommand each.
+#include <cstring>
+#include <iostream>
+#include <string_view>
+
+#include "tools/commands.h"
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  int (*run)(int argc, char** argv);
+  std::string_view usage;
+};
+
+constexpr Command kCommands[] = {
+    {"picture", RunPictureCommand, "picture NAME FILE.png   write one of the nine pictures as the magazine shows it"},
+#ifdef MOLVANE_TOOL_RENDER
+    {"render", RunRenderCommand, "render FILE.DSM OUT.wav [options]   play a music module into a WAV file"},
+#endif
+};
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: molvane2-tool COMMAND [ARGUMENTS]\n\ncommands:\n";
+  for (const Command& command : kCommands) out << "  " << command.usage << "\n";
+  out << "  --help   show this text\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  const std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  for (const Command& command : kCommands) {
+    if (command.name == name) return command.run(argc - 1, argv + 1);
+  }
+  std::cerr << "molvane2-tool: unknown command \"" << name << "\"\n\n";
+  PrintUsage(std::cerr);
+  return 2;
+}
