@@ -54,7 +54,7 @@ void RenderScreen(const platform::pc::Vga& vga, uint64_t frame, Image& image) {
   const bool cursor_shown = vga.CursorEnabled() && CursorBlinkOn(frame);
   const int cursor_cell = vga.CursorAddress() % kCellsInMemory;
   const int cursor_first = vga.CursorStartLine();
-  const int cursor_last = std::min(vga.CursorEndLine(), char_height - 1);
+  const int cursor_last = vga.CursorEndLine();  // an end past the cell bottom ends with the cell
 
   uint8_t* out = image.rgb.data();
   for (int y = 0; y < kScreenHeight; ++y) {
