@@ -12,6 +12,7 @@
 #include FT_FREETYPE_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
