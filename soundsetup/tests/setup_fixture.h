@@ -138,7 +138,7 @@ class SetupFixture : public ::testing::Test {
       page[(row - 1) * 160 + (column - 1) * 2] = static_cast<uint8_t>(c);
       page[(row - 1) * 160 + (column - 1) * 2 + 1] = attr;
     };
-    put(7, 11, digit, 0x0F);
+    if (digit != 0) put(7, 11, digit, 0x0F);
     for (size_t i = 0; i < rows.size(); ++i)
       for (size_t c = 0; c < rows[i].size(); ++c)
         put(static_cast<int>(27 + c), static_cast<int>(15 + i), rows[i][c],

@@ -217,6 +217,31 @@ TEST_F(SoundSetupTest, CompleteFileChangesNothing) {
   }
 }
 
+// Page 1 fades whatever is on screen to black at 25 ms a level, then shows the setup picture
+// while the palette rises at the same pace; the list is drawn once the palette is back.
+TEST_F(SoundSetupTest, FirstPageFadesTheOldScreenOutAndThePictureIn) {
+  for (int i = 0; i < 4000; i += 2) {
+    t.pc.vga.memory[i] = 'x';
+    t.pc.vga.memory[i + 1] = 0x07;
+  }
+  const auto old_page = Take().page;
+  const uint8_t grey = platform::pc::DefaultDacColour(7).r;
+  Snapshot fading_out, fading_in, listed;
+  SnapshotAt(1000 * kNsPerMs, fading_out);  // level 63 - 40
+  SnapshotAt(2000 * kNsPerMs, fading_in);   // level 16
+  SnapshotAt(3400 * kNsPerMs, listed);
+  Answer({kEnter});
+  ASSERT_EQ(RunSetup(), 0);
+
+  EXPECT_TRUE(fading_out.page == old_page) << PageDifferences(old_page, fading_out.page);
+  EXPECT_TRUE(fading_out.dac[7].r > 0 && fading_out.dac[7].r < grey) << int(fading_out.dac[7].r);
+  EXPECT_EQ(fading_in.page, SetupPage(0, {}, 0)) << PageDifferences(SetupPage(0, {}, 0), fading_in.page);
+  EXPECT_TRUE(fading_in.dac[7].r > 0 && fading_in.dac[7].r < grey / 2) << int(fading_in.dac[7].r);
+  EXPECT_EQ(listed.page, SetupPage('1', kCardTexts, 1)) << PageDifferences(SetupPage('1', kCardTexts, 1), listed.page);
+  EXPECT_EQ(listed.dac[7].r, grey);
+  EXPECT_FALSE(t.pc.vga.CursorEnabled());
+}
+
 TEST(ApplyRateCap, LimitsOnlyCardTypes1And3FromTheLimitOn) {
   struct Case {
     uint8_t card_type;
