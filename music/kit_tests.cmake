@@ -1,1 +1,6 @@
 # Tests and benchmarks of the sound kit.
+molvane_test(kit_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kit_test_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kit_sound_test.cpp
+  LIBS molvane_music)

@@ -320,16 +320,11 @@ void Player::TickEffects(int n, Voices& voices) {
     case 0x1: SlidePeriod(c, -p * kPeriodScale); break;
     case 0x2: SlidePeriod(c, p * kPeriodScale); break;
     case 0x3: Portamento(c); break;
-    case 0x4: Vibrato(c); break;
     case 0x5:
       Portamento(c);
       VolumeSlide(c, p);
       break;
-    case 0x6:
-      Vibrato(c);
-      VolumeSlide(c, p);
-      break;
-    case 0x7: Tremolo(c); break;
+    case 0x6: VolumeSlide(c, p); break;
     case 0xA: VolumeSlide(c, p); break;
     case 0xE:
       if (hi == 0x9 && lo != 0 && tick_ % lo == 0) Trigger(n, voices, 0);

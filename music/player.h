@@ -86,8 +86,6 @@ class Player {
   void Output(int n, Voices& voices);
   void VolumeSlide(Channel& c, uint8_t parameter);
   void Portamento(Channel& c);
-  void Vibrato(Channel& c);
-  void Tremolo(Channel& c);
   void SlidePeriod(Channel& c, int32_t by);
 
   const MusicModule* module_ = nullptr;
