@@ -16,7 +16,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"picture", RunPictureCommand, "picture NAME FILE.png   write one of the nine pictures as the magazine shows it"},
 #ifdef MOLVANE_TOOL_RENDER
-    {"render", RunRenderCommand, "render FILE.DSM OUT.wav [options]   play a music module into a WAV file"},
+    {"render", RunRenderCommand,
+     "render FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]   play a music module into a WAV file"},
 #endif
 };
 
