@@ -3,4 +3,5 @@ molvane_test(kit_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_test_support.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_sound_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kit_player_test.cpp
   LIBS molvane_music)
