@@ -1,4 +1,4 @@
-// The nine pictures by name, in the order of the picture table.
+// The nine pictures by name.
 #include <array>
 
 #include "screen/pictures/pictures.h"

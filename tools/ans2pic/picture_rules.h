@@ -38,7 +38,7 @@ struct PictureRules {
   std::vector<Label> labels;
 };
 
-// The nine, in the order of the picture table.
+// The nine, title picture first.
 std::span<const PictureRules> AllRules();
 // nullptr for a name that is not one of the nine.
 const PictureRules* FindRules(std::string_view name);
