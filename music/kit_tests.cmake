@@ -5,4 +5,5 @@ molvane_test(kit_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_sound_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_player_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_interface_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kit_output_test.cpp
   LIBS molvane_music)
