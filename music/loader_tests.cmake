@@ -13,6 +13,11 @@ molvane_test(music_loader_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/vu_meters_test.cpp
   LIBS molvane_screen)
 
+# The loader, the timer and the meters with the sound kit itself.
+molvane_test(music_loader_kit_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/loader_kit_test.cpp
+  LIBS molvane_music)
+
 if(MOLVANE_FUZZ)
   include(${CMAKE_CURRENT_LIST_DIR}/fuzz/fuzz.cmake)
 endif()

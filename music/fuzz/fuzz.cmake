@@ -17,3 +17,7 @@ molvane_fuzzer(loader_fuzz
   ${MOLVANE_LOADER_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/../tests/loader_fake_kit.cpp)
 target_link_libraries(loader_fuzz PRIVATE molvane_screen)
+
+# Load, play a few seconds and free, with the sound kit on the silent device and the Gravis card.
+molvane_fuzzer(loader_play_fuzz ${CMAKE_CURRENT_LIST_DIR}/loader_play_fuzz.cpp)
+target_link_libraries(loader_play_fuzz PRIVATE molvane_music)

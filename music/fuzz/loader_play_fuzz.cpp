@@ -1,0 +1,79 @@
+// Loads arbitrary bytes as a module with the sound kit itself, on the silent device or on
+// the Gravis card (bit 5 of the control byte), plays it for a few seconds through KitPoll
+// on the 80 Hz timer with the meters on, then stops and frees it. Every failure must leave
+// nothing allocated and the file closed; after FreeModule the kit's sample memory must be
+// whole again.
+#include "music/fuzz/fuzz_input.h"
+#include "music/kit.h"
+#include "music/loader.h"
+#include "music/processor_check.h"
+#include "music/timer.h"
+#include "music/vu_meters.h"
+#include "platform/test_machine.h"
+
+namespace {
+
+constexpr platform::TimeNs kPlayNs = 3 * platform::kNsPerSecond;
+
+soundsetup::SoundCardConfig Card(bool gravis) {
+  soundsetup::SoundCardConfig c;
+  c.CardType = gravis ? soundsetup::CardGravisUltraSound : soundsetup::CardNone;
+  c.Port = 0x240;
+  c.Irq = 11;
+  c.Dma = 5;
+  c.SampleRate = 22050;
+  return c;
+}
+
+void Play(music::MusicModule* module) {
+  using namespace music;
+  KitSetVoices(6, module->Song.Amplification);
+  for (uint16_t v = 0; v < 4; ++v) KitSetVoicePan(v, 164);
+  if (KitPlayMusic(module)) return;
+  TimerStart();
+  TimerSetRate(80);
+  TimerSetCallback(&KitPoll);
+  VuHookInstall();
+  VuMetersOn();
+  platform::machine().IdleFor(kPlayNs);
+  VuMetersOff();
+  VuHookRemove();
+  KitStopMusic();
+  TimerStop();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  music::fuzz::EnterScratchDirectory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace music;
+  const fuzz::FuzzInput input = fuzz::Split(data, size);
+  fuzz::WriteModuleFile(input);
+  platform::TestMachine t;
+  kit = {};
+  loader = {};
+  heap = {};
+  heap.HeapErrorHandler = true;
+  heap.fail_after = input.fail_after();
+  timer = {};
+  vu = {};
+  fuzz::Require(!KitInit(Card(input.control & 0x20)), "the kit does not start");
+  const size_t card_free = kit.memory.free_bytes();
+
+  MusicModule* module = LoadModule(fuzz::kFileName, input.start_offset());
+  fuzz::Require(t.pc.dos_files.open_count() == 0, "file left open");
+  if (module == nullptr) {
+    fuzz::Require(loader.ModuleError >= 1 && loader.ModuleError <= 5, "failure without a code");
+  } else {
+    Play(module);
+    FreeModule(module);
+  }
+  fuzz::Require(heap.blocks_in_use == 0, "blocks left allocated");
+  fuzz::Require(kit.memory.free_bytes() == card_free, "kit sample memory left in use");
+  KitDone();
+  return 0;
+}
