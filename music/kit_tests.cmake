@@ -7,3 +7,9 @@ molvane_test(kit_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_interface_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_output_test.cpp
   LIBS molvane_music)
+
+molvane_benchmark(kit_mixing_bench
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kit_test_support.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bench/kit_mixing_bench.cpp
+  LIBS molvane_music)
