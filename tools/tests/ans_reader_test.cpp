@@ -60,6 +60,7 @@ TEST(AnsReader, DrawsCellsWithColoursAndCursorMoves) {
       {"0J clears to the end", "ab\r\ncd\x1b[1;2H\x1b[J", 1, 2, {32, 0x07}},
       {"private modes are passed over", "\x1b[?7hx", 1, 1, {'x', 0x07}},
       {"row 100 is the last row", "\x1b[100;80Hx", 80, 100, {'x', 0x07}},
+      {"a huge count is capped", "\x1b[99999999999999999999Cx", 80, 1, {'x', 0x07}},
   };
   for (const CellCase& c : cases) {
     const ReadResult r = ReadAns(c.ans);
@@ -120,6 +121,7 @@ TEST(AnsReader, ReportsWhatItCannotRead) {
       {"ESC without [", "\x1b" "c", 1, 1, "ESC not followed by ["},
       {"unfinished sequence", "a\x1b[12", 1, 2, "escape sequence without its final letter"},
       {"3J", "\x1b[3J", 1, 1, "unsupported escape sequence ESC[3J"},
+      {"a huge row", "\x1b[99999999999999;5Hx", 9999, 5, "text below row 100, the picture's last row"},
   };
   for (const auto& c : cases) {
     const ReadResult r = ReadAns(c.ans);
