@@ -1,0 +1,60 @@
+#include "frontends/terminal/colour_depth.h"
+
+#include <curses.h>
+#include <term.h>
+
+#include <cstdlib>
+
+namespace frontends::terminal {
+namespace {
+
+bool EndsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
+
+// The RGB or Tc flag of a terminfo entry, read through libtinfo.
+std::optional<bool> TerminfoHasRgb(const std::string& term) {
+  if (term.empty()) return std::nullopt;
+  int error = 0;
+  TERMINAL* saved = cur_term;
+  if (setupterm(const_cast<char*>(term.c_str()), -1, &error) != OK) {
+    set_curterm(saved);
+    return std::nullopt;
+  }
+  const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
+  TERMINAL* loaded = set_curterm(saved);
+  del_curterm(loaded);
+  return rgb;
+}
+
+}  // namespace
+
+ColourDepth DetectColourDepth(const TerminalAnnouncement& announced, std::optional<ColourDepth> forced) {
+  if (forced) return *forced;
+  if (announced.colorterm == "truecolor" || announced.colorterm == "24bit") return ColourDepth::kTrueColour;
+  if (announced.terminfo_rgb.value_or(false) || EndsWith(announced.term, "-direct")) return ColourDepth::kTrueColour;
+  const std::string_view term = announced.term;
+  if (term.empty() || term == "dumb" || term == "linux" || term == "ansi" || term == "cons25" ||
+      StartsWith(term, "vt") || EndsWith(term, "-16color")) {
+    return ColourDepth::k16;
+  }
+  return ColourDepth::k256;
+}
+
+TerminalAnnouncement AnnouncementFromEnvironment() {
+  TerminalAnnouncement a;
+  if (const char* v = std::getenv("COLORTERM")) a.colorterm = v;
+  if (const char* v = std::getenv("TERM")) a.term = v;
+  a.terminfo_rgb = TerminfoHasRgb(a.term);
+  return a;
+}
+
+std::optional<ColourDepth> ParseColourDepth(std::string_view text) {
+  if (text == "16") return ColourDepth::k16;
+  if (text == "256") return ColourDepth::k256;
+  if (text == "24" || text == "truecolor") return ColourDepth::kTrueColour;
+  return std::nullopt;
+}
+
+}  // namespace frontends::terminal

@@ -1,0 +1,239 @@
+#include "frontends/terminal/frame_encoder.h"
+
+#include <array>
+#include <charconv>
+
+#include "frontends/cp437.h"
+
+namespace frontends::terminal {
+namespace {
+
+constexpr int kColumns = platform::pc::kColumns;
+
+int Square(int v) { return v * v; }
+int Distance(const Rgb& a, const Rgb& b) { return Square(a.r - b.r) + Square(a.g - b.g) + Square(a.b - b.b); }
+
+// xterm's 256-colour palette: a 6x6x6 cube from index 16 and 24 greys from index 232.
+constexpr std::array<uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+
+int NearestCubeLevel(uint8_t v) {
+  int best = 0;
+  for (int i = 1; i < 6; ++i)
+    if (std::abs(kCubeLevels[i] - v) < std::abs(kCubeLevels[best] - v)) best = i;
+  return best;
+}
+
+TerminalColour To256(const Rgb& c) {
+  const int r = NearestCubeLevel(c.r), g = NearestCubeLevel(c.g), b = NearestCubeLevel(c.b);
+  const Rgb cube{kCubeLevels[r], kCubeLevels[g], kCubeLevels[b]};
+  const int grey_step = std::min(23, std::max(0, ((c.r + c.g + c.b) / 3 - 3) / 10));
+  const uint8_t grey_level = static_cast<uint8_t>(8 + grey_step * 10);
+  const Rgb grey{grey_level, grey_level, grey_level};
+  if (Distance(c, grey) < Distance(c, cube)) return static_cast<TerminalColour>(232 + grey_step);
+  return static_cast<TerminalColour>(16 + 36 * r + 6 * g + b);
+}
+
+// The 16 colours as a VGA shows them by default, in PC order.
+constexpr std::array<Rgb, 16> kPcColours = {{
+    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+}};
+
+TerminalColour To16(const Rgb& c) {
+  int best = 0;
+  for (int i = 1; i < 16; ++i)
+    if (Distance(c, kPcColours[i]) < Distance(c, kPcColours[best])) best = i;
+  return static_cast<TerminalColour>(best);
+}
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// One colour as SGR parameters: 38/48;2;r;g;b, 38/48;5;n, or 30-37/90-97 (40-47/100-107).
+void AppendColour(std::string& out, TerminalColour colour, ColourDepth depth, bool paper) {
+  switch (depth) {
+    case ColourDepth::kTrueColour:
+      out += paper ? "48;2;" : "38;2;";
+      AppendNumber(out, static_cast<int>(colour >> 16));
+      out += ';';
+      AppendNumber(out, static_cast<int>((colour >> 8) & 0xFF));
+      out += ';';
+      AppendNumber(out, static_cast<int>(colour & 0xFF));
+      return;
+    case ColourDepth::k256:
+      out += paper ? "48;5;" : "38;5;";
+      AppendNumber(out, static_cast<int>(colour));
+      return;
+    case ColourDepth::k16: {
+      // PC order is blue-green-red from bit 0, ANSI order red-green-blue.
+      const int ansi = static_cast<int>((colour & 1) << 2 | (colour & 2) | (colour & 4) >> 2);
+      const int base = (colour & 8 ? 90 : 30) + (paper ? 10 : 0);
+      AppendNumber(out, base + ansi);
+      return;
+    }
+  }
+}
+
+class Encoder {
+ public:
+  Encoder(TerminalPicture& shown, std::string& out) : shown_(shown), out_(out) {}
+
+  void Encode(const CellFrame& next) {
+    const bool whole = shown_.rows != next.rows || shown_.cells.size() != next.cells.size();
+    if (!next.cursor_shown && shown_.cursor_visible) {
+      out_ += "\x1b[?25l";
+      shown_.cursor_visible = false;
+    }
+    if (whole) {
+      out_ += "\x1b[0m\x1b[2J";
+      shown_.pen_ink.reset();
+      shown_.pen_paper.reset();
+      shown_.rows = next.rows;
+      shown_.cells.assign(next.cells.size(), {});
+    }
+    wanted_.resize(next.cells.size());
+    for (size_t i = 0; i < next.cells.size(); ++i) {
+      const Cell& c = next.cells[i];
+      wanted_[i] = {c.glyph, ToTerminalColour(c.ink, shown_.depth), ToTerminalColour(c.paper, shown_.depth)};
+    }
+    for (int row = 0; row < next.rows; ++row) EncodeRow(row, whole);
+    if (next.cursor_shown) {
+      MoveTo(next.cursor_column, next.cursor_row);
+      if (!shown_.cursor_visible) out_ += "\x1b[?25h";
+      shown_.cursor_visible = true;
+    }
+  }
+
+ private:
+  using Shown = TerminalPicture::Shown;
+
+  static bool Same(const Shown& a, const Shown& b) {
+    return a.glyph == b.glyph && a.paper == b.paper && (a.glyph == U' ' || a.ink == b.ink);
+  }
+
+  void EncodeRow(int row, bool whole) {
+    const size_t base = static_cast<size_t>(row) * kColumns;
+    const auto changed = [&](int column) { return whole || !Same(shown_.cells[base + column], wanted_[base + column]); };
+    int column = 0;
+    while (column < kColumns) {
+      if (!changed(column)) {
+        ++column;
+        continue;
+      }
+      MoveTo(column, row);
+      for (;;) {
+        WriteCell(base + column);
+        ++column;
+        if (column == kColumns || changed(column)) {
+          if (column == kColumns) break;
+          continue;
+        }
+        int gap_end = column;
+        while (gap_end < kColumns && !changed(gap_end)) ++gap_end;
+        if (gap_end == kColumns || GapCost(base, column, gap_end) > MoveCost(gap_end, row)) {
+          column = gap_end;
+          break;
+        }
+      }
+      shown_.cursor_column = -1;  // a glyph drawn wide would have moved it further
+    }
+  }
+
+  // Bytes to rewrite unchanged cells [from, to) of a row in place of a cursor move.
+  size_t GapCost(size_t base, int from, int to) const {
+    std::optional<TerminalColour> ink = shown_.pen_ink, paper = shown_.pen_paper;
+    size_t bytes = 0;
+    std::string scratch;
+    for (int column = from; column < to; ++column) {
+      const Shown& c = wanted_[base + column];
+      scratch.clear();
+      AppendSgr(scratch, c, ink, paper);
+      AppendUtf8(scratch, c.glyph);
+      bytes += scratch.size();
+    }
+    return bytes;
+  }
+
+  void AppendSgr(std::string& out, const Shown& c, std::optional<TerminalColour>& ink,
+                 std::optional<TerminalColour>& paper) const {
+    const bool ink_needed = c.glyph != U' ' && ink != c.ink;
+    const bool paper_needed = paper != c.paper;
+    if (!ink_needed && !paper_needed) return;
+    out += "\x1b[";
+    if (ink_needed) {
+      AppendColour(out, c.ink, shown_.depth, false);
+      ink = c.ink;
+    }
+    if (paper_needed) {
+      if (ink_needed) out += ';';
+      AppendColour(out, c.paper, shown_.depth, true);
+      paper = c.paper;
+    }
+    out += 'm';
+  }
+
+  void WriteCell(size_t index) {
+    const Shown& c = wanted_[index];
+    AppendSgr(out_, c, shown_.pen_ink, shown_.pen_paper);
+    AppendUtf8(out_, c.glyph);
+    shown_.cells[index] = c;
+  }
+
+  size_t MoveCost(int column, int row) const {
+    std::string s;
+    AppendMove(s, column, row);
+    return s.size();
+  }
+
+  // CUP, or CHA when the cursor is on the row already; a 1 is left out, as the default.
+  void AppendMove(std::string& out, int column, int row) const {
+    const int terminal_column = shown_.origin_column + column + 1;
+    const int terminal_row = shown_.origin_row + row + 1;
+    out += "\x1b[";
+    if (shown_.cursor_row == terminal_row) {
+      if (terminal_column != 1) AppendNumber(out, terminal_column);
+      out += 'G';
+      return;
+    }
+    if (terminal_row != 1) AppendNumber(out, terminal_row);
+    if (terminal_column != 1) {
+      out += ';';
+      AppendNumber(out, terminal_column);
+    }
+    out += 'H';
+  }
+
+  void MoveTo(int column, int row) {
+    const int terminal_column = shown_.origin_column + column + 1;
+    const int terminal_row = shown_.origin_row + row + 1;
+    if (shown_.cursor_column == terminal_column && shown_.cursor_row == terminal_row) return;
+    AppendMove(out_, column, row);
+    shown_.cursor_column = terminal_column;
+    shown_.cursor_row = terminal_row;
+  }
+
+  TerminalPicture& shown_;
+  std::string& out_;
+  std::vector<Shown> wanted_;
+};
+
+}  // namespace
+
+TerminalColour ToTerminalColour(const Rgb& rgb, ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::kTrueColour: return static_cast<TerminalColour>(rgb.r) << 16 | rgb.g << 8 | rgb.b;
+    case ColourDepth::k256: return To256(rgb);
+    case ColourDepth::k16: return To16(rgb);
+  }
+  return 0;
+}
+
+void EncodeFrame(TerminalPicture& shown, const CellFrame& next, std::string& out) {
+  Encoder(shown, out).Encode(next);
+}
+
+}  // namespace frontends::terminal

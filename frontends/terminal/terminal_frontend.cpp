@@ -1,0 +1,157 @@
+#include "frontends/terminal/terminal_frontend.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "frontends/terminal/cell_frame.h"
+#include "frontends/terminal/terminal_session.h"
+#include "platform/console.h"
+
+namespace frontends::terminal {
+
+std::string TooSmallMessage(int needed_rows, int columns, int rows) {
+  std::string text = "Please make the terminal at least 80x" + std::to_string(needed_rows) + " (it is " +
+                     std::to_string(columns) + "x" + std::to_string(rows) + ").";
+  if (columns > 0 && text.size() > static_cast<size_t>(columns)) text.resize(static_cast<size_t>(columns));
+  return text;
+}
+
+TerminalFrontend::TerminalFrontend(platform::Machine& machine, ColourDepth depth, int input_fd, int output_fd)
+    : machine_(machine), input_fd_(input_fd), output_fd_(output_fd) {
+  shown_.depth = depth;
+  machine_.OnRetrace([this] { Present(); });
+}
+
+void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
+  clock.SetSleeper([this](platform::TimeNs, std::chrono::steady_clock::time_point at) { Sleep(at); });
+}
+
+void TerminalFrontend::CheckSize() {
+  if (!TerminalSession::resized && terminal_columns_ > 0) return;
+  TerminalSession::resized = 0;
+  winsize size{};
+  if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    terminal_columns_ = size.ws_col;
+    terminal_rows_ = size.ws_row;
+  } else {  // not a terminal that knows its size: take it as just large enough
+    terminal_columns_ = platform::pc::kColumns;
+    terminal_rows_ = 28;
+  }
+  shown_.rows = 0;  // re-centre: draw whole
+}
+
+void TerminalFrontend::Present() {
+  CheckSize();
+  const CellFrame frame = CaptureFrame(machine_.vga, machine_.frame());
+  out_.clear();
+  if (terminal_columns_ < platform::pc::kColumns || terminal_rows_ < frame.rows) {
+    if (!too_small_shown_) {
+      out_ = "\x1b[0m\x1b[?25l\x1b[2J\x1b[H" + TooSmallMessage(frame.rows, terminal_columns_, terminal_rows_);
+      too_small_shown_ = true;
+      shown_.rows = 0;
+      shown_.cursor_visible = false;
+      shown_.cursor_row = shown_.cursor_column = -1;
+    }
+  } else {
+    if (shown_.rows != frame.rows) {  // first frame, new size or new mode: centre the page
+      too_small_shown_ = false;
+      shown_.origin_column = (terminal_columns_ - platform::pc::kColumns) / 2;
+      shown_.origin_row = (terminal_rows_ - frame.rows) / 2;
+    }
+    EncodeFrame(shown_, frame, out_);
+  }
+  Write(out_);
+}
+
+void TerminalFrontend::Write(const std::string& bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = write(output_fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal has gone; the hang-up signal ends the run
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+    bytes_written_ += static_cast<uint64_t>(n);
+  }
+}
+
+void TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    if (decoder_.Pending() && now >= escape_deadline_) {
+      decoder_.Flush(keys_);
+      if (Deliver()) return;
+    }
+    if (halt_requested_ || now >= until) {
+      // Nothing more to wait for, but look at the input once without blocking.
+      if (!halt_requested_ && input_open_) {
+        pollfd p{input_fd_, POLLIN, 0};
+        if (poll(&p, 1, 0) > 0) ReadInput();
+      }
+      return;
+    }
+    Clock::time_point wake = until;
+    if (decoder_.Pending() && escape_deadline_ < wake) wake = escape_deadline_;
+    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
+    timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000), static_cast<long>(wait.count() % 1'000'000'000)};
+    pollfd p{input_fd_, POLLIN, 0};
+    const int ready = ppoll(&p, input_open_ ? 1 : 0, &timeout, nullptr);
+    if (ready > 0 && ReadInput()) return;
+    if (ready < 0 && errno == EINTR && TerminalSession::resized) return;  // redraw at the next retrace
+  }
+}
+
+bool TerminalFrontend::ReadInput() {
+  uint8_t buffer[256];
+  const ssize_t n = read(input_fd_, buffer, sizeof buffer);
+  if (n <= 0) {
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) input_open_ = false;
+    return false;
+  }
+  for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i], keys_);
+  if (decoder_.Pending()) escape_deadline_ = std::chrono::steady_clock::now() + kEscapeTimeout;
+  return Deliver();
+}
+
+bool TerminalFrontend::Deliver() {
+  bool delivered = false;
+  for (const KeyWord& key : keys_) {
+    if (key == kCtrlC) {
+      RequestHalt();
+      delivered = true;
+      break;
+    }
+    machine_.keyboard.Push(key.character, key.scan_code);
+    delivered = true;
+  }
+  keys_.clear();
+  return delivered;
+}
+
+void TerminalFrontend::RequestHalt() {
+  if (halt_requested_) return;
+  halt_requested_ = true;
+  // Like Ctrl+Break on the PC: the program ends through its exit procedures, at a safe point
+  // of the main flow with interrupts enabled, never inside an interrupt handler.
+  struct HaltWhenSafe {
+    platform::Machine* machine;
+    void operator()() const {
+      if (!machine->interrupt_flag) {
+        machine->At(machine->clock.Now() + platform::kNsPerMs, *this);
+        return;
+      }
+      platform::Halt(130);
+    }
+  };
+  machine_.At(machine_.clock.Now(), HaltWhenSafe{&machine_});
+}
+
+}  // namespace frontends::terminal

@@ -1,0 +1,64 @@
+// The model's screen in the terminal the program runs in, and the terminal's keys in the
+// model's keyboard buffer. Draws at most once per vertical retrace, only what changed; with
+// the real clock, the model's waits become a poll on the terminal's input.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/colour_depth.h"
+#include "frontends/terminal/frame_encoder.h"
+#include "frontends/terminal/key_decoder.h"
+#include "platform/clock.h"
+#include "platform/machine.h"
+
+namespace frontends::terminal {
+
+// A lone ESC counts as the Esc key when no further byte comes within this time.
+constexpr std::chrono::milliseconds kEscapeTimeout{75};
+
+class TerminalFrontend {
+ public:
+  // Draws the machine's screen on `output_fd` at every retrace (the terminal should be in
+  // the session's raw mode). The front-end must outlive the machine's run.
+  TerminalFrontend(platform::Machine& machine, ColourDepth depth, int input_fd, int output_fd);
+  TerminalFrontend(const TerminalFrontend&) = delete;
+  TerminalFrontend& operator=(const TerminalFrontend&) = delete;
+
+  // Makes the clock's waits read the terminal: keys go into the keyboard buffer and end
+  // the wait; Ctrl+C ends the program with exit code 130.
+  void UseForWaits(platform::RealClock& clock);
+
+  // Draws the current frame now (the retrace hook calls it).
+  void Present();
+  // Bytes written to the terminal so far.
+  uint64_t bytes_written() const { return bytes_written_; }
+
+ private:
+  void Sleep(std::chrono::steady_clock::time_point until);
+  // Reads what the terminal has sent; true when a key went into the model.
+  bool ReadInput();
+  bool Deliver();
+  void RequestHalt();
+  void CheckSize();
+  void Write(const std::string& bytes);
+
+  platform::Machine& machine_;
+  int input_fd_, output_fd_;
+  TerminalPicture shown_;
+  KeyDecoder decoder_;
+  std::vector<KeyWord> keys_;
+  std::chrono::steady_clock::time_point escape_deadline_{};
+  bool input_open_ = true;
+  bool halt_requested_ = false;
+  bool too_small_shown_ = false;
+  int terminal_columns_ = 0, terminal_rows_ = 0;
+  std::string out_;
+  uint64_t bytes_written_ = 0;
+};
+
+// The one line shown instead of the screen while the terminal is too small, cut to its width.
+std::string TooSmallMessage(int needed_rows, int columns, int rows);
+
+}  // namespace frontends::terminal

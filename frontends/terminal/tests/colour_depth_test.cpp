@@ -1,0 +1,89 @@
+#include "frontends/terminal/colour_depth.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace frontends::terminal {
+namespace {
+
+const char* Name(ColourDepth d) {
+  switch (d) {
+    case ColourDepth::k16: return "16";
+    case ColourDepth::k256: return "256";
+    case ColourDepth::kTrueColour: return "24-bit";
+  }
+  return "?";
+}
+
+TEST(ColourDepth, FollowsWhatTheTerminalAnnounces) {
+  struct Case {
+    const char* name;
+    TerminalAnnouncement announced;
+    std::optional<ColourDepth> forced;
+    ColourDepth expected;
+  };
+  const Case cases[] = {
+      {"COLORTERM truecolor", {"truecolor", "xterm-256color", false}, {}, ColourDepth::kTrueColour},
+      {"COLORTERM 24bit", {"24bit", "screen", std::nullopt}, {}, ColourDepth::kTrueColour},
+      {"terminfo RGB flag", {"", "xterm-direct", true}, {}, ColourDepth::kTrueColour},
+      {"TERM -direct without terminfo", {"", "foot-direct", std::nullopt}, {}, ColourDepth::kTrueColour},
+      {"xterm-256color", {"", "xterm-256color", false}, {}, ColourDepth::k256},
+      {"tmux-256color", {"", "tmux-256color", false}, {}, ColourDepth::k256},
+      {"plain xterm", {"", "xterm", false}, {}, ColourDepth::k256},
+      {"COLORTERM other value", {"yes", "screen-256color", false}, {}, ColourDepth::k256},
+      {"Linux console", {"", "linux", false}, {}, ColourDepth::k16},
+      {"VT220", {"", "vt220", std::nullopt}, {}, ColourDepth::k16},
+      {"no TERM", {"", "", std::nullopt}, {}, ColourDepth::k16},
+      {"forced 16 on a truecolour terminal", {"truecolor", "xterm-direct", true}, ColourDepth::k16, ColourDepth::k16},
+      {"forced 24-bit on the console", {"", "linux", false}, ColourDepth::kTrueColour, ColourDepth::kTrueColour},
+      {"forced 256", {"truecolor", "xterm", true}, ColourDepth::k256, ColourDepth::k256},
+  };
+  for (const Case& c : cases) {
+    EXPECT_STREQ(Name(DetectColourDepth(c.announced, c.forced)), Name(c.expected)) << c.name;
+  }
+}
+
+// A terminfo entry with the RGB flag, compiled with tic into a directory of the test's own.
+TEST(ColourDepth, ReadsTheRgbFlagFromTheTerminfoDatabase) {
+  char dir_template[] = "/tmp/molvane-terminfo-XXXXXX";
+  ASSERT_NE(mkdtemp(dir_template), nullptr);
+  const std::string dir = dir_template;
+  {
+    std::ofstream source(dir + "/entry.src");
+    source << "molvane-rgb|test terminal with direct colour,\n\tRGB, use=xterm-256color,\n";
+  }
+  ASSERT_EQ(std::system(("tic -x -o " + dir + " " + dir + "/entry.src").c_str()), 0);
+  setenv("TERMINFO", dir.c_str(), 1);
+  setenv("COLORTERM", "", 1);
+
+  struct Case {
+    const char* term;
+    std::optional<bool> rgb;
+  };
+  const Case cases[] = {{"molvane-rgb", true}, {"xterm-256color", false}, {"no-such-terminal-here", std::nullopt}};
+  for (const Case& c : cases) {
+    setenv("TERM", c.term, 1);
+    const TerminalAnnouncement a = AnnouncementFromEnvironment();
+    EXPECT_EQ(a.term, c.term);
+    EXPECT_EQ(a.terminfo_rgb, c.rgb) << c.term;
+  }
+  setenv("TERM", "molvane-rgb", 1);
+  EXPECT_EQ(DetectColourDepth(AnnouncementFromEnvironment()), ColourDepth::kTrueColour);
+  unsetenv("TERMINFO");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ColourDepth, ParsesTheOption) {
+  EXPECT_EQ(ParseColourDepth("16"), ColourDepth::k16);
+  EXPECT_EQ(ParseColourDepth("256"), ColourDepth::k256);
+  EXPECT_EQ(ParseColourDepth("24"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ParseColourDepth("truecolor"), ColourDepth::kTrueColour);
+  EXPECT_EQ(ParseColourDepth("8"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace frontends::terminal

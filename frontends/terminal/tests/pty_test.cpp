@@ -1,0 +1,217 @@
+// The front-end in a pseudo-terminal: the test program draws a known screen, reads keys,
+// and leaves the terminal's modes as it found them on every way out.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PtyRun {
+ public:
+  PtyRun(unsigned short columns, unsigned short rows) {
+    winsize size{rows, columns, 0, 0};
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    tcgetattr(slave_, &original_);
+    char log_template[] = "/tmp/molvane-keys-XXXXXX";
+    const int fd = mkstemp(log_template);
+    close(fd);
+    key_log_ = log_template;
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(master_);
+      close(slave_);
+      setenv("TERM", "xterm-256color", 1);
+      execl(MOLVANE_TERMTEST, MOLVANE_TERMTEST, key_log_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(slave_);
+    reader_ = std::thread([this] { Drain(); });
+  }
+
+  ~PtyRun() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    reader_.join();
+    std::remove(key_log_.c_str());
+  }
+
+  std::string Output() {
+    std::lock_guard lock(mutex_);
+    return output_;
+  }
+
+  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 5000ms) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      if (Output().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  // The child's wait status, or -1 when it has not ended in time.
+  int WaitForExit(std::chrono::milliseconds limit = 5000ms) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return status;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    return -1;
+  }
+
+  // True when the terminal's modes are those it had before the program started.
+  ::testing::AssertionResult ModesRestored() const {
+    termios now{};
+    if (tcgetattr(master_, &now) != 0) return ::testing::AssertionFailure() << "tcgetattr failed";
+    if (now.c_lflag != original_.c_lflag || now.c_iflag != original_.c_iflag || now.c_oflag != original_.c_oflag ||
+        now.c_cflag != original_.c_cflag || now.c_cc[VMIN] != original_.c_cc[VMIN]) {
+      return ::testing::AssertionFailure() << "lflag " << std::hex << now.c_lflag << " (was " << original_.c_lflag
+                                           << "), iflag " << now.c_iflag << " (was " << original_.c_iflag << ")";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  void Resize(unsigned short columns, unsigned short rows) {
+    winsize size{rows, columns, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  std::string KeyLog() const {
+    std::ifstream in(key_log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  void Drain() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        return;  // EIO once the child has closed the terminal
+      }
+      std::lock_guard lock(mutex_);
+      output_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+
+  int master_ = -1, slave_ = -1;
+  termios original_{};
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string key_log_;
+  std::thread reader_;
+  std::mutex mutex_;
+  std::string output_;
+};
+
+const std::string kEnterAlternateScreen = "\x1b[?1049h";
+const std::string kLeaveAlternateScreen = "\x1b[?1049l";
+const std::string kTitle = "MOLVANE PTY TEST";
+
+TEST(TerminalPty, DrawsDecodesKeysAndRestoresTheModesAtTheNormalEnd) {
+  PtyRun run(100, 30);
+  ASSERT_TRUE(run.WaitForOutput(kTitle)) << run.Output();
+  const std::string drawn = run.Output();
+  EXPECT_NE(drawn.find(kEnterAlternateScreen), std::string::npos);
+  EXPECT_NE(drawn.find("\xe2\x95\x94"), std::string::npos) << "the box corner as U+2554";
+  EXPECT_NE(drawn.find("\x1b[3;11H\x1b[38;2;255;255;85;48;2;0;0;170m" + kTitle), std::string::npos)
+      << "yellow on blue, at row 1 of the page centred in 100x30";
+  EXPECT_FALSE(run.ModesRestored()) << "raw mode while running";
+
+  run.Send("\x1b[A");
+  run.Send("x");
+  run.Send("\x1b[");  // a sequence split across two reads
+  std::this_thread::sleep_for(20ms);
+  run.Send("B");
+  run.Send("\x1bOP");
+  run.Send("\x1bq");
+  std::this_thread::sleep_for(100ms);
+  run.Send("\x1b");  // Esc alone: known as the key after the timeout; the program ends
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(run.KeyLog(), "0,72\n120,45\n0,80\n0,59\n0,16\n27,1\n");
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(run.WaitForOutput(kLeaveAlternateScreen));
+}
+
+TEST(TerminalPty, RestoresTheModesAfterSigterm) {
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.WaitForOutput(kTitle));
+  kill(run.pid(), SIGTERM);
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_TRUE(run.WaitForOutput(kLeaveAlternateScreen));
+}
+
+TEST(TerminalPty, RestoresTheModesAfterACrash) {
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.WaitForOutput(kTitle));
+  run.Send("!");
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_TRUE(run.ModesRestored());
+  EXPECT_EQ(run.KeyLog(), "33,2\n");
+}
+
+TEST(TerminalPty, CtrlCEndsWithExitCode130) {
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.WaitForOutput(kTitle));
+  run.Send("\x03");
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(run.KeyLog(), "") << "Ctrl+C is not handed to the program as a key";
+  EXPECT_TRUE(run.ModesRestored());
+}
+
+TEST(TerminalPty, SaysSoInATooSmallTerminalAndDrawsOnceItIsLargeEnough) {
+  PtyRun run(60, 20);
+  ASSERT_TRUE(run.WaitForOutput("Please make the terminal at least 80x25 (it is 60x20).")) << run.Output();
+  EXPECT_EQ(run.Output().find(kTitle), std::string::npos);
+  run.Resize(80, 25);
+  EXPECT_TRUE(run.WaitForOutput(kTitle));
+  run.Send("\x1b");
+  EXPECT_TRUE(WIFEXITED(run.WaitForExit()));
+}
+
+}  // namespace
