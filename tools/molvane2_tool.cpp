@@ -10,21 +10,22 @@ namespace {
 struct Command {
   std::string_view name;
   int (*run)(int argc, char** argv);
-  std::string_view usage;
+  std::string_view arguments;
+  std::string_view summary;
 };
 
 constexpr Command kCommands[] = {
-    {"picture", RunPictureCommand, "picture NAME FILE.png   write one of the nine pictures as the magazine shows it"},
-#ifdef MOLVANE_TOOL_RENDER
-    {"render", RunRenderCommand,
-     "render FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]   play a music module into a WAV file"},
-#endif
+    {"picture", RunPictureCommand, "NAME FILE.png", "one of the nine pictures as the magazine shows it, as a PNG"},
+    {"render", RunRenderCommand, "FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]",
+     "a music module played through the sound kit into a WAV file"},
 };
 
 void PrintUsage(std::ostream& out) {
   out << "usage: molvane2-tool COMMAND [ARGUMENTS]\n\ncommands:\n";
-  for (const Command& command : kCommands) out << "  " << command.usage << "\n";
-  out << "  --help   show this text\n";
+  for (const Command& command : kCommands) {
+    out << "  " << command.name << " " << command.arguments << "\n      " << command.summary << "\n";
+  }
+  out << "  --help\n      this text\n";
 }
 
 }  // namespace
