@@ -57,7 +57,7 @@ void TimerStop() {
 
 void TimerSetRate(uint16_t rate_hz) {
   if (timer.TimerInstalled == 0) return;
-  timer.TimerDivisor = static_cast<uint16_t>(kPitInputHz / rate_hz);
+  timer.TimerDivisor = rate_hz < kTimerSlowestRateHz ? uint16_t{0xFFFF} : static_cast<uint16_t>(kPitInputHz / rate_hz);
   LoadPitChannel0(timer.TimerDivisor);
 }
 

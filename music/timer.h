@@ -15,6 +15,7 @@ using TimerProcedure = platform::InterruptHandler;
 constexpr uint32_t kPitInputHz = 1'193'182;
 constexpr uint8_t kPitControlWord = 0x36;  // channel 0, low byte then high byte, mode 3, binary
 constexpr uint16_t kTimerStartDivisor = 65535;  // the step taken for the PIT's count 0 (65536)
+constexpr uint16_t kTimerSlowestRateHz = 19;    // the slowest rate whose divisor fits 16 bits
 
 struct TimerState {
   platform::InterruptHandler OldTimerVector = nullptr;  // INT 08h handler found at TimerStart
@@ -28,7 +29,8 @@ extern TimerState timer;
 
 void TimerStart();
 void TimerStop();
-// rate_hz must be 19..65535 (below 19 the quotient does not fit 16 bits).
+// Divisor 1193182 div rate_hz. Rates below 19, whose quotient does not fit 16 bits (and 0,
+// which has none), take the slowest 16-bit divisor, 65535, instead of a truncated one.
 void TimerSetRate(uint16_t rate_hz);
 void TimerSetCallback(TimerProcedure callback);
 // The INT 08h handler while the service is hooked.

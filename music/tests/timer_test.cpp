@@ -160,6 +160,19 @@ TEST_F(TimerTest, ATickDuringTheCallbackSkipsItButStillChainsOrAcknowledges) {
   }
 }
 
+TEST_F(TimerTest, RatesWithoutA16BitDivisorTakeTheSlowestOne) {
+  TimerStart();
+  const struct {
+    uint16_t rate_hz;
+    uint16_t divisor;
+  } rows[] = {{19, 62799}, {18, 65535}, {1, 65535}, {0, 65535}, {65535, 18}};
+  for (const auto& r : rows) {
+    TimerSetRate(r.rate_hz);
+    EXPECT_EQ(timer.TimerDivisor, r.divisor) << r.rate_hz << " Hz";
+    EXPECT_EQ(t.pc.pit.divisor(), r.divisor) << r.rate_hz << " Hz";
+  }
+}
+
 TEST_F(TimerTest, SetRateBeforeStartIsForgottenAndThePitStartsAt18Point2Hz) {
   TimerSetRate(120);
   EXPECT_EQ(timer.TimerDivisor, 0);
