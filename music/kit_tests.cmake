@@ -7,6 +7,7 @@ molvane_test(kit_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_interface_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_output_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/kit_render_command_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kit_sdl_test.cpp
   LIBS molvane_music)
 
 molvane_benchmark(kit_mixing_bench

@@ -64,6 +64,8 @@ class SoundOutput {
   static constexpr TimeNs kLeadNs = 30 * kNsPerMs;
 
   SoundOutput();
+  // The sink goes first: a device's thread may still be reading the ring.
+  ~SoundOutput() { sink_.reset(); }
   SoundOutput(const SoundOutput&) = delete;
   SoundOutput& operator=(const SoundOutput&) = delete;
 

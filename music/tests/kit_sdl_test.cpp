@@ -1,0 +1,121 @@
+// The host's audio device in real time, through SDL's disk driver: what it writes is the
+// offline render of the same song, apart from silence where the ring ran dry.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <unistd.h>
+
+#include "music/tests/kit_test_support.h"
+#include "platform/audio/sdl_sink.h"
+#include "platform/platform.h"
+
+namespace music::test {
+namespace {
+
+constexpr uint16_t kRate = 22050;
+
+// A tone that never crosses zero, so silence can be told from music.
+InstrumentSpec Tone() {
+  InstrumentSpec s;
+  s.data = SineCycle(64, 50);
+  for (auto& b : s.data) b = static_cast<uint8_t>(static_cast<int8_t>(b) + 60);
+  s.flags = kSampleSigned | kSampleLoop;
+  s.loop_end = 64;
+  return s;
+}
+
+std::unique_ptr<TestModule> Song() {
+  auto m = std::make_unique<TestModule>(SongSpec{.speed = 3, .channels = 2});
+  m->AddInstrument(Tone());
+  std::vector<Cell> cells;
+  for (int row = 0; row < 64; row += 2) {
+    cells.push_back({.row = row, .channel = 0, .note = 40 + row % 24, .instrument = 1, .command = 4, .parameter = 0x44});
+    cells.push_back({.row = row, .channel = 1, .note = 52 + row % 12, .instrument = 1, .command = 8, .parameter = row * 4});
+  }
+  m->AddPattern(cells);
+  return m;
+}
+
+std::vector<int16_t> Decode(const std::vector<uint8_t>& bytes, size_t from) {
+  std::vector<int16_t> out;
+  for (size_t at = from; at + 1 < bytes.size(); at += 2) out.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+  return out;
+}
+
+TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
+  // Offline, in virtual time.
+  std::vector<int16_t> offline;
+  {
+    KitRun run(soundsetup::CardSoundBlaster16, kRate);
+    auto m = Song();
+    KitPlayMusic(m->get());
+    run.RunTo(1.5);
+    run.Finish();
+    offline = Decode(run.bytes(), 0);
+  }
+  // In real time, into SDL's disk driver.
+  const auto path = std::filesystem::temp_directory_path() / ("kit_sdl_" + std::to_string(::getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  {
+    platform::RealClock clock;
+    platform::Machine pc{clock};
+    platform::Bind(pc);
+    kit = KitState{};
+    pc.sound_output.SetSink(std::make_unique<platform::audio::SdlSink>());
+    soundsetup::SoundCardConfig config;
+    config.CardType = soundsetup::CardSoundBlaster16;
+    config.SampleRate = kRate;
+    ASSERT_FALSE(KitInit(config)) << "SDL's disk audio driver did not open";
+    auto m = Song();
+    KitPlayMusic(m->get());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+    while (std::chrono::steady_clock::now() < end) {
+      KitPoll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    KitStopMusic();
+    KitDone();
+    kit = KitState{};
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  // Silence is the time before the first poll and any underrun a busy host caused; the
+  // music itself never has a silent frame.
+  const auto played = Decode(bytes, 0);
+  std::vector<int16_t> device;
+  size_t silent_frames = 0;
+  for (size_t i = 0; i + 1 < played.size(); i += 2) {
+    if (played[i] == 0 && played[i + 1] == 0) {
+      ++silent_frames;
+      continue;
+    }
+    device.push_back(played[i]);
+    device.push_back(played[i + 1]);
+  }
+  const size_t compare = 2 * kRate * 3 / 4;  // 0.75 s of frames, both channels
+  ASSERT_GE(device.size(), compare) << "too little sound reached the device";
+  size_t first_difference = compare;
+  for (size_t i = 0; i < compare; ++i) {
+    if (device[i] != offline[i]) {
+      first_difference = i;
+      break;
+    }
+  }
+  EXPECT_EQ(first_difference, compare) << "at sample " << first_difference << " the device has "
+                                       << (first_difference < compare ? device[first_difference] : 0) << " for "
+                                       << (first_difference < compare ? offline[first_difference] : 0) << " ("
+                                       << silent_frames << " silent frames)";
+}
+
+}  // namespace
+}  // namespace music::test
