@@ -111,26 +111,31 @@ void ShowPosition() {
   platform::TextColor(7);
 }
 
-void ViewArticle() {
+ArticleHeading OpenArticle() {
   platform::TextFile& file = state.MagazineFile;
   const bool found = OpenItem(file);
-  std::string title = platform::ReadLn(file, kTitleLength);
-  const std::string author = platform::ReadLn(file, kAuthorLength);
+  ArticleHeading heading;
+  heading.title = platform::ReadLn(file, kTitleLength);
+  heading.author = platform::ReadLn(file, kAuthorLength);
   const bool description_is_marker = platform::ReadLn(file) == ItemMarker;
   const int n = description_is_marker ? 0 : CountArticle(file);
   platform::Close(file);
-  if (!found) title = kItemNotFoundTitle;
+  if (!found) heading.title = kItemNotFoundTitle;
   viewer.ViewRange = static_cast<int16_t>(n > kPageLines ? n - kPageLines : 0);
+  return heading;
+}
 
+void ViewArticle() {
+  const ArticleHeading heading = OpenArticle();
   platform::TextMode();
   platform::TextColor(7);
   screen::HideCursor();
   screen::FadeOut(0);
   screen::ShowPicture(screen::ArticlePicture, 1, 1);
   screen::SetCursorPos(45, 24);
-  platform::Write(title);
+  platform::Write(heading.title);
   screen::SetCursorPos(45, 25);
-  platform::Write(author);
+  platform::Write(heading.author);
   screen::FadeIn(30);
   viewer.ViewTop = 1;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -18,6 +19,14 @@ extern ViewerState viewer;
 // item number beyond the file's markers); the page stays empty.
 constexpr std::string_view kItemNotFoundTitle = "Missing from the magazine file";
 
+struct ArticleHeading {
+  std::string title;   // at most 30 characters
+  std::string author;  // at most 30 characters
+};
+
+// The opening's file work: finds item SelectedItem of SectionName, counts its article and
+// sets ViewRange. The file is closed again.
+ArticleHeading OpenArticle();
 // Shows item SelectedItem of SectionName until Enter or Esc; leaves LastKey.
 void ViewArticle();
 // Draws the page at ViewTop (clamped to ViewRange first), reading the file from its start.
