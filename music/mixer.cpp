@@ -10,7 +10,6 @@ constexpr uint32_t kRampsPerSecond = 500;
 }  // namespace
 
 void Mixer::Configure(uint32_t rate_hz, int channels, int bits) {
-  rate_hz_ = rate_hz;
   channels_ = channels;
   bits_ = bits;
   ramp_frames_ = std::max<uint32_t>(16, rate_hz / kRampsPerSecond);

@@ -22,8 +22,6 @@ class Mixer {
   // Music voices scaled by volume / 256.
   void SetMusicVolume(uint8_t volume) { music_volume_ = volume; }
 
-  uint32_t rate_hz() const { return rate_hz_; }
-  int channels() const { return channels_; }
   size_t frame_bytes() const { return static_cast<size_t>(channels_) * (bits_ / 8); }
 
   // Mixes `frames` frames into `out` (frames * frame_bytes() bytes).
@@ -35,7 +33,6 @@ class Mixer {
   void Retarget(Voice& voice) const;
   void MixVoice(Voice& voice, int32_t* acc, size_t frames) const;
 
-  uint32_t rate_hz_ = 44100;
   int channels_ = 2;
   int bits_ = 16;
   int voice_count_ = kVoices;

@@ -66,14 +66,6 @@ class Player {
   // Copies the channels' state into the kit's voice records.
   void Report(const Voices& voices, VoiceTable& table) const;
 
-  int order_position() const { return order_; }
-  int row() const { return row_; }
-  int tick() const { return tick_; }
-  int speed() const { return speed_; }
-  int tempo() const { return tempo_; }
-  int channel_count() const { return channel_count_; }
-  const Channel& channel(int n) const { return channels_[n]; }
-
  private:
   bool SeekOrder(int position);
   void SeekRow(int row);

@@ -38,7 +38,6 @@ class SoundRing {
   // Both copy at most what fits / what is there and return the byte count.
   size_t Write(const uint8_t* data, size_t bytes);
   size_t Read(uint8_t* data, size_t bytes);
-  uint64_t bytes_read() const { return read_.load(std::memory_order_acquire); }
 
  private:
   std::vector<uint8_t> buffer_;
@@ -71,13 +70,11 @@ class SoundOutput {
 
   // The host's choice of where the sound goes; none when null. Takes effect at the next Open.
   void SetSink(std::unique_ptr<SoundSink> sink) { sink_ = std::move(sink); }
-  SoundSink* sink() const { return sink_.get(); }
 
   // The card starts playing at `now`; false when the sink refuses the format.
   bool Open(const SoundFormat& format, TimeNs now);
   // The card stops at `now`: a passive sink gets everything played up to then.
   void Close(TimeNs now);
-  bool is_open() const { return open_; }
   const SoundFormat& format() const { return format_; }
 
   // Frames the card should write now to be kLeadNs ahead of the play position at `now`.
@@ -86,7 +83,6 @@ class SoundOutput {
   void Write(const uint8_t* data, size_t frames);
 
   uint64_t frames_written() const { return frames_written_; }
-  uint64_t frames_played() const { return frames_played_; }
 
  private:
   uint64_t FramesAt(TimeNs now) const;
