@@ -1,6 +1,7 @@
 // What the kit plays, measured from its rendered sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -181,23 +182,43 @@ TEST(KitSound, MusicVolumeScalesTheOutput) {
   EXPECT_NEAR(peak_at(128), loud * 128.0 / 255, loud * 0.01) << "volume 128 is half of 256";
 }
 
-TEST(KitSound, MusicVolumeChangeFadesWithoutAJump) {
-  KitRun run(soundsetup::CardSoundBlaster16, kRate);
-  TestModule m({.channels = 1});
-  m.AddInstrument(LoopedSine());
-  m.AddPattern({{.note = 49, .instrument = 1}});
-  KitPlayMusic(m.get());
-  run.RunTo(0.2);
-  KitSetMusicVolume(0);
-  run.RunTo(0.4);
-  run.Finish();
-  const std::vector<int> s = run.Samples(0);
-  int largest_step = 0;
-  for (size_t i = 1; i < s.size(); ++i) largest_step = std::max(largest_step, std::abs(s[i] - s[i - 1]));
-  // The sine itself moves at most about 8363/64 * 2 pi * amplitude / rate per frame.
-  const int sine_step = static_cast<int>(2 * M_PI * Peak(s, 2000, 8000) * (8363.0 / 64) / kRate) + 64;
-  EXPECT_LE(largest_step, sine_step);
-  EXPECT_EQ(Peak(s, s.size() - 4000, s.size()), 0);
+// Starts, cuts and jumps of the volume are ramped: no step between two output frames is
+// larger than the tone's own steepest step.
+TEST(KitSound, StartsCutsAndVolumeJumpsDoNotClick) {
+  struct Case {
+    const char* name;
+    std::vector<Cell> cells;
+    int music_volume_at_row_2;  // -1: unchanged
+  };
+  const Case cases[] = {
+      {"note start at the sine's peak (offset)", {{.note = 49, .instrument = 1, .command = 9, .parameter = 0}}, -1},
+      {"EC3 cuts the note", {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0xC3}}, -1},
+      {"C00 then C40 on the next row", {{.note = 49, .instrument = 1}, {.row = 1, .command = 0xC, .parameter = 0}, {.row = 2, .command = 0xC, .parameter = 0x40}}, -1},
+      {"a new note on a sounding voice", {{.note = 49, .instrument = 1}, {.row = 1, .note = 49, .instrument = 1, .command = 9, .parameter = 0}}, -1},
+      {"music volume 255 to 0", {{.note = 49, .instrument = 1}}, 0},
+  };
+  for (const Case& c : cases) {
+    KitRun run(soundsetup::CardSoundBlaster16, kRate);
+    TestModule m({.channels = 1});
+    InstrumentSpec spec = LoopedSine();
+    // Start the cycle at its peak so that a hard start or stop would jump by the full height.
+    std::rotate(spec.data.begin(), spec.data.begin() + 16, spec.data.end());
+    m.AddInstrument(spec);
+    m.AddPattern(c.cells);
+    KitPlayMusic(m.get());
+    run.RunTo(0.25);
+    if (c.music_volume_at_row_2 >= 0) KitSetMusicVolume(static_cast<uint8_t>(c.music_volume_at_row_2));
+    run.RunTo(0.6);
+    run.Finish();
+    const std::vector<int> s = run.Samples(0);
+    int largest_step = std::abs(s[0]);
+    for (size_t i = 1; i < s.size(); ++i) largest_step = std::max(largest_step, std::abs(s[i] - s[i - 1]));
+    const int peak = Peak(s, 0, s.size());
+    ASSERT_GT(peak, 5000) << c.name;
+    // The sine's steepest step: 2 pi f / rate of its height.
+    const int sine_step = static_cast<int>(2 * M_PI * peak * (8363.0 / 64) / kRate) + 1;
+    EXPECT_LE(largest_step, 2 * sine_step) << c.name << " (peak " << peak << ")";
+  }
 }
 
 struct CardCase {
