@@ -21,11 +21,7 @@ class ReadSectionIndexTest : public ShellTest {
     ReadSectionIndex();
     EXPECT_EQ(t.pc.dos_files.open_count(), 0) << "the file is closed after reading";
     shots_.clear();
-    std::vector<Key> keys(item - 1, kDown);
-    keys.push_back(kEnter);
-    const platform::TimeNs start = t.clock.Now();
-    for (size_t i = 0; i < keys.size(); ++i)
-      t.pc.At(start + (i + 1) * kKeyGapNs, [this, key = keys[i]] { t.pc.keyboard.Push(key.character, key.scan); });
+    DownsThenEnter(item - 1);
     SectionMenu();
     return Now();
   }

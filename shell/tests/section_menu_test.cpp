@@ -46,11 +46,7 @@ TEST_F(SectionMenuTest, RowsAroundTheHighlight) {
     SectionIndex = {};
     shots_.clear();
     Fill(c.count);
-    std::vector<Key> keys(c.downs, kDown);
-    keys.push_back(kEnter);
-    const platform::TimeNs start = t.clock.Now();
-    for (size_t i = 0; i < keys.size(); ++i)
-      t.pc.At(start + (i + 1) * kKeyGapNs, [this, key = keys[i]] { t.pc.keyboard.Push(key.character, key.scan); });
+    DownsThenEnter(c.downs);
     SectionMenu();
     const Shot s = Now();
     const int h = c.downs + 1;

@@ -101,6 +101,14 @@ class ShellTest : public ::testing::Test {
       t.pc.At(start + i * kKeyGapNs, [this, key] { t.pc.keyboard.Push(key.character, key.scan); });
     }
   }
+  // Down `downs` times, then Enter, 10 s apart; no shots.
+  void DownsThenEnter(int downs) {
+    const platform::TimeNs start = t.clock.Now();
+    for (int i = 1; i <= downs + 1; ++i) {
+      const Key key = i <= downs ? kDown : kEnter;
+      t.pc.At(start + i * kKeyGapNs, [this, key] { t.pc.keyboard.Push(key.character, key.scan); });
+    }
+  }
   Shot Now() const { return Shot{{t.pc.vga.memory.begin(), t.pc.vga.memory.begin() + 32768}}; }
 
   std::filesystem::path dir_, old_;
