@@ -1,5 +1,6 @@
 #include "frontends/terminal/cell_frame.h"
 
+#include <algorithm>
 #include <array>
 
 #include "frontends/cp437.h"
@@ -30,6 +31,26 @@ std::array<char32_t, 256> GlyphTable() {
 }
 
 }  // namespace
+
+void ReadFrameInputs(const platform::pc::Vga& vga, uint64_t frame, FrameInputs& inputs) {
+  inputs.rows = vga.rows;
+  inputs.char_height = vga.char_height;
+  inputs.start = vga.StartAddress();
+  inputs.preset_row_scan = vga.PresetRowScan();
+  inputs.cursor = vga.CursorAddress();
+  inputs.cursor_start = vga.crtc[platform::pc::kCrtcCursorStart];
+  inputs.cursor_end = vga.crtc[platform::pc::kCrtcCursorEnd];
+  inputs.blink_enabled = vga.blink_enabled;
+  inputs.blink_on = AttributeBlinkOn(frame);
+  for (int i = 0; i < 16; ++i) inputs.colours[i] = vga.dac[vga.attribute_palette[i]];
+  // One more row than the page, for a preset row scan that rounds to the next row.
+  const size_t bytes = static_cast<size_t>(vga.rows + 1) * platform::pc::kBytesPerRow;
+  inputs.page.resize(bytes);
+  const size_t from = static_cast<size_t>(inputs.start) * 2 % platform::pc::kTextMemoryBytes;
+  const size_t first = std::min(bytes, platform::pc::kTextMemoryBytes - from);
+  std::copy_n(vga.memory.begin() + static_cast<long>(from), first, inputs.page.begin());
+  std::copy_n(vga.memory.begin(), bytes - first, inputs.page.begin() + static_cast<long>(first));
+}
 
 CellFrame CaptureFrame(const platform::pc::Vga& vga, uint64_t frame) {
   static const std::array<char32_t, 256> glyphs = GlyphTable();

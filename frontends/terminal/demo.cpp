@@ -61,11 +61,10 @@ void Demo() {
     level += step;
     if (level == 63 || level == 0) step = -step;
     Delay(20);
-    while (KeyPressed()) {
-      const uint8_t c = ReadKey();
-      const uint8_t scan = c == 0 ? ReadKey() : 0;
-      if (c == 27) return;
-      ShowKey(c, scan);
+    while (bios::KeyWaiting()) {
+      const uint16_t word = bios::ReadKeyWord();
+      if ((word & 0xFF) == 27) return;
+      ShowKey(static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8));
     }
   }
 }

@@ -1,7 +1,10 @@
 #include "frontends/terminal/frame_encoder.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <utility>
+#include <cstdlib>
 
 #include "frontends/cp437.h"
 
@@ -98,8 +101,9 @@ class Encoder {
     wanted_.resize(next.cells.size());
     for (size_t i = 0; i < next.cells.size(); ++i) {
       const Cell& c = next.cells[i];
-      wanted_[i] = {c.glyph, ToTerminalColour(c.ink, shown_.depth), ToTerminalColour(c.paper, shown_.depth)};
+      wanted_[i] = {c.glyph, Quantised(c.ink), Quantised(c.paper)};
     }
+    if (!whole) ScrollIfItSaves(next.rows);
     for (int row = 0; row < next.rows; ++row) EncodeRow(row, whole);
     if (next.cursor_shown) {
       MoveTo(next.cursor_column, next.cursor_row);
@@ -113,6 +117,78 @@ class Encoder {
 
   static bool Same(const Shown& a, const Shown& b) {
     return a.glyph == b.glyph && a.paper == b.paper && (a.glyph == U' ' || a.ink == b.ink);
+  }
+
+  // A frame has at most 16 colours: each is matched to the terminal's palette once.
+  TerminalColour Quantised(const Rgb& rgb) {
+    for (const auto& [from, to] : quantised_)
+      if (from == rgb) return to;
+    const TerminalColour colour = ToTerminalColour(rgb, shown_.depth);
+    quantised_.emplace_back(rgb, colour);
+    return colour;
+  }
+
+  static uint64_t RowHash(const Shown* cells) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the visible parts of the cells
+    for (int i = 0; i < kColumns; ++i) {
+      const Shown& c = cells[i];
+      for (uint64_t v : {uint64_t{c.glyph}, uint64_t{c.paper}, c.glyph == U' ' ? 0 : uint64_t{c.ink} + 1})
+        h = (h ^ v) * 1099511628211ull;
+    }
+    return h;
+  }
+
+  // When the display start has moved by whole rows (a picture sliding), the terminal moves
+  // the rows it shows already: delete or insert lines inside a scrolling region of the page
+  // (DL/IL work on the Linux console too, unlike SU/SD). Only the rows that came in are then
+  // drawn. The hashes only pick the shift; the cell diff afterwards is exact.
+  void ScrollIfItSaves(int rows) {
+    std::vector<uint64_t> before(rows), after(rows);
+    for (int r = 0; r < rows; ++r) {
+      before[r] = RowHash(&shown_.cells[static_cast<size_t>(r) * kColumns]);
+      after[r] = RowHash(&wanted_[static_cast<size_t>(r) * kColumns]);
+    }
+    const auto kept = [&](int shift) {
+      int n = 0;
+      for (int r = 0; r < rows; ++r)
+        if (r + shift >= 0 && r + shift < rows && after[r] == before[r + shift]) ++n;
+      return n;
+    };
+    const int unmoved = kept(0);
+    int best_shift = 0, best_kept = unmoved;
+    for (int shift = 1 - rows; shift < rows; ++shift) {
+      const int k = shift == 0 ? 0 : kept(shift);
+      if (k > best_kept) {
+        best_kept = k;
+        best_shift = shift;
+      }
+    }
+    if (best_kept - unmoved < kMinRowsWorthAScroll) return;
+
+    const int top = shown_.origin_row + 1, bottom = shown_.origin_row + rows;
+    const int count = best_shift > 0 ? best_shift : -best_shift;
+    // Default colours first, so that the lines coming in are blank also beside the page.
+    out_ += "\x1b[0m\x1b[";
+    AppendNumber(out_, top);
+    out_ += ';';
+    AppendNumber(out_, bottom);
+    out_ += "r\x1b[";
+    if (top != 1) AppendNumber(out_, top);
+    out_ += "H\x1b[";
+    if (count != 1) AppendNumber(out_, count);
+    out_ += best_shift > 0 ? "M" : "L";
+    out_ += "\x1b[r";  // whole screen again; this homes the cursor
+    shown_.pen_ink.reset();
+    shown_.pen_paper.reset();
+    shown_.cursor_column = shown_.cursor_row = -1;
+
+    std::vector<Shown> moved(shown_.cells.size(), Shown{kUnknownGlyph, 0, 0});
+    for (int r = 0; r < rows; ++r) {
+      if (r + best_shift < 0 || r + best_shift >= rows) continue;
+      std::copy_n(shown_.cells.begin() + static_cast<long>((r + best_shift) * kColumns), kColumns,
+                  moved.begin() + static_cast<long>(r * kColumns));
+    }
+    shown_.cells = std::move(moved);
   }
 
   void EncodeRow(int row, bool whole) {
@@ -216,9 +292,13 @@ class Encoder {
     shown_.cursor_row = terminal_row;
   }
 
+  static constexpr int kMinRowsWorthAScroll = 3;
+  static constexpr char32_t kUnknownGlyph = 0;  // never a glyph of a frame
+
   TerminalPicture& shown_;
   std::string& out_;
   std::vector<Shown> wanted_;
+  std::vector<std::pair<Rgb, TerminalColour>> quantised_;
 };
 
 }  // namespace

@@ -45,7 +45,12 @@ void TerminalFrontend::CheckSize() {
 }
 
 void TerminalFrontend::Present() {
+  const bool size_checked = TerminalSession::resized || terminal_columns_ == 0;
   CheckSize();
+  // Most frames show what the last one showed: find that out without building cells.
+  ReadFrameInputs(machine_.vga, machine_.frame(), inputs_);
+  if (!size_checked && inputs_ == presented_) return;
+  std::swap(presented_, inputs_);
   const CellFrame frame = CaptureFrame(machine_.vga, machine_.frame());
   out_.clear();
   if (terminal_columns_ < platform::pc::kColumns || terminal_rows_ < frame.rows) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/cell_frame.h"
 #include "frontends/terminal/colour_depth.h"
 #include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/key_decoder.h"
@@ -47,6 +48,7 @@ class TerminalFrontend {
   platform::Machine& machine_;
   int input_fd_, output_fd_;
   TerminalPicture shown_;
+  FrameInputs presented_, inputs_;  // what the last drawn frame came from, and the new one
   KeyDecoder decoder_;
   std::vector<KeyWord> keys_;
   std::chrono::steady_clock::time_point escape_deadline_{};

@@ -32,8 +32,8 @@ std::vector<char32_t> CodePoints(const std::string& bytes) {
 }
 
 // The sequences the front-end writes itself: CSI with digits and semicolons (a '?' for the
-// private modes) ending in H, G, m, J, h or l.
-const std::regex kOwnSequence(R"(^\x1b\[\??[0-9;]*[HGmJhl])");
+// private modes) ending in H, G, m, J, h, l, r, L or M.
+const std::regex kOwnSequence(R"(^\x1b\[\??[0-9;]*[HGmJhlrLM])");
 
 void ExpectOnlyOwnSequences(const std::string& out, const std::string& name) {
   for (char32_t c : CodePoints(out)) {

@@ -125,6 +125,44 @@ TEST(FrameEncoder, DrawsTheFirstFrameWholeAndAgainOnAModeChange) {
   EXPECT_EQ(std::count(second.begin(), second.end(), ' '), 28 * 80);
 }
 
+// A page whose rows all differ: row r shows the letter 'A' + r at column r.
+CellFrame LetterRows() {
+  CellFrame f = BlankFrame();
+  for (int r = 0; r < 25; ++r) At(f, r, r) = {static_cast<char32_t>(U'A' + r), kGrey, kBlack};
+  return f;
+}
+
+TEST(FrameEncoder, MovesSlidRowsWithLineDeletesInAScrollingRegion) {
+  const CellFrame before = LetterRows();
+  TerminalPicture shown = Shown(before, ColourDepth::kTrueColour, 0, 3);
+  CellFrame after = BlankFrame();
+  for (int r = 0; r < 23; ++r) At(after, r + 2, r) = before.at(r + 2, r + 2);  // up by two rows
+  const std::string out = Encode(shown, after);
+  // Region rows 4-28, two lines deleted at its top, whole screen again; then the two rows
+  // that came in (blank: spaces in black).
+  const std::string scroll = "\x1b[0m\x1b[4;28r\x1b[4H\x1b[2M\x1b[r";
+  EXPECT_EQ(out, scroll + "\x1b[27H\x1b[48;2;0;0;0m" + std::string(80, ' ') + "\x1b[28H" + std::string(80, ' '));
+}
+
+TEST(FrameEncoder, MovesRowsDownWithLineInserts) {
+  const CellFrame before = LetterRows();
+  TerminalPicture shown = Shown(before);
+  CellFrame after = BlankFrame();
+  for (int r = 1; r < 25; ++r) At(after, r - 1, r) = before.at(r - 1, r - 1);  // down by one row
+  const std::string out = Encode(shown, after);
+  const std::string scroll = "\x1b[0m\x1b[1;25r\x1b[H\x1b[L\x1b[r";
+  EXPECT_EQ(out.substr(0, scroll.size()), scroll);
+  EXPECT_EQ(out.find("\x1b[2H"), std::string::npos) << "only row 1 is drawn";
+}
+
+TEST(FrameEncoder, DoesNotScrollForAFewMatchingRows) {
+  CellFrame f = LetterRows();
+  TerminalPicture shown = Shown(f);
+  At(f, 0, 0) = {U'B', kGrey, kBlack};  // row 1 now looks like row 2 did: no reason to scroll
+  At(f, 1, 0) = {U' ', kBlack, kBlack};
+  EXPECT_EQ(Encode(shown, f).find("r"), std::string::npos);
+}
+
 TEST(FrameEncoder, WritesColoursInTheTerminalsDepth) {
   struct DepthCase {
     const char* name;
