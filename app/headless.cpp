@@ -1,0 +1,99 @@
+#include "app/headless.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "app/headless_script.h"
+#include "app/program_image.h"
+#include "platform/audio/wav_sink.h"
+#include "frontends/png_writer.h"
+#include "frontends/text_dump.h"
+#include "frontends/vga_renderer.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "shell/program_flow.h"
+
+namespace app {
+
+namespace {
+bool WriteScreenshot(const platform::Machine& pc, const std::string& path) {
+  std::string error;
+  if (frontends::WritePng(path, frontends::RenderScreen(pc), &error)) return true;
+  std::fprintf(stderr, "molvane2: cannot write %s: %s\n", path.c_str(), error.c_str());
+  return false;
+}
+
+bool WriteText(const platform::Machine& pc, const std::string& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << frontends::VisiblePageText(pc);
+  if (out) return true;
+  std::fprintf(stderr, "molvane2: cannot write %s\n", path.c_str());
+  return false;
+}
+}  // namespace
+
+HeadlessRun::HeadlessRun(const std::vector<ScriptStep>& steps, const std::string& wav) {
+  platform::Machine& pc = pc_;
+  platform::Bind(pc);
+  if (!wav.empty()) pc.sound_output.SetSink(std::make_unique<platform::audio::WavSink>(wav));
+
+  platform::TimeNs at = 0;
+  for (const ScriptStep& step : steps) {
+    switch (step.kind) {
+      case ScriptStep::Kind::kWait:
+        at += platform::TimeNs{step.wait_ms} * platform::kNsPerMs;
+        break;
+      case ScriptStep::Kind::kKey:
+        pc.At(at, [&pc, step] {
+          if (!pc.keyboard.Push(step.key.character, step.key.scan_code))
+            std::fprintf(stderr, "molvane2: script line %d: the type-ahead buffer is full, key lost\n", step.line);
+        });
+        break;
+      case ScriptStep::Kind::kShot:
+        pc.At(at, [&pc, file = step.file] { WriteScreenshot(pc, file); });
+        break;
+      case ScriptStep::Kind::kText:
+        pc.At(at, [&pc, file = step.file] { WriteText(pc, file); });
+        break;
+    }
+  }
+  pc.At(at, [] {
+    std::fprintf(stderr, "molvane2: the script ended while the magazine was still running\n");
+    platform::Halt(kScriptEndedExitCode);
+  });
+}
+
+int HeadlessRun::Run(std::string* report) {
+  platform::Bind(pc_);
+  LoadFreshProgramImage();
+  return platform::RunProgram(&shell::MagazineProgram, report);
+}
+
+int RunHeadless(const HeadlessOptions& options) {
+  std::ifstream in(options.script, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "molvane2: cannot read the script %s\n", options.script.c_str());
+    return kBadScriptExitCode;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::optional<ScriptError> error;
+  const std::vector<ScriptStep> steps = ParseScript(text.str(), &error);
+  if (error) {
+    std::fprintf(stderr, "%s:%d: %s\n", options.script.c_str(), error->line, error->message.c_str());
+    return kBadScriptExitCode;
+  }
+
+  HeadlessRun run(steps, options.wav);
+  std::string report;
+  const int code = run.Run(&report);
+  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  if (!options.final_text.empty()) WriteText(run.machine(), options.final_text);
+  if (!options.final_shot.empty()) WriteScreenshot(run.machine(), options.final_shot);
+  return code;
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// The headless run: the whole magazine in the model on the virtual clock, driven by a key
+// script, writing screenshots, text dumps and the card's sound as asked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/headless_script.h"
+#include "platform/clock.h"
+#include "platform/machine.h"
+
+namespace app {
+
+struct HeadlessOptions {
+  std::string script;      // the key script's path
+  std::string wav;         // everything the card played, when not empty
+  std::string final_text;  // the last screen as text, when not empty
+  std::string final_shot;  // the last screen as PNG, when not empty
+};
+
+// The exit code of a run whose script ended while the magazine still ran.
+constexpr int kScriptEndedExitCode = 124;
+// The exit code when the script cannot be read or is refused.
+constexpr int kBadScriptExitCode = 2;
+
+// One run of the magazine on a fresh machine with the virtual clock, its script's steps
+// scheduled at their moments; tests add probes of their own with machine().At.
+class HeadlessRun {
+ public:
+  explicit HeadlessRun(const std::vector<ScriptStep>& steps, const std::string& wav = {});
+  platform::Machine& machine() { return pc_; }
+  // Runs the magazine to its end and returns its exit code; `report` receives a run-time
+  // error report.
+  int Run(std::string* report);
+
+ private:
+  platform::VirtualClock clock_;
+  platform::Machine pc_{clock_};
+};
+
+// Reads the script, runs the magazine to its end and returns its exit code.
+int RunHeadless(const HeadlessOptions& options);
+
+}  // namespace app

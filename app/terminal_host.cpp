@@ -1,0 +1,79 @@
+#include "app/terminal_host.h"
+
+#include "app/program_image.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "frontends/terminal/terminal_frontend.h"
+#include "frontends/terminal/terminal_session.h"
+#include "frontends/text_dump.h"
+#include "platform/audio/sdl_sink.h"
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/machine.h"
+#include "platform/platform.h"
+#include "shell/program_flow.h"
+
+namespace app {
+
+namespace {
+// The model's CMOS clock starts at the host's local time.
+void SetClockFromHost(platform::Machine& pc) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  pc.cmos.Set(platform::pc::CalendarTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                         local.tm_min, local.tm_sec},
+              pc.clock.Now());
+}
+
+// What DOS would leave on the screen: the rows above the cursor, as plain text.
+void PrintLastScreen(const platform::Machine& pc) {
+  const std::string page = frontends::VisiblePageText(pc);
+  const int cursor_row = pc.bios_data[platform::bios::kBdaCursorPositions + 1];
+  std::string out;
+  size_t start = 0;
+  for (int row = 0; row < cursor_row && start < page.size(); ++row) {
+    const size_t end = page.find('\n', start);
+    std::string line = page.substr(start, end - start);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+    start = end == std::string::npos ? page.size() : end + 1;
+  }
+  out.erase(out.find_last_not_of('\n') + 1);
+  if (!out.empty()) std::printf("%s\n", out.c_str());
+}
+}  // namespace
+
+int RunInTerminal(const TerminalOptions& options) {
+  using namespace frontends::terminal;
+  platform::RealClock clock;
+  platform::Machine pc(clock);
+  platform::Bind(pc);
+  SetClockFromHost(pc);
+  pc.sound_output.SetSink(std::make_unique<platform::audio::SdlSink>());
+
+  TerminalSession session;
+  if (!session.Enter(STDIN_FILENO, STDOUT_FILENO)) {
+    std::fprintf(stderr,
+                 "molvane2: standard input is not a terminal (molvane2 --headless SCRIPT runs without one)\n");
+    return 1;
+  }
+  TerminalFrontend frontend(pc, DetectColourDepth(AnnouncementFromEnvironment(), options.colours), STDIN_FILENO,
+                            STDOUT_FILENO);
+  frontend.UseForWaits(clock);
+  std::string report;
+  const int code = platform::RunProgram(&shell::MagazineProgram, &report);
+  TerminalSession::Restore();
+  PrintLastScreen(pc);
+  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  return code;
+}
+
+}  // namespace app

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "app/headless_script.h"
+
+namespace app {
+namespace {
+
+TEST(HeadlessScript, ParsesEveryCommand) {
+  std::optional<ScriptError> error;
+  const auto steps = ParseScript(
+      "# tour\n"
+      "wait 1500\r\n"
+      "\n"
+      "key Enter\n"
+      "  key Alt+Q\n"
+      "type a b\n"
+      "shot menu.png\n"
+      "text menu.txt\n",
+      &error);
+  ASSERT_FALSE(error);
+  ASSERT_EQ(steps.size(), 8u);
+  EXPECT_EQ(steps[0].wait_ms, 1500u);
+  EXPECT_EQ(steps[1].key, (platform::pc::KeyWord{13, 0x1C}));
+  EXPECT_EQ(steps[2].key, (platform::pc::KeyWord{0, 16}));
+  EXPECT_EQ(steps[3].key.character, 'a');
+  EXPECT_EQ(steps[4].key.character, ' ');
+  EXPECT_EQ(steps[5].key.character, 'b');
+  EXPECT_EQ(steps[6].kind, ScriptStep::Kind::kShot);
+  EXPECT_EQ(steps[6].file, "menu.png");
+  EXPECT_EQ(steps[7].kind, ScriptStep::Kind::kText);
+  EXPECT_EQ(steps[7].line, 8);
+}
+
+TEST(HeadlessScript, RefusesBadLinesWithTheirNumber) {
+  struct Case {
+    const char* script;
+    int line;
+    const char* mentions;
+  } cases[] = {
+      {"wait 10\nkey F11\n", 2, "F11"},
+      {"jump 3\n", 1, "jump"},
+      {"wait ten\n", 1, "ten"},
+      {"wait -5\n", 1, "-5"},
+      {"\n\nshot\n", 3, "file"},
+      {"type \x01\n", 1, "code 1"},
+  };
+  for (const Case& c : cases) {
+    std::optional<ScriptError> error;
+    ParseScript(c.script, &error);
+    ASSERT_TRUE(error) << c.script;
+    EXPECT_EQ(error->line, c.line) << c.script;
+    EXPECT_NE(error->message.find(c.mentions), std::string::npos) << error->message;
+  }
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,306 @@
+// The whole magazine in the model, driven by key scripts: the tour a reader makes, and the
+// roads out when something is missing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "frontends/text_dump.h"
+#include "music/kit.h"
+#include "music/tests/loader_fixture.h"
+#include "music/timer.h"
+#include "platform/bios.h"
+#include "shell/program_flow.h"
+#include "shell/shell_state.h"
+
+namespace app {
+namespace {
+
+namespace fx = music::fixture;
+using platform::kNsPerMs;
+using platform::kNsPerSecond;
+using platform::TimeNs;
+
+// A magazine file with every section of the table, items titled "S<section> item <k>".
+std::string MagazineText() {
+  std::string text;
+  auto line = [&](const std::string& l) { text += l + "\r\n"; };
+  for (size_t s = 0; s < shell::SectionTable.size(); ++s) {
+    line(std::string(shell::SectionTable[s].SectionName));
+    for (int k = 1; k <= shell::SectionTable[s].SectionItemCount; ++k) {
+      const std::string id = "S" + std::to_string(s + 1) + " item " + std::to_string(k);
+      line("\x15\x1c");
+      line(id);
+      line("by " + id);
+      line("about " + id);
+      line("never shown");
+      for (int n = 2; n <= 6; ++n) line("\x1b[0;36mline " + std::to_string(n) + " of " + id);
+    }
+    line("\x15\x1c");
+    line("EOS");
+  }
+  return text;
+}
+
+// A module of one looping square wave playing a note on channel 0 of its one pattern.
+std::string ModuleBytes() {
+  std::string square;
+  for (int i = 0; i < 64; ++i) square += static_cast<char>(i < 32 ? 0x60 : -0x60);
+  fx::Instrument inst{static_cast<uint32_t>(square.size()), square};
+  inst.flags = music::kSampleSigned | music::kSampleLoop;
+  std::string rows(1, static_cast<char>(music::kEntryNote | music::kEntryInstrument | music::kEntryVolume));
+  rows += {49, 1, 64, 0};
+  rows += std::string(63, '\0');
+  std::string instrument = fx::InstrumentData(inst);
+  instrument.replace(20, 4, fx::Le32(0));                            // loop start
+  instrument.replace(24, 4, fx::Le32(static_cast<uint32_t>(square.size())));  // loop end
+  return fx::Form(fx::Chunk("SONG", fx::SongData(fx::Song{})) + fx::Chunk("INST", instrument) +
+                  fx::Chunk("PATT", fx::PatternData(rows)));
+}
+
+ScriptStep Waiting(uint32_t ms) {
+  ScriptStep step;
+  step.kind = ScriptStep::Kind::kWait;
+  step.wait_ms = ms;
+  return step;
+}
+
+// A run being planned: keys and probes at moments, built up with waits.
+class Tour {
+ public:
+  void Wait(int ms) { at_ += TimeNs{ms} * kNsPerMs; }
+  void Key(const char* name) {
+    ScriptStep step;
+    step.kind = ScriptStep::Kind::kKey;
+    step.key = *platform::pc::KeyForName(name);
+    steps_.push_back({at_, step});
+    Wait(150);
+  }
+  void At(std::function<void(platform::Machine&)> probe) { probes_.push_back({at_, std::move(probe)}); }
+
+  int Run(HeadlessRun** running = nullptr, std::function<void(platform::Machine&)> each_frame = {}) {
+    std::vector<ScriptStep> script;
+    TimeNs last = 0;
+    for (auto& [when, step] : steps_) {
+      script.push_back(Waiting(static_cast<uint32_t>((when - last) / kNsPerMs)));
+      script.push_back(step);
+      last = when;
+    }
+    script.push_back(Waiting(static_cast<uint32_t>((at_ - last) / kNsPerMs)));
+    HeadlessRun run(script);
+    for (auto& [when, probe] : probes_) run.machine().At(when, [&run, probe] { probe(run.machine()); });
+    if (each_frame) run.machine().OnRetrace([&run, each_frame] { each_frame(run.machine()); });
+    std::string report;
+    return run.Run(&report);
+  }
+
+ private:
+  TimeNs at_ = 0;
+  std::vector<std::pair<TimeNs, ScriptStep>> steps_;
+  std::vector<std::pair<TimeNs, std::function<void(platform::Machine&)>>> probes_;
+};
+
+std::string Screen(const platform::Machine& pc) { return frontends::VisiblePageText(pc); }
+uint8_t AttrAt(const platform::Machine& pc, int column, int row) {
+  return pc.vga.memory[(row - 1) * 160 + (column - 1) * 2 + 1];
+}
+
+class MagazineTour : public ::testing::Test {
+ protected:
+  void WriteFiles(bool magazine = true, bool module = true) {
+    if (magazine) dir_.Write("Molvane2.Dat", MagazineText());
+    if (module) dir_.Write("MOLVANE2.DSM", ModuleBytes());
+  }
+  std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // The five setup pages answered: Sound Blaster 16, port 220h, IRQ 5, DMA 1, 44100 Hz.
+  void AnswerSetup(Tour& tour) {
+    tour.Wait(4000);
+    for (int i = 0; i < 4; ++i) tour.Key("Down");
+    tour.Key("Enter");
+    const std::vector<std::vector<const char*>> pages = {{"Down"}, {"Down", "Down"}, {"Down"}, {"Up"}};
+    for (const auto& keys : pages) {
+      tour.Wait(2500);
+      for (const char* k : keys) tour.Key(k);
+      tour.Key("Enter");
+    }
+    tour.Wait(2500);
+  }
+  fx::ScratchDirectory dir_;
+};
+
+TEST_F(MagazineTour, WholeTour) {
+  WriteFiles();
+  Tour tour;
+  AnswerSetup(tour);
+  tour.Key("Enter");  // typed during the intro: discarded when the main menu opens, so entry 1 stays
+  tour.Wait(15000);
+
+  std::vector<std::string> failures;
+  auto expect = [&](bool ok, const std::string& what) {
+    if (!ok) failures.push_back(what);
+  };
+  tour.At([&](platform::Machine& pc) {
+    expect(music::timer.TimerDivisor == 14914 && music::timer.TimerCallback == &music::KitPoll,
+           "80 Hz KitPoll after the intro");
+    expect(Screen(pc).find("intr0duction") != std::string::npos, "main menu shows");
+    expect(AttrAt(pc, 7, 9) == 0x0F, "entry 1 highlighted");
+    expect(shell::state.MusicPlaying, "music on in the menu");
+  });
+  // Volume down and up.
+  tour.Key("[");
+  tour.At([&](platform::Machine& pc) { expect(Screen(pc).find("%  98") != std::string::npos || Screen(pc).find("% 98") != std::string::npos, "volume 98%"); });
+  tour.Key("]");
+  tour.At([&](platform::Machine& pc) { expect(Screen(pc).find("%100") != std::string::npos, "volume 100%"); });
+  tour.Key("s");
+  tour.At([&](platform::Machine&) { expect(!shell::state.MusicPlaying, "s stops the music"); });
+  tour.Key("p");
+  tour.At([&](platform::Machine&) { expect(shell::state.MusicPlaying, "p plays the music"); });
+
+  // Help and pause screens, each left with a key.
+  tour.Key("F1");
+  tour.Wait(3000);
+  tour.At([&](platform::Machine& pc) { expect(pc.vga.memory[23 * 160 + 1] == 0x08, "help marquee in dark grey on row 24"); });
+  tour.Key("x");
+  tour.Wait(3000);
+  tour.Key("Ctrl+P");
+  tour.Wait(3000);
+  tour.At([&](platform::Machine& pc) { expect(pc.vga.memory[17 * 160 + 1] == 0x08, "pause marquee on row 18"); });
+  tour.Key("x");
+  tour.Wait(3000);
+
+  // Each section, its first item, back with Enter, back to the menu with Esc.
+  for (int section = 1; section <= 6; ++section) {
+    for (int i = 1; i < section; ++i) tour.Key("Down");
+    tour.Key("Enter");
+    tour.Wait(4000);
+    const std::string id = "S" + std::to_string(section) + " item 1";
+    tour.At([&, id](platform::Machine& pc) {
+      expect(pc.vga.rows == 28, id + ": section menu in 28 rows");
+      expect(Screen(pc).find(id) != std::string::npos, id + ": title listed");
+      expect(Screen(pc).find("about " + id) != std::string::npos, id + ": description shown");
+    });
+    tour.Key("Enter");
+    tour.Wait(2000);
+    tour.At([&, id](platform::Machine& pc) {
+      expect(Screen(pc).find("line 2 of " + id) != std::string::npos, id + ": article shown");
+      expect(Screen(pc).find("never shown") == std::string::npos, id + ": first line dropped");
+      expect(Screen(pc).find("by " + id) != std::string::npos, id + ": author shown");
+    });
+    tour.Key("Enter");
+    tour.Wait(5000);
+    tour.At([&, id](platform::Machine& pc) { expect(Screen(pc).find(id) != std::string::npos, id + ": back in the section"); });
+    tour.Key("Esc");
+    tour.Wait(4000);
+    tour.At([&, id](platform::Machine& pc) {
+      expect(pc.vga.rows == 25 && AttrAt(pc, 7, 9) == 0x0F, id + ": main menu again, entry 1 highlighted");
+    });
+  }
+  tour.Key("Esc");
+  tour.Wait(12000);
+
+  // Moments of the intro, seen at every retrace.
+  TimeNs timer_started = -1, first_flash = -1, menu_rate = -1;
+  const int code = tour.Run(nullptr, [&](platform::Machine& pc) {
+    const TimeNs now = pc.clock.Now();
+    if (timer_started < 0 && music::timer.TimerInstalled) timer_started = now;
+    if (timer_started >= 0 && first_flash < 0 && pc.vga.dac[0].r == 63) first_flash = now;
+    if (menu_rate < 0 && music::timer.TimerDivisor == 14914) menu_rate = now;
+  });
+
+  EXPECT_EQ(code, 0);
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+  EXPECT_EQ(ReadFile("SOUND.CFG"), std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8));
+  ASSERT_GE(timer_started, 0);
+  // The first wait ends 3 s after the timer started, then 1200 ms pass before the flash.
+  EXPECT_NEAR(static_cast<double>(first_flash - timer_started) / kNsPerSecond, 4.2, 0.03);
+  // The second wait ends 11 s after the timer started, then 700 ms before the 80 Hz switch.
+  EXPECT_NEAR(static_cast<double>(menu_rate - timer_started) / kNsPerSecond, 11.7, 0.03);
+  EXPECT_EQ(music::timer.TimerInstalled, 0);
+}
+
+TEST_F(MagazineTour, SecondRunSkipsTheSetup) {
+  WriteFiles();
+  dir_.Write("SOUND.CFG", std::string(8, '\0'));
+  Tour tour;
+  tour.Wait(15000);
+  bool setup_seen = false;
+  tour.At([&](platform::Machine& pc) { setup_seen = Screen(pc).find("page 1") != std::string::npos; });
+  tour.Key("Esc");
+  tour.Wait(10000);
+  EXPECT_EQ(tour.Run(), 0);
+  EXPECT_FALSE(setup_seen);
+}
+
+struct FailureCase {
+  const char* name;
+  std::string module;  // "" = no module file
+  const char* message;
+};
+
+TEST_F(MagazineTour, StartupFailuresShowTheirMessageOnRow1) {
+  const FailureCase cases[] = {
+      {"missing module", "", "File not found."},
+      {"not a DSMF form", fx::Form("", -1, "WAVE"), "Invalid file format."},
+      {"damaged", "RIFF", "File damaged."},
+  };
+  for (const FailureCase& c : cases) {
+    WriteFiles(true, false);
+    std::remove("MOLVANE2.DSM");
+    if (!c.module.empty()) dir_.Write("MOLVANE2.DSM", c.module);
+    dir_.Write("SOUND.CFG", std::string(8, '\0'));
+    HeadlessRun run({Waiting(10000)});
+    std::string report;
+    EXPECT_EQ(run.Run(&report), 0) << c.name;
+    const std::string screen = Screen(run.machine());
+    const std::string first_row = screen.substr(0, screen.find('\n'));
+    const size_t at = first_row.find(c.message);
+    ASSERT_NE(at, std::string::npos) << c.name << ": " << first_row;
+    EXPECT_EQ(static_cast<int>(at), 40 - static_cast<int>(std::string(c.message).size()) / 2 - 1) << c.name;
+    EXPECT_EQ(run.machine().bios_data[platform::bios::kBdaCursorPositions + 1], 7) << c.name;  // row 8
+    EXPECT_EQ(music::timer.TimerInstalled, 0) << c.name;
+  }
+}
+
+TEST_F(MagazineTour, KitInitFailure) {
+  WriteFiles();
+  // A Sound Blaster the host cannot open: the sink refuses every format.
+  struct Refusing : platform::pc::SoundSink {
+    bool Open(const platform::pc::SoundFormat&, platform::pc::SoundRing&) override { return false; }
+    void Close() override {}
+  };
+  dir_.Write("SOUND.CFG", std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8));
+  HeadlessRun run({Waiting(10000)});
+  run.machine().sound_output.SetSink(std::make_unique<Refusing>());
+  std::string report;
+  EXPECT_EQ(run.Run(&report), 0);
+  EXPECT_NE(Screen(run.machine()).find("Error Initializing the Sound System."), std::string::npos);
+  EXPECT_EQ(music::timer.TimerInstalled, 0);
+}
+
+TEST_F(MagazineTour, MissingMagazineFileIsRuntimeError2) {
+  WriteFiles(false, true);
+  dir_.Write("SOUND.CFG", std::string(8, '\0'));
+  // Enter in the main menu opens the introduction section, which reads the file.
+  ScriptStep enter;
+  enter.kind = ScriptStep::Kind::kKey;
+  enter.key = *platform::pc::KeyForName("Enter");
+  HeadlessRun run({Waiting(16000), enter, Waiting(5000)});
+  std::string report;
+  EXPECT_EQ(run.Run(&report), 2);
+  EXPECT_EQ(report.rfind("Runtime error 2", 0), 0u) << report;
+  EXPECT_EQ(music::timer.TimerInstalled, 0);
+  EXPECT_FALSE(music::kit.initialised);
+  EXPECT_EQ(run.machine().vectors[platform::kTimerVector], &platform::bios::TimerInterrupt);
+}
+
+}  // namespace
+}  // namespace app

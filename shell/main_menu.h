@@ -1,0 +1,21 @@
+// The main menu: seven entries under a light bar, the music marks, the volume display, and
+// the help and pause screens with their running text.
+#pragma once
+
+#include <string_view>
+
+namespace shell {
+
+// The running text of the help and pause screens, exactly 192 characters.
+extern const std::string_view ScrollerText;
+
+void MainMenu();
+void MusicOn();
+void MusicOff();
+void ShowVolume();
+void VolumeUp();
+void VolumeDown();
+void ShowHelp();
+void ShowPause();
+
+}  // namespace shell
