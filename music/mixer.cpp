@@ -36,13 +36,20 @@ void Mixer::Retarget(Voice& voice) const {
   voice.ramp_frames = ramp_frames_;
 }
 
+// Four-point (Catmull-Rom) interpolation between the sample at the position and the next:
+// a little more work than a straight line, much less of its dull, aliased top end.
 void Mixer::MixVoice(Voice& voice, int32_t* acc, size_t frames) const {
   const int8_t* data = voice.sample.data;
   const bool loops = voice.sample.loops;
   const uint32_t end = loops ? voice.sample.loop_end : voice.sample.length;
+  const uint32_t loop_start = voice.sample.loop_start;
+  const uint32_t loop_length = loops ? end - loop_start : 1;
   const uint64_t end_position = uint64_t{end} << 32;
-  const uint64_t loop_start = uint64_t{voice.sample.loop_start} << 32;
-  const int32_t wrap_sample = loops ? data[voice.sample.loop_start] : 0;
+  const uint64_t loop_start_position = uint64_t{loop_start} << 32;
+  // A sample past the end: the loop's start again, or silence after a one-shot.
+  auto after_end = [&](uint32_t index) -> int64_t {
+    return loops ? data[loop_start + (index - end) % loop_length] : 0;
+  };
   const int stride = channels_;
   for (size_t i = 0; i < frames; ++i) {
     if (voice.ramp_frames > 0) {
@@ -53,11 +60,16 @@ void Mixer::MixVoice(Voice& voice, int32_t* acc, size_t frames) const {
         voice.gain[1] = voice.target[1];
       }
     }
-    const uint32_t index = static_cast<uint32_t>(voice.position >> 32);
-    const int32_t s0 = data[index];
-    const int32_t s1 = index + 1 < end ? data[index + 1] : wrap_sample;
-    const int32_t frac = static_cast<int32_t>((voice.position >> 16) & 0xFFFF);
-    const int32_t s = (s0 << 8) + (((s1 - s0) * frac) >> 8);
+    const auto index = static_cast<uint32_t>(voice.position >> 32);
+    const int64_t s0 = data[index];
+    const int64_t before = index > 0 ? data[index - 1] : s0;
+    const int64_t s1 = index + 1 < end ? data[index + 1] : after_end(index + 1);
+    const int64_t s2 = index + 2 < end ? data[index + 2] : after_end(index + 2);
+    const int64_t x = static_cast<int64_t>((voice.position >> 16) & 0xFFFF);
+    const int64_t a = (3 * (s0 - s1) + s2 - before) << 8;
+    const int64_t b = (2 * before - 5 * s0 + 4 * s1 - s2) << 8;
+    const int64_t c = (s1 - before) << 8;
+    const auto s = static_cast<int32_t>((s0 << 8) + ((x * (c + ((x * (b + ((x * a) >> 16))) >> 16))) >> 17));
     acc[i * stride] += (s * (voice.gain[0] >> 8)) >> 12;
     if (stride == 2) acc[i * stride + 1] += (s * (voice.gain[1] >> 8)) >> 12;
     voice.position += voice.step;
@@ -66,7 +78,7 @@ void Mixer::MixVoice(Voice& voice, int32_t* acc, size_t frames) const {
         voice.active = false;
         return;
       }
-      voice.position = loop_start + (voice.position - loop_start) % (end_position - loop_start);
+      voice.position = loop_start_position + (voice.position - loop_start_position) % (end_position - loop_start_position);
     }
   }
 }

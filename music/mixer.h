@@ -1,6 +1,6 @@
-// The mixer: renders the voices into the card's format. Each voice is resampled with linear
-// interpolation from its 32.32 position, scaled by its volume, stereo position, the output
-// amplification and the music volume, summed in 32 bits and clipped to the output.
+// The mixer: renders the voices into the card's format. Each voice is resampled with
+// four-point interpolation from its 32.32 position, scaled by its volume, stereo position,
+// the output amplification and the music volume, summed in 32 bits and clipped to the output.
 #pragma once
 
 #include <cstddef>
