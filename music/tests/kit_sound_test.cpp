@@ -55,6 +55,15 @@ TEST(KitSound, NotePitchMeasuredFromTheOutput) {
   }
 }
 
+// Frames at which a short pulse starts sounding.
+std::vector<size_t> Onsets(const std::vector<int>& s) {
+  std::vector<size_t> onsets;
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i] > 1000 && s[i - 1] <= 1000) onsets.push_back(i);
+  }
+  return onsets;
+}
+
 struct TimingCase {
   const char* name;
   int speed;
@@ -76,11 +85,7 @@ TEST(KitSound, RowTimingFromSpeedAndTempo) {
     KitPlayMusic(m.get());
     run.RunTo(2.0);
     run.Finish();
-    const std::vector<int> s = run.Samples(0);
-    std::vector<size_t> onsets;
-    for (size_t i = 1; i < s.size(); ++i) {
-      if (s[i] > 1000 && s[i - 1] <= 1000) onsets.push_back(i);
-    }
+    const std::vector<size_t> onsets = Onsets(run.Samples(0));
     ASSERT_GE(onsets.size(), 10u) << c.name;
     // tempo * 2 / 5 ticks per second, `speed` ticks per row.
     const double row_frames = c.speed * kRate * 5.0 / (c.tempo * 2);
@@ -88,6 +93,62 @@ TEST(KitSound, RowTimingFromSpeedAndTempo) {
       EXPECT_NEAR(static_cast<double>(onsets[k] - onsets[0]), k * row_frames, 1.0) << c.name << " row " << k;
     }
     EXPECT_NEAR(static_cast<double>(onsets[0]), 0.0, 200.0) << c.name;
+  }
+}
+
+TEST(KitSound, RetriggerAndDelayStartTheNoteOnTheirTicks) {
+  struct Case {
+    const char* name;
+    int command;
+    int parameter;
+    std::vector<int> ticks;  // ticks of row 0 at which the pulse starts
+  };
+  const Case cases[] = {
+      {"E92 retriggers every 2 ticks", 0xE, 0x92, {0, 2, 4}},
+      {"E93 retriggers every 3 ticks", 0xE, 0x93, {0, 3}},
+      {"ED4 delays the note to tick 4", 0xE, 0xD4, {4}},
+      {"no command plays once", -1, 0, {0}},
+  };
+  for (const Case& c : cases) {
+    KitRun run(soundsetup::CardSoundBlaster16, kRate);
+    TestModule m({.channels = 1});
+    InstrumentSpec pulse;
+    pulse.data = Constant(40, 100);
+    m.AddInstrument(pulse);
+    m.AddPattern({{.note = 49, .instrument = 1, .command = c.command, .parameter = c.parameter}});
+    KitPlayMusic(m.get());
+    run.RunTo(0.12);  // row 0 is 6 ticks of 882 frames
+    run.Finish();
+    std::vector<int> ticks;
+    for (size_t at : Onsets(run.Samples(0))) ticks.push_back(static_cast<int>(at / 882));
+    EXPECT_EQ(ticks, c.ticks) << c.name;
+  }
+}
+
+// Command 9 starts the sample at parameter x 256 bytes: a one-shot then sounds that much
+// shorter.
+TEST(KitSound, SampleOffsetShortensAOneShot) {
+  struct Case {
+    const char* name;
+    int parameter;
+    int bytes_played;
+  };
+  const Case cases[] = {{"offset 0", 0, 2048}, {"offset 2 x 256", 2, 1536}, {"offset 7 x 256", 7, 256}, {"offset past the end", 9, 0}};
+  for (const Case& c : cases) {
+    KitRun run(soundsetup::CardSoundBlaster16, kRate);
+    TestModule m({.channels = 1});
+    InstrumentSpec tone;
+    tone.data = Constant(2048, 100);
+    m.AddInstrument(tone);
+    m.AddPattern({{.note = 49, .instrument = 1, .command = 9, .parameter = c.parameter}});
+    KitPlayMusic(m.get());
+    run.RunTo(0.5);
+    run.Finish();
+    const auto s = run.Samples(0);
+    size_t sounding = 0;
+    for (int v : s) sounding += v > 1000 ? 1 : 0;
+    // 8363 sample bytes a second at 44100 frames a second.
+    EXPECT_NEAR(static_cast<double>(sounding), c.bytes_played * 44100.0 / 8363, 8) << c.name;
   }
 }
 
