@@ -21,6 +21,7 @@ class Mixer {
   void SetAmplification(uint8_t amplification) { amplification_ = amplification == 0 ? 32 : amplification; }
   // Music voices scaled by volume / 256.
   void SetMusicVolume(uint8_t volume) { music_volume_ = volume; }
+  uint8_t music_volume() const { return static_cast<uint8_t>(music_volume_); }
 
   size_t frame_bytes() const { return static_cast<size_t>(channels_) * (bits_ / 8); }
 

@@ -2,6 +2,7 @@
 // roads out when something is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "app/headless.h"
 #include "frontends/text_dump.h"
 #include "music/kit.h"
+#include "music/processor_check.h"
 #include "music/tests/loader_fixture.h"
 #include "music/timer.h"
 #include "platform/bios.h"
@@ -173,9 +175,13 @@ TEST_F(MagazineTour, WholeTour) {
   tour.Wait(3000);
   tour.Key("Ctrl+P");
   tour.Wait(3000);
-  tour.At([&](platform::Machine& pc) { expect(pc.vga.memory[17 * 160 + 1] == 0x08, "pause marquee on row 18"); });
+  tour.At([&](platform::Machine& pc) {
+    expect(pc.vga.memory[17 * 160 + 1] == 0x08, "pause marquee on row 18");
+    expect(music::kit.mixer.music_volume() == 85, "a third of the volume during the pause");
+  });
   tour.Key("x");
   tour.Wait(3000);
+  tour.At([&](platform::Machine&) { expect(music::kit.mixer.music_volume() == 255, "the volume back after the pause"); });
 
   // Each section, its first item, back with Enter, back to the menu with Esc.
   for (int section = 1; section <= 6; ++section) {
@@ -205,6 +211,8 @@ TEST_F(MagazineTour, WholeTour) {
     });
   }
   tour.Key("Esc");
+  // The exit fade: 256 steps of 15 ms from 255 down to 0.
+  std::vector<std::pair<TimeNs, int>> fade;
   tour.Wait(12000);
 
   // Moments of the intro, seen at every retrace.
@@ -214,6 +222,9 @@ TEST_F(MagazineTour, WholeTour) {
     if (timer_started < 0 && music::timer.TimerInstalled) timer_started = now;
     if (timer_started >= 0 && first_flash < 0 && pc.vga.dac[0].r == 63) first_flash = now;
     if (menu_rate < 0 && music::timer.TimerDivisor == 14914) menu_rate = now;
+    if (shell::state.LastKey == 27 && shell::state.MenuChoice == 1 && music::kit.initialised &&
+        (fade.empty() || fade.back().second != music::kit.mixer.music_volume()))
+      fade.push_back({now, music::kit.mixer.music_volume()});
   });
 
   EXPECT_EQ(code, 0);
@@ -225,6 +236,11 @@ TEST_F(MagazineTour, WholeTour) {
   // The second wait ends 11 s after the timer started, then 700 ms before the 80 Hz switch.
   EXPECT_NEAR(static_cast<double>(menu_rate - timer_started) / kNsPerSecond, 11.7, 0.03);
   EXPECT_EQ(music::timer.TimerInstalled, 0);
+  ASSERT_GE(fade.size(), 2u);
+  EXPECT_EQ(fade.back().second, 0);
+  const auto start = std::find_if(fade.begin(), fade.end(), [](const auto& f) { return f.second < 255; });
+  ASSERT_NE(start, fade.end());
+  EXPECT_NEAR(static_cast<double>(fade.back().first - start->first) / kNsPerSecond, 254 * 0.015, 0.03);
 }
 
 TEST_F(MagazineTour, SecondRunSkipsTheSetup) {
@@ -240,24 +256,38 @@ TEST_F(MagazineTour, SecondRunSkipsTheSetup) {
   EXPECT_FALSE(setup_seen);
 }
 
+// A module of `count` instruments of 65535 bytes each: more than the Gravis card's 1 MiB.
+std::string ModuleOfBigSamples(int count) {
+  std::string chunks = fx::Chunk("SONG", fx::SongData(fx::Song{}));
+  for (int i = 0; i < count; ++i) chunks += fx::Chunk("INST", fx::Sampled(65535));
+  return fx::Form(chunks);
+}
+
 struct FailureCase {
   const char* name;
   std::string module;  // "" = no module file
+  std::string config;  // SOUND.CFG
+  bool starve_heap;    // every allocation fails
   const char* message;
 };
 
 TEST_F(MagazineTour, StartupFailuresShowTheirMessageOnRow1) {
+  const std::string silent(8, '\0');
+  const std::string gravis("\x05\x00\x40\x02\x05\x01\x44\xAC", 8);
   const FailureCase cases[] = {
-      {"missing module", "", "File not found."},
-      {"not a DSMF form", fx::Form("", -1, "WAVE"), "Invalid file format."},
-      {"damaged", "RIFF", "File damaged."},
+      {"out of memory", ModuleBytes(), silent, true, "Not enough system memory."},
+      {"out of card memory", ModuleOfBigSamples(17), gravis, false, "Not enough card memory."},
+      {"missing module", "", silent, false, "File not found."},
+      {"not a DSMF form", fx::Form("", -1, "WAVE"), silent, false, "Invalid file format."},
+      {"damaged", "RIFF", silent, false, "File damaged."},
   };
   for (const FailureCase& c : cases) {
     WriteFiles(true, false);
     std::remove("MOLVANE2.DSM");
     if (!c.module.empty()) dir_.Write("MOLVANE2.DSM", c.module);
-    dir_.Write("SOUND.CFG", std::string(8, '\0'));
+    dir_.Write("SOUND.CFG", c.config);
     HeadlessRun run({Waiting(10000)});
+    if (c.starve_heap) run.machine().At(0, [] { music::heap.fail_after = 0; });
     std::string report;
     EXPECT_EQ(run.Run(&report), 0) << c.name;
     const std::string screen = Screen(run.machine());
@@ -266,7 +296,9 @@ TEST_F(MagazineTour, StartupFailuresShowTheirMessageOnRow1) {
     ASSERT_NE(at, std::string::npos) << c.name << ": " << first_row;
     EXPECT_EQ(static_cast<int>(at), 40 - static_cast<int>(std::string(c.message).size()) / 2 - 1) << c.name;
     EXPECT_EQ(run.machine().bios_data[platform::bios::kBdaCursorPositions + 1], 7) << c.name;  // row 8
+    EXPECT_FALSE(run.machine().vga.CursorEnabled()) << c.name;
     EXPECT_EQ(music::timer.TimerInstalled, 0) << c.name;
+    EXPECT_FALSE(music::kit.initialised) << c.name;
   }
 }
 
