@@ -10,6 +10,7 @@ molvane_test(music_loader_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/loader_fake_kit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/loader_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/loader_processor_check_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/loader_module_file_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/vu_meters_test.cpp
   LIBS molvane_screen)
 

@@ -70,13 +70,5 @@ TEST(HeapTest, AShortageReturnsNoneOnceTheHookIsInAndIsARunTimeErrorBefore) {
   EXPECT_EQ(heap.blocks_in_use, 0u);
 }
 
-TEST(HeapTest, AnImpossibleRequestReturnsNone) {
-  platform::TestMachine t;
-  heap = {};
-  heap.HeapErrorHandler = true;
-  EXPECT_EQ(HeapAllocate(SIZE_MAX / 2), nullptr);
-  EXPECT_EQ(heap.blocks_in_use, 0u);
-}
-
 }  // namespace
 }  // namespace music

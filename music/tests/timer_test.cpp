@@ -91,7 +91,7 @@ TEST_F(TimerTest, TheBiosKeepsItsTimeOfDayAt18Point2HzWhateverTheRate) {
     EXPECT_EQ(timer.TimerDivisor, r.divisor) << r.rate_hz << " Hz";
     EXPECT_NEAR(seen.callbacks, 10 * r.rate_hz, 1) << r.rate_hz << " Hz";
     // One BIOS tick per 65536 input clocks: the whole ticks in callbacks x divisor.
-    EXPECT_EQ(BiosTicks(), uint64_t{static_cast<uint64_t>(seen.callbacks)} * r.divisor / 65536) << r.rate_hz << " Hz";
+    EXPECT_EQ(BiosTicks(), static_cast<uint64_t>(seen.callbacks) * r.divisor / 65536) << r.rate_hz << " Hz";
     EXPECT_EQ(seen.chained_on.size(), BiosTicks()) << r.rate_hz << " Hz";
     TimerStop();
   }
