@@ -14,15 +14,6 @@ constexpr int kCellsInMemory = static_cast<int>(platform::pc::kTextMemoryBytes /
 // The attribute blink runs at the frame rate / 32, half on (as the window renderer draws it).
 constexpr bool AttributeBlinkOn(uint64_t frame) { return (frame / 16) % 2 == 0; }
 
-std::array<Rgb, 16> TextColours(const platform::pc::Vga& vga) {
-  std::array<Rgb, 16> colours;
-  for (int i = 0; i < 16; ++i) {
-    const platform::pc::Rgb6& c = vga.dac[vga.attribute_palette[i]];
-    colours[i] = {DacTo8Bit(c.r), DacTo8Bit(c.g), DacTo8Bit(c.b)};
-  }
-  return colours;
-}
-
 std::array<char32_t, 256> GlyphTable() {
   std::array<char32_t, 256> table;
   for (int code = 0; code < 256; ++code) table[code] = Cp437ToUnicode(static_cast<uint8_t>(code));
@@ -52,35 +43,45 @@ void ReadFrameInputs(const platform::pc::Vga& vga, uint64_t frame, FrameInputs& 
   std::copy_n(vga.memory.begin(), bytes - first, inputs.page.begin() + static_cast<long>(first));
 }
 
-CellFrame CaptureFrame(const platform::pc::Vga& vga, uint64_t frame) {
+CellFrame CaptureFrame(const FrameInputs& in) {
   static const std::array<char32_t, 256> glyphs = GlyphTable();
-  const std::array<Rgb, 16> colours = TextColours(vga);
+  std::array<Rgb, 16> colours;
+  for (int i = 0; i < 16; ++i) {
+    const platform::pc::Rgb6& c = in.colours[i];
+    colours[i] = {DacTo8Bit(c.r), DacTo8Bit(c.g), DacTo8Bit(c.b)};
+  }
   const int columns = platform::pc::kColumns;
-  const int char_height = vga.char_height > 0 ? vga.char_height : 16;
-  const int row_shift = vga.PresetRowScan() * 2 >= char_height ? 1 : 0;
-  const int start = (vga.StartAddress() + row_shift * columns) % kCellsInMemory;
-  const bool blink_off = vga.blink_enabled && !AttributeBlinkOn(frame);
+  const int char_height = in.char_height > 0 ? in.char_height : 16;
+  const int row_shift = in.preset_row_scan * 2 >= char_height ? 1 : 0;
+  const bool blink_off = in.blink_enabled && !in.blink_on;
 
   CellFrame out;
-  out.rows = vga.rows;
+  out.rows = in.rows;
   out.cells.resize(static_cast<size_t>(out.rows) * columns);
-  for (int i = 0; i < out.rows * columns; ++i) {
-    const int cell = (start + i) % kCellsInMemory;
-    const uint8_t code = vga.memory[cell * 2];
-    const uint8_t attr = vga.memory[cell * 2 + 1];
-    Cell& c = out.cells[i];
-    c.paper = colours[vga.blink_enabled ? (attr >> 4) & 7 : attr >> 4];
+  const uint8_t* cell = in.page.data() + row_shift * platform::pc::kBytesPerRow;
+  for (Cell& c : out.cells) {
+    const uint8_t code = cell[0];
+    const uint8_t attr = cell[1];
+    cell += 2;
+    c.paper = colours[in.blink_enabled ? (attr >> 4) & 7 : attr >> 4];
     c.glyph = blink_off && (attr & 0x80) ? U' ' : glyphs[code];
     c.ink = c.glyph == U' ' ? c.paper : colours[attr & 15];
   }
 
-  const int offset = (vga.CursorAddress() - start + kCellsInMemory) % kCellsInMemory;
-  out.cursor_shown = vga.CursorEnabled() && offset < out.rows * columns &&
-                     vga.CursorStartLine() <= vga.CursorEndLine() && vga.CursorStartLine() < char_height;
-  out.cursor_column = offset % columns;
-  out.cursor_row = offset / columns;
-  if (!out.cursor_shown) out.cursor_column = out.cursor_row = 0;
+  const int start = (in.start + row_shift * columns) % kCellsInMemory;
+  const int offset = (in.cursor - start + kCellsInMemory) % kCellsInMemory;
+  const int cursor_first = in.cursor_start & 0x1F, cursor_last = in.cursor_end & 0x1F;
+  out.cursor_shown = (in.cursor_start & 0x20) == 0 && offset < out.rows * columns && cursor_first <= cursor_last &&
+                     cursor_first < char_height;
+  out.cursor_column = out.cursor_shown ? offset % columns : 0;
+  out.cursor_row = out.cursor_shown ? offset / columns : 0;
   return out;
+}
+
+CellFrame CaptureFrame(const platform::pc::Vga& vga, uint64_t frame) {
+  FrameInputs inputs;
+  ReadFrameInputs(vga, frame, inputs);
+  return CaptureFrame(inputs);
 }
 
 }  // namespace frontends::terminal

@@ -47,5 +47,6 @@ void ReadFrameInputs(const platform::pc::Vga& vga, uint64_t frame, FrameInputs& 
 // a preset row scan of half a character or more counts as the next row), colours through the
 // attribute palette and the DAC, blinking cells blank in the off half of the blink period.
 CellFrame CaptureFrame(const platform::pc::Vga& vga, uint64_t frame);
+CellFrame CaptureFrame(const FrameInputs& inputs);
 
 }  // namespace frontends::terminal

@@ -1,6 +1,7 @@
 // Try-out of the terminal front-end: coloured text, box drawing, a blinking word, the
 // hardware cursor and a palette fade, on a machine that runs on the real clock. Keys show
-// their BIOS codes; Esc ends, Ctrl+C ends with 130. Option: --colours=16|256|24.
+// their BIOS codes; S slides the main menu picture in and, at the next key, out again;
+// Esc ends, Ctrl+C ends with 130. Option: --colours=16|256|24.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "screen/pictures/pictures.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ void DrawScreen() {
   WriteAt(5, 8, 0x07, "Shades: \xB0\xB0\xB1\xB1\xB2\xB2\xDB\xDB  blocks: \xDC\xDF\xDD\xDE  faces: \x01\x02\x03\x04\x05\x06");
   WriteAt(5, 10, 0x8E, "Blinking");
   WriteAt(15, 10, 0x04, "This red line fades through the DAC.");
-  WriteAt(5, 12, 0x0A, "Press keys to see their codes; Esc ends, Ctrl+C ends with 130.");
+  WriteAt(5, 12, 0x0A, "Press keys to see their codes; S slides a picture; Esc ends, Ctrl+C: 130.");
   bios::SetCursorShape(0x0506);
   bios::SetCursorPosition(0, 13, 4);
 }
@@ -47,6 +49,15 @@ void ShowKey(uint8_t character, uint8_t scan) {
   char line[40];
   std::snprintf(line, sizeof line, "Key: character %3u scan %3u   ", character, scan);
   WriteAt(5, 14, 0x0F, line);
+}
+
+void SlidePicture() {
+  screen::SetScrollLine(400);
+  screen::ShowPicture(screen::MainMenuPicture, 1, 1);
+  screen::ScrollPictureUp();
+  bios::ReadKeyWord();
+  screen::ScrollPictureDown();
+  DrawScreen();
 }
 
 void Demo() {
@@ -64,6 +75,10 @@ void Demo() {
     while (bios::KeyWaiting()) {
       const uint16_t word = bios::ReadKeyWord();
       if ((word & 0xFF) == 27) return;
+      if ((word & 0xFF) == 's' || (word & 0xFF) == 'S') {
+        SlidePicture();
+        continue;
+      }
       ShowKey(static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8));
     }
   }

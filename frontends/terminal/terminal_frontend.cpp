@@ -1,6 +1,7 @@
 #include "frontends/terminal/terminal_frontend.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -23,11 +24,29 @@ std::string TooSmallMessage(int needed_rows, int columns, int rows) {
 TerminalFrontend::TerminalFrontend(platform::Machine& machine, ColourDepth depth, int input_fd, int output_fd)
     : machine_(machine), input_fd_(input_fd), output_fd_(output_fd) {
   shown_.depth = depth;
-  machine_.OnRetrace([this] { Present(); });
+  machine_.OnRetrace([this] { OnRetrace(); });
 }
 
 void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
-  clock.SetSleeper([this](platform::TimeNs, std::chrono::steady_clock::time_point at) { Sleep(at); });
+  waits_are_real_ = true;
+  // Wake-ups as exact as the kernel can make them (the default slack is 50 us).
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  clock.SetSleeper([this](platform::TimeNs deadline, std::chrono::steady_clock::time_point at) {
+    if (!JustBeforeRetrace(deadline)) {
+      Sleep(at);
+      return;
+    }
+    // The vertical retrace lasts two scan lines (64 us): a late wake-up would miss it and
+    // the waiter would lose a whole frame. Sleep to just before it, then watch the clock.
+    Sleep(at - kRetraceWakeMargin);
+    while (!halt_requested_ && std::chrono::steady_clock::now() < at) {
+    }
+  });
+}
+
+bool TerminalFrontend::JustBeforeRetrace(platform::TimeNs deadline) {
+  const platform::TimeNs to_retrace = platform::pc::RetraceStartOf(platform::pc::FrameAt(deadline)) - deadline;
+  return to_retrace > 0 && to_retrace <= 2 * platform::kPortAccessNs;
 }
 
 void TerminalFrontend::CheckSize() {
@@ -44,14 +63,20 @@ void TerminalFrontend::CheckSize() {
   shown_.rows = 0;  // re-centre: draw whole
 }
 
-void TerminalFrontend::Present() {
-  const bool size_checked = TerminalSession::resized || terminal_columns_ == 0;
-  CheckSize();
+void TerminalFrontend::OnRetrace() {
   // Most frames show what the last one showed: find that out without building cells.
   ReadFrameInputs(machine_.vga, machine_.frame(), inputs_);
-  if (!size_checked && inputs_ == presented_) return;
+  if (!TerminalSession::resized && terminal_columns_ > 0 && inputs_ == presented_) return;
   std::swap(presented_, inputs_);
-  const CellFrame frame = CaptureFrame(machine_.vga, machine_.frame());
+  if (!draw_pending_) pending_since_ = std::chrono::steady_clock::now();
+  draw_pending_ = true;
+  if (!waits_are_real_) Draw();
+}
+
+void TerminalFrontend::Draw() {
+  draw_pending_ = false;
+  CheckSize();
+  const CellFrame frame = CaptureFrame(presented_);
   out_.clear();
   if (terminal_columns_ < platform::pc::kColumns || terminal_rows_ < frame.rows) {
     if (!too_small_shown_) {
@@ -89,6 +114,10 @@ void TerminalFrontend::Write(const std::string& bytes) {
 
 void TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
   using Clock = std::chrono::steady_clock;
+  if (draw_pending_) {
+    const Clock::time_point now = Clock::now();
+    if (until - now >= kDrawingTime || now - pending_since_ >= kLongestDrawDelay) Draw();
+  }
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (decoder_.Pending() && now >= escape_deadline_) {

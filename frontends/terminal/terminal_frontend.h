@@ -18,6 +18,12 @@ namespace frontends::terminal {
 
 // A lone ESC counts as the Esc key when no further byte comes within this time.
 constexpr std::chrono::milliseconds kEscapeTimeout{75};
+// How long before a retrace a wait that wants to see it stops sleeping and watches the clock.
+constexpr std::chrono::microseconds kRetraceWakeMargin{300};
+// A frame noted at a retrace is drawn in the first wait at least this long, and at the
+// latest in the first wait after a frame's time.
+constexpr std::chrono::microseconds kDrawingTime{2000};
+constexpr std::chrono::microseconds kLongestDrawDelay{14000};
 
 class TerminalFrontend {
  public:
@@ -31,13 +37,18 @@ class TerminalFrontend {
   // the wait; Ctrl+C ends the program with exit code 130.
   void UseForWaits(platform::RealClock& clock);
 
-  // Draws the current frame now (the retrace hook calls it).
-  void Present();
   // Bytes written to the terminal so far.
   uint64_t bytes_written() const { return bytes_written_; }
 
  private:
+  // At a retrace: notes what the card shows, a quick copy. With the real clock the drawing
+  // waits for the model's next idle moment, so that the retrace hook does not make a
+  // waiter miss the retrace; otherwise it is drawn at once.
+  void OnRetrace();
+  void Draw();
   void Sleep(std::chrono::steady_clock::time_point until);
+  // A status read that waits for the retrace bit: it must land inside the retrace.
+  static bool JustBeforeRetrace(platform::TimeNs deadline);
   // Reads what the terminal has sent; true when a key went into the model.
   bool ReadInput();
   bool Deliver();
@@ -53,6 +64,9 @@ class TerminalFrontend {
   std::vector<KeyWord> keys_;
   std::chrono::steady_clock::time_point escape_deadline_{};
   bool input_open_ = true;
+  bool waits_are_real_ = false;
+  bool draw_pending_ = false;
+  std::chrono::steady_clock::time_point pending_since_{};
   bool halt_requested_ = false;
   bool too_small_shown_ = false;
   int terminal_columns_ = 0, terminal_rows_ = 0;
