@@ -103,7 +103,7 @@ class Encoder {
       const Cell& c = next.cells[i];
       wanted_[i] = {c.glyph, Quantised(c.ink), Quantised(c.paper)};
     }
-    if (!whole) ScrollIfItSaves(next.rows);
+    if (!whole && ChangedRows(next.rows) >= kMinRowsWorthAScroll) ScrollIfItSaves(next.rows);
     for (int row = 0; row < next.rows; ++row) EncodeRow(row, whole);
     if (next.cursor_shown) {
       MoveTo(next.cursor_column, next.cursor_row);
@@ -117,6 +117,16 @@ class Encoder {
 
   static bool Same(const Shown& a, const Shown& b) {
     return a.glyph == b.glyph && a.paper == b.paper && (a.glyph == U' ' || a.ink == b.ink);
+  }
+
+  int ChangedRows(int rows) const {
+    int changed = 0;
+    for (int r = 0; r < rows; ++r) {
+      const auto from = static_cast<long>(r) * kColumns;
+      if (!std::equal(wanted_.begin() + from, wanted_.begin() + from + kColumns, shown_.cells.begin() + from, Same))
+        ++changed;
+    }
+    return changed;
   }
 
   // A frame has at most 16 colours: each is matched to the terminal's palette once.

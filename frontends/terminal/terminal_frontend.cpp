@@ -61,6 +61,7 @@ void TerminalFrontend::CheckSize() {
     terminal_rows_ = 28;
   }
   shown_.rows = 0;  // re-centre: draw whole
+  too_small_shown_ = false;  // or say again how large the terminal is now
 }
 
 void TerminalFrontend::OnRetrace() {
