@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -171,15 +172,17 @@ TEST(TerminalPty, DrawsDecodesKeysAndRestoresTheModesAtTheNormalEnd) {
   EXPECT_TRUE(run.WaitForOutput(kLeaveAlternateScreen));
 }
 
-TEST(TerminalPty, RestoresTheModesAfterSigterm) {
-  PtyRun run(80, 25);
-  ASSERT_TRUE(run.WaitForOutput(kTitle));
-  kill(run.pid(), SIGTERM);
-  const int status = run.WaitForExit();
-  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-  EXPECT_EQ(WTERMSIG(status), SIGTERM);
-  EXPECT_TRUE(run.ModesRestored());
-  EXPECT_TRUE(run.WaitForOutput(kLeaveAlternateScreen));
+TEST(TerminalPty, RestoresTheModesAfterAnEndingSignal) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV}) {
+    PtyRun run(80, 25);
+    ASSERT_TRUE(run.WaitForOutput(kTitle)) << strsignal(signal_number);
+    kill(run.pid(), signal_number);
+    const int status = run.WaitForExit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(signal_number) << ": status " << status;
+    EXPECT_EQ(WTERMSIG(status), signal_number) << "raised again after restoring";
+    EXPECT_TRUE(run.ModesRestored()) << strsignal(signal_number);
+    EXPECT_TRUE(run.WaitForOutput(kLeaveAlternateScreen)) << strsignal(signal_number);
+  }
 }
 
 TEST(TerminalPty, RestoresTheModesAfterACrash) {
