@@ -7,3 +7,6 @@
 
 // picture NAME FILE.png: one of the nine pictures as the magazine shows it, as a PNG.
 int RunPictureCommand(int argc, char** argv);
+
+// compose SCORE OUT.DSM: a text score compiled into a music module file.
+int RunComposeCommand(int argc, char** argv);
