@@ -1,5 +1,8 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/console.h"
 #include "platform/platform.h"
 
@@ -15,6 +18,12 @@ constexpr int kEndOfFile = -1;
   dos::CloseFile(file.handle);
   file.open = false;
   RunError(kIoDiskReadError);
+}
+
+// The first `c` in [begin, end), or end.
+const uint8_t* Find(const uint8_t* begin, const uint8_t* end, uint8_t c) {
+  const void* at = std::memchr(begin, c, static_cast<size_t>(end - begin));
+  return at ? static_cast<const uint8_t*>(at) : end;
 }
 
 // The next character without taking it, kEndOfFile at the end of the data or at a Ctrl-Z.
@@ -49,14 +58,21 @@ void Reset(TextFile& file) {
 
 std::string ReadLn(TextFile& file, size_t max_length) {
   std::string line;
-  int c;
-  while ((c = Peek(file)) != kEndOfFile && c != kCr) {
-    if (line.size() < max_length) line += static_cast<char>(c);
-    ++file.pos;
-  }
-  if (c == kCr) {
-    ++file.pos;
-    if (Peek(file) == kLf) ++file.pos;
+  // Takes the line a buffered run at a time: up to a CR, a Ctrl-Z or the end of the buffer.
+  while (Peek(file) != kEndOfFile) {
+    const uint8_t* run = file.buffer.data() + file.pos;
+    const uint8_t* held_end = file.buffer.data() + file.end;
+    const uint8_t* stop = Find(run, held_end, kCr);
+    stop = Find(run, stop, kCtrlZ);
+    const size_t length = static_cast<size_t>(stop - run);
+    if (line.size() < max_length) line.append(reinterpret_cast<const char*>(run), std::min(length, max_length - line.size()));
+    file.pos += length;
+    if (stop == held_end) continue;
+    if (*stop == kCr) {
+      ++file.pos;
+      if (Peek(file) == kLf) ++file.pos;
+    }
+    break;
   }
   return line;
 }

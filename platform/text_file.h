@@ -20,7 +20,7 @@ constexpr int kIoFileNotOpen = 103;
 constexpr size_t kMaxLineLength = 255;
 
 struct TextFile {
-  static constexpr size_t kBufferBytes = 128;  // the run time's default text buffer
+  static constexpr size_t kBufferBytes = 4096;  // bytes asked of DOS per read (the DOS run time used 128)
   std::string name;
   bool open = false;
   uint16_t handle = 0;

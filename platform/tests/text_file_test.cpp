@@ -65,8 +65,10 @@ TEST_F(TextFileTest, LineRules) {
       {"NUL is a character", std::string("a\0b\r", 4), 255, {std::string("a\0b", 3)}},
       {"cut to the field, rest skipped", "abcdef\rgh\r", 3, {"abc", "gh"}},
       {"10000 characters", std::string(10000, 'q') + "\r\nnext", 255, {std::string(255, 'q'), "next"}},
-      {"CR LF split over two buffers", at_buffer_end + "\r\nnext\r\n", 255, {at_buffer_end, "next"}},
-      {"CR as the last byte of a buffer", at_buffer_end + "\rnext", 255, {at_buffer_end, "next"}},
+      {"CR LF split over two buffers", at_buffer_end + "\r\nnext\r\n", at_buffer_end.size(), {at_buffer_end, "next"}},
+      {"CR as the last byte of a buffer", at_buffer_end + "\rnext", at_buffer_end.size(), {at_buffer_end, "next"}},
+      {"a line over several buffers, cut", std::string(3 * TextFile::kBufferBytes, 'y') + "\rnext", 255,
+       {std::string(255, 'y'), "next"}},
   };
   for (const Case& c : cases) EXPECT_EQ(ReadAll(c.bytes, c.max_length), c.lines) << c.name;
 }
