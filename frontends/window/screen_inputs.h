@@ -1,0 +1,32 @@
+// Everything the renderer reads for one frame, gathered cheaply, so that a frame that would
+// look like the last one shown is neither drawn nor presented.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/pc/vga.h"
+
+namespace frontends::window {
+
+struct ScreenInputs {
+  std::vector<uint8_t> cells;  // the bytes of every row in view from the display start, wrapped
+  std::array<platform::pc::Rgb6, 16> colours{};  // the 16 text colours through the palette and DAC
+  uint16_t start = 0;
+  uint8_t preset_row_scan = 0;
+  int char_height = 0;
+  bool blink_enabled = false;
+  bool cursor_enabled = false;
+  uint16_t cursor = 0;
+  int cursor_first = 0, cursor_last = 0;
+  // frame / 8 while a blinking cell or the cursor is in view, else 0: the attribute blink
+  // (32 frames) and the cursor blink (16 frames) change phase only on multiples of 8.
+  uint64_t blink_phase = 0;
+  bool operator==(const ScreenInputs&) const = default;
+};
+
+// The inputs of the picture of `vga` at retrace count `frame`, into `inputs` (its buffer is reused).
+void ReadScreenInputs(const platform::pc::Vga& vga, uint64_t frame, ScreenInputs& inputs);
+
+}  // namespace frontends::window

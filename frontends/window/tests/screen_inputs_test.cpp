@@ -1,0 +1,130 @@
+#include "frontends/window/screen_inputs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "frontends/vga_renderer.h"
+
+namespace frontends::window {
+namespace {
+
+using platform::pc::Vga;
+
+void PutText(Vga& vga, int cell, const char* text, uint8_t attr) {
+  for (; *text; ++text, ++cell) {
+    vga.memory[cell * 2] = static_cast<uint8_t>(*text);
+    vga.memory[cell * 2 + 1] = attr;
+  }
+}
+
+void SetCursor(Vga& vga, uint16_t cell, bool enabled) {
+  vga.crtc[platform::pc::kCrtcCursorLocationHigh] = cell >> 8;
+  vga.crtc[platform::pc::kCrtcCursorLocationLow] = cell & 0xFF;
+  vga.crtc[platform::pc::kCrtcCursorStart] = static_cast<uint8_t>(enabled ? 14 : 0x20 | 14);
+  vga.crtc[platform::pc::kCrtcCursorEnd] = 15;
+}
+
+Image Render(const Vga& vga, uint64_t frame) {
+  Image image;
+  RenderScreen(vga, frame, image);
+  return image;
+}
+
+ScreenInputs Read(const Vga& vga, uint64_t frame) {
+  ScreenInputs inputs;
+  ReadScreenInputs(vga, frame, inputs);
+  return inputs;
+}
+
+// Text on the first and last rows, the cursor hidden.
+void Fill(Vga& vga) {
+  PutText(vga, 0, "Top row", 0x1F);
+  PutText(vga, 24 * 80, "Row 25", 0x07);
+  PutText(vga, 25 * 80, "Row 26", 0x0E);
+  SetCursor(vga, 0, false);
+}
+
+TEST(ScreenInputsTest, EveryChangeThatShowsChangesTheInputsAndNoOtherDoes) {
+  const struct {
+    const char* name;
+    std::function<void(Vga&)> change;
+    bool shows;
+  } cases[] = {
+      {"a character in view", [](Vga& v) { v.memory[2] = 'X'; }, true},
+      {"an attribute in view", [](Vga& v) { v.memory[1] = 0x2F; }, true},
+      {"row 26 out of view", [](Vga& v) { v.memory[25 * 160] = 'X'; }, false},
+      {"row 26 brought in by the preset row scan",
+       [](Vga& v) {
+         v.crtc[platform::pc::kCrtcPresetRowScan] = 4;
+         v.memory[25 * 160 + 2] = 'X';
+       },
+       true},
+      {"row 200 of the canvas", [](Vga& v) { v.memory[200 * 160] = 'X'; }, false},
+      {"the display start", [](Vga& v) { v.crtc[platform::pc::kCrtcStartAddressLow] = 80; }, true},
+      {"the preset row scan", [](Vga& v) { v.crtc[platform::pc::kCrtcPresetRowScan] = 1; }, true},
+      {"a DAC register of a text colour (7 -> 7)", [](Vga& v) { v.dac[7] = {63, 0, 0}; }, true},
+      {"a DAC register of the background (1 -> 1)", [](Vga& v) { v.dac[1] = {0, 63, 0}; }, true},
+      {"a DAC register no text colour uses", [](Vga& v) { v.dac[100] = {63, 63, 63}; }, false},
+      {"the attribute palette", [](Vga& v) { v.attribute_palette[15] = 4; }, true},
+      {"the cursor shown", [](Vga& v) { SetCursor(v, 3, true); }, true},
+      {"the character height", [](Vga& v) { v.SetCharHeight(14); }, true},
+      {"blink off: bright backgrounds", [](Vga& v) {
+         v.memory[1] = 0x9F;
+         v.blink_enabled = false;
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    Vga vga;
+    Fill(vga);
+    const Image before = Render(vga, 0);
+    const ScreenInputs inputs_before = Read(vga, 0);
+    c.change(vga);
+    EXPECT_EQ(Render(vga, 0).rgb != before.rgb, c.shows) << c.name << ": the picture";
+    EXPECT_EQ(!(Read(vga, 0) == inputs_before), c.shows) << c.name << ": the inputs";
+  }
+}
+
+TEST(ScreenInputsTest, BlinkAndCursorPhasesChangeTheInputsWhenTheyChangeThePicture) {
+  const struct {
+    const char* name;
+    std::function<void(Vga&)> setup;
+    int picture_changes;  // in 128 frames
+  } cases[] = {
+      {"a blinking cell", [](Vga& v) { PutText(v, 100, "Blink", 0x8E); }, 7},
+      {"the cursor", [](Vga& v) { SetCursor(v, 5, true); }, 15},
+      {"both", [](Vga& v) {
+         PutText(v, 100, "Blink", 0x8E);
+         SetCursor(v, 5, true);
+       },
+       15},
+      {"a blinking cell out of view", [](Vga& v) { PutText(v, 30 * 80, "Blink", 0x8E); }, 0},
+      {"the cursor out of view", [](Vga& v) { SetCursor(v, 30 * 80, true); }, 0},
+  };
+  for (const auto& c : cases) {
+    Vga vga;
+    Fill(vga);
+    c.setup(vga);
+    int picture_changes = 0, input_changes = 0;
+    Image last = Render(vga, 0);
+    ScreenInputs last_inputs = Read(vga, 0);
+    for (uint64_t frame = 1; frame < 128; ++frame) {
+      Image image = Render(vga, frame);
+      ScreenInputs inputs = Read(vga, frame);
+      const bool picture_changed = image.rgb != last.rgb;
+      picture_changes += picture_changed;
+      input_changes += !(inputs == last_inputs);
+      if (picture_changed) {
+        EXPECT_FALSE(inputs == last_inputs) << c.name << " at frame " << frame;
+      }
+      last = std::move(image);
+      last_inputs = std::move(inputs);
+    }
+    EXPECT_EQ(picture_changes, c.picture_changes) << c.name;
+    EXPECT_LE(input_changes, 2 * c.picture_changes + 1) << c.name << ": frames drawn for nothing";
+  }
+}
+
+}  // namespace
+}  // namespace frontends::window

@@ -1,0 +1,258 @@
+#include "frontends/window/window_frontend.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "frontends/vga_renderer.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/test_machine.h"
+
+namespace frontends::window {
+namespace {
+
+using Rgb8 = std::array<uint8_t, 3>;
+
+Rgb8 Pixel(const Image& image, int x, int y) {
+  const size_t i = (static_cast<size_t>(y) * image.width + x) * 3;
+  return {image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]};
+}
+
+// SDL's dummy video driver: a window with a software renderer, no display needed.
+class WindowFrontendTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
+
+  void PutText(int column, int row, const char* text, uint8_t attr) {
+    uint8_t* cell = t.pc.vga.memory.data() + (row - 1) * 160 + (column - 1) * 2;
+    for (; *text; ++text, cell += 2) {
+      cell[0] = static_cast<uint8_t>(*text);
+      cell[1] = attr;
+    }
+  }
+  void HideCursor() { t.pc.vga.crtc[platform::pc::kCrtcCursorStart] |= 0x20; }
+  // Everything the picture depends on, away from the defaults: text, a blinking word, the
+  // cursor, a changed colour, and the display start between two rows.
+  void DrawTestScreen() {
+    PutText(1, 1, "Molvane", 0x1F);
+    PutText(10, 2, "\xC9\xCD\xCD\xBB blink", 0x8E);
+    PutText(1, 26, "row 26 half in view", 0x4F);
+    t.pc.vga.dac[t.pc.vga.attribute_palette[4]] = {10, 20, 30};
+    t.pc.vga.crtc[platform::pc::kCrtcPresetRowScan] = 6;
+    t.pc.vga.crtc[platform::pc::kCrtcCursorLocationLow] = 3;
+  }
+  void PushKey(SDL_Keycode key, uint16_t mod) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+  }
+  void PushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    SDL_PushEvent(&e);
+  }
+  std::string TakeKeys() {
+    std::string keys;
+    while (const auto word = t.pc.keyboard.Pop())
+      keys += std::to_string(*word & 0xFF) + "/" + std::to_string(*word >> 8) + " ";
+    return keys;
+  }
+
+  platform::TestMachine t;
+};
+
+TEST_F(WindowFrontendTest, PresentedFrameIsTheRenderedScreenAtEachWholeScale) {
+  for (const int scale : {1, 2}) {
+    DrawTestScreen();
+    t.pc.IdleFor(30 * platform::kNsPerMs);
+    WindowFrontend window(t.pc, WindowOptions{.scale = scale});
+    std::string error;
+    ASSERT_TRUE(window.Open(&error)) << error;
+    window.Present();
+    Image shown;
+    ASSERT_TRUE(window.ReadPixels(shown));
+    const Image expected = RenderScreen(t.pc);
+    ASSERT_EQ(shown.width, kScreenWidth * scale) << scale << "x";
+    ASSERT_EQ(shown.height, kScreenHeight * scale) << scale << "x";
+    int wrong = 0;
+    for (int y = 0; y < shown.height; ++y)
+      for (int x = 0; x < shown.width; ++x) wrong += Pixel(shown, x, y) != Pixel(expected, x / scale, y / scale);
+    EXPECT_EQ(wrong, 0) << scale << "x: pixels unlike the rendered screen";
+  }
+}
+
+TEST_F(WindowFrontendTest, FourByThreeStretchesTheScanLines) {
+  // Rows 1-12 (scan lines 0-191) light grey, the rest blue: at 720x540 the edge moves to
+  // line 192 * 540 / 400 = 259.
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column) PutText(column, row, " ", row <= 12 ? 0x70 : 0x10);
+  HideCursor();
+  WindowFrontend window(t.pc, WindowOptions{.scale = 1, .four_by_three = true});
+  std::string error;
+  ASSERT_TRUE(window.Open(&error)) << error;
+  window.Present();
+  Image shown;
+  ASSERT_TRUE(window.ReadPixels(shown));
+  ASSERT_EQ(shown.width, 720);
+  ASSERT_EQ(shown.height, 540);
+  const Rgb8 grey{170, 170, 170}, blue{0, 0, 170};
+  for (const int x : {0, 360, 719}) {
+    EXPECT_EQ(Pixel(shown, x, 0), grey) << x;
+    EXPECT_EQ(Pixel(shown, x, 256), grey) << x;
+    EXPECT_EQ(Pixel(shown, x, 262), blue) << x;
+    EXPECT_EQ(Pixel(shown, x, 539), blue) << x;
+  }
+}
+
+TEST_F(WindowFrontendTest, PresentsOnlyWhenThePictureChanges) {
+  HideCursor();
+  WindowFrontend window(t.pc, WindowOptions{.scale = 1});
+  ASSERT_TRUE(window.Open(nullptr));
+  const struct {
+    const char* name;
+    std::function<void()> change;
+    uint64_t presented;
+  } steps[] = {
+      {"the first frame", [] {}, 1},
+      {"nothing changed", [] {}, 1},
+      {"a character", [&] { PutText(5, 5, "A", 0x07); }, 2},
+      {"a cell out of view", [&] { PutText(5, 60, "A", 0x07); }, 2},
+      {"a DAC register in use", [&] { t.pc.vga.dac[7] = {1, 2, 3}; }, 3},
+      {"a blinking word on red appears", [&] { PutText(5, 6, "B", 0xC7); }, 4},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    t.pc.IdleFor(3 * 15 * platform::kNsPerMs);
+    EXPECT_EQ(window.frames_presented(), step.presented) << step.name;
+  }
+  // The blinking word changes every 16 frames, and so often is a frame presented.
+  const uint64_t first_frame = t.pc.frame();
+  const uint64_t presented = window.frames_presented();
+  t.pc.IdleFor(100 * 15 * platform::kNsPerMs);
+  EXPECT_EQ(window.frames_presented() - presented, t.pc.frame() / 16 - first_frame / 16);
+  EXPECT_GE(window.frames_presented() - presented, 5u);
+}
+
+TEST_F(WindowFrontendTest, KeysGoIntoTheKeyboardBuffer) {
+  WindowFrontend window(t.pc, WindowOptions{.scale = 1});
+  ASSERT_TRUE(window.Open(nullptr));
+  const struct {
+    const char* name;
+    std::function<void()> push;
+    std::string keys;
+  } cases[] = {
+      {"F1", [&] { PushKey(SDLK_F1, 0); }, "0/59 "},
+      {"a key and its text", [&] { PushKey(SDLK_h, KMOD_LSHIFT); PushText("H"); }, "72/35 "},
+      {"Alt+A and the text the desktop sends with it", [&] { PushKey(SDLK_a, KMOD_LALT); PushText("a"); }, "0/30 "},
+      {"Ctrl+P", [&] { PushKey(SDLK_p, KMOD_LCTRL); }, "16/25 "},
+      {"after F1 the text of a plain key counts", [&] {
+         PushKey(SDLK_F1, 0);
+         PushKey(SDLK_SEMICOLON, 0);
+         PushText(";");
+       },
+       "0/59 59/39 "},
+      {"Enter, Esc, Down", [&] {
+         PushKey(SDLK_RETURN, 0);
+         PushKey(SDLK_ESCAPE, 0);
+         PushKey(SDLK_DOWN, KMOD_NUM);
+       },
+       "13/28 27/1 0/80 "},
+      {"Alt+Enter is the window's own", [&] { PushKey(SDLK_RETURN, KMOD_LALT); }, ""},
+  };
+  for (const auto& c : cases) {
+    c.push();
+    window.Present();
+    EXPECT_EQ(TakeKeys(), c.keys) << c.name;
+  }
+}
+
+TEST_F(WindowFrontendTest, ClosingTheWindowOrCtrlCEndsTheProgramThroughItsExitProcedures) {
+  const struct {
+    const char* name;
+    SDL_Event event;
+    int exit_code;
+  } cases[] = {
+      {"window closed", [] {
+         SDL_Event e{};
+         e.type = SDL_WINDOWEVENT;
+         e.window.event = SDL_WINDOWEVENT_CLOSE;
+         return e;
+       }(),
+       kWindowClosedExitCode},
+      {"quit", [] {
+         SDL_Event e{};
+         e.type = SDL_QUIT;
+         return e;
+       }(),
+       kWindowClosedExitCode},
+      {"Ctrl+C", [] {
+         SDL_Event e{};
+         e.type = SDL_KEYDOWN;
+         e.key.keysym.sym = SDLK_c;
+         e.key.keysym.mod = KMOD_LCTRL;
+         return e;
+       }(),
+       kCtrlCExitCode},
+  };
+  for (const auto& c : cases) {
+    platform::TestMachine machine;
+    WindowFrontend window(machine.pc, WindowOptions{.scale = 1});
+    ASSERT_TRUE(window.Open(nullptr));
+    static bool exit_procedure_ran;
+    static platform::ExitProcedure previous;
+    exit_procedure_ran = false;
+    SDL_Event event = c.event;
+    SDL_PushEvent(&event);
+    // A program that never ends by itself, with interrupts off for its first 50 ms.
+    const int code = platform::RunProgram([] {
+      previous = platform::ExitProc();
+      platform::ExitProc() = [] {
+        exit_procedure_ran = true;
+        platform::ExitProc() = previous;
+      };
+      platform::DisableInterrupts();
+      platform::Delay(50);
+      EXPECT_GE(platform::machine().clock.Now(), 50 * platform::kNsPerMs);
+      platform::EnableInterrupts();
+      for (;;) platform::Delay(10);
+    });
+    EXPECT_EQ(code, c.exit_code) << c.name;
+    EXPECT_TRUE(exit_procedure_ran) << c.name;
+    EXPECT_GE(machine.clock.Now(), 50 * platform::kNsPerMs) << c.name << ": ended while interrupts were off";
+  }
+}
+
+TEST_F(WindowFrontendTest, RealClockWaitsEndWithAKeyFromTheWindow) {
+  platform::RealClock clock;
+  platform::Machine pc(clock);
+  platform::Bind(pc);
+  WindowFrontend window(pc, WindowOptions{.scale = 1});
+  ASSERT_TRUE(window.Open(nullptr));
+  window.UseForWaits(clock);
+  std::thread typist([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PushKey(SDLK_PAGEDOWN, 0);
+  });
+  uint8_t first = 1, second = 0;
+  const int code = platform::RunProgram([&] {
+    first = platform::ReadKey();
+    second = platform::ReadKey();
+  });
+  typist.join();
+  platform::Bind(t.pc);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 81);
+  EXPECT_GE(clock.Now(), 100 * platform::kNsPerMs);
+}
+
+}  // namespace
+}  // namespace frontends::window

@@ -1,0 +1,248 @@
+#include "frontends/window/window_frontend.h"
+
+#include <SDL.h>
+#include <sys/prctl.h>
+
+#include <thread>
+
+#include "platform/console.h"
+
+namespace frontends::window {
+
+namespace {
+constexpr const char* kTitle = "Molvane #2";
+constexpr Size kFallbackDesktop{1024, 768};
+
+// A status read that waits for the retrace bit: it must land inside the retrace.
+bool JustBeforeRetrace(platform::TimeNs deadline) {
+  const platform::TimeNs to_retrace = platform::pc::RetraceStartOf(platform::pc::FrameAt(deadline)) - deadline;
+  return to_retrace > 0 && to_retrace <= 2 * platform::kPortAccessNs;
+}
+
+bool Fail(std::string* error, const std::string& what) {
+  if (error) *error = what + ": " + SDL_GetError();
+  return false;
+}
+}  // namespace
+
+WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options)
+    : machine_(machine), options_(options) {
+  machine_.OnRetrace([this] { Present(); });
+}
+
+WindowFrontend::~WindowFrontend() { Close(); }
+
+bool WindowFrontend::Open(std::string* error) {
+  Close();
+  // Signals keep their usual meaning; SDL would turn SIGINT and SIGTERM into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, "cannot start SDL video");
+  video_ = true;
+  // Only keys and the window's own events matter; the mouse would only wake the waits.
+  for (const uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
+                              SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP})
+    SDL_EventState(type, SDL_IGNORE);
+
+  SDL_Rect usable{};
+  const Size desktop =
+      SDL_GetDisplayUsableBounds(0, &usable) == 0 ? Size{usable.w, usable.h} : kFallbackDesktop;
+  const Size size = InitialWindowSize(desktop, options_.scale, options_.four_by_three);
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+  if (!window_) return Fail(error, "cannot open the window");
+  if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+  // No vsync: presenting must never hold up the model, whose frames keep their own time.
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) return Fail(error, "cannot draw in the window");
+  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                              kScreenHeight);
+  if (!screen_) return Fail(error, "cannot make the screen texture");
+  SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
+  SDL_StartTextInput();
+  stale_ = true;
+  return true;
+}
+
+void WindowFrontend::Close() {
+  if (prescaled_) SDL_DestroyTexture(prescaled_);
+  if (screen_) SDL_DestroyTexture(screen_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  prescaled_ = screen_ = nullptr;
+  prescaled_size_ = {};
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (video_) {
+    SDL_StopTextInput();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  video_ = false;
+}
+
+void WindowFrontend::UseForWaits(platform::RealClock& clock) {
+  // Wake-ups as exact as the kernel can make them (the default slack is 50 us).
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  clock.SetSleeper([this](platform::TimeNs deadline, std::chrono::steady_clock::time_point at) { Sleep(deadline, at); });
+}
+
+void WindowFrontend::Sleep(platform::TimeNs deadline, std::chrono::steady_clock::time_point at) {
+  using Clock = std::chrono::steady_clock;
+  // The vertical retrace lasts two scan lines (64 us): a late wake-up would miss it and the
+  // waiter would lose a whole frame. Such a wait sleeps to just before it, then watches the clock.
+  const bool retrace = JustBeforeRetrace(deadline);
+  const Clock::time_point wake = retrace ? at - kRetraceWakeMargin : at;
+  for (;;) {
+    if (halt_requested_) return;
+    const Clock::time_point now = Clock::now();
+    if (now >= wake) break;
+    // SDL waits in whole milliseconds: wait on events for the whole ones, sleep the rest.
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+    if (ms == 0 || !window_) {
+      std::this_thread::sleep_until(wake);
+      break;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) && Handle(event)) return;
+  }
+  if (retrace) {
+    while (!halt_requested_ && Clock::now() < at) {
+    }
+  }
+}
+
+bool WindowFrontend::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestHalt(kWindowClosedExitCode);
+      return true;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        RequestHalt(kWindowClosedExitCode);
+        return true;
+      }
+      stale_ = true;  // shown, exposed, resized, moved to another display: draw again
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      stale_ = true;
+      return false;
+    case SDL_KEYDOWN:
+      text_follows_ = KeyTypesText(event.key.keysym.mod);
+      if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
+          (event.key.keysym.mod & KMOD_ALT)) {
+        if (!event.key.repeat) ToggleFullscreen();
+        return false;
+      }
+      return HandleKey(static_cast<uint32_t>(event.key.keysym.sym), event.key.keysym.mod);
+    case SDL_TEXTINPUT:
+      if (!text_follows_) return false;
+      KeysForText(event.text.text, keys_);
+      return Deliver(keys_);
+    default:
+      return false;
+  }
+}
+
+bool WindowFrontend::HandleKey(uint32_t key, uint16_t mod) {
+  const auto word = KeyForSdlKey(static_cast<SDL_Keycode>(key), mod);
+  if (!word) return false;
+  if (*word == kCtrlC) {
+    RequestHalt(kCtrlCExitCode);
+    return true;
+  }
+  machine_.keyboard.Push(word->character, word->scan_code);
+  return true;
+}
+
+bool WindowFrontend::Deliver(const std::vector<KeyWord>& keys) {
+  for (const KeyWord& key : keys) machine_.keyboard.Push(key.character, key.scan_code);
+  const bool delivered = !keys.empty();
+  keys_.clear();
+  return delivered;
+}
+
+void WindowFrontend::ToggleFullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
+  stale_ = true;
+}
+
+void WindowFrontend::RequestHalt(int exit_code) {
+  if (halt_requested_) return;
+  halt_requested_ = true;
+  // Like Ctrl+Break on the PC: the program ends through its exit procedures, at a safe point
+  // of the main flow with interrupts enabled, never inside an interrupt handler.
+  struct HaltWhenSafe {
+    platform::Machine* machine;
+    int exit_code;
+    void operator()() const {
+      if (!machine->interrupt_flag) {
+        machine->At(machine->clock.Now() + platform::kNsPerMs, *this);
+        return;
+      }
+      platform::Halt(exit_code);
+    }
+  };
+  machine_.At(machine_.clock.Now(), HaltWhenSafe{&machine_, exit_code});
+}
+
+void WindowFrontend::Present() {
+  if (!renderer_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+  // Most frames show what the last one showed: find that out without drawing.
+  ReadScreenInputs(machine_.vga, machine_.frame(), inputs_);
+  if (!stale_ && inputs_ == presented_) return;
+  std::swap(presented_, inputs_);
+  // The inputs tell of a blink phase a little more often than the picture blinks.
+  RenderScreen(machine_.vga, machine_.frame(), image_);
+  if (!stale_ && image_.rgb == shown_.rgb) return;
+  std::swap(shown_, image_);
+  stale_ = false;
+  Draw();
+}
+
+void WindowFrontend::Draw() {
+  SDL_UpdateTexture(screen_, nullptr, shown_.rgb.data(), kScreenWidth * 3);
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const Rect view = ViewRect({width, height}, options_.four_by_three);
+  SDL_Texture* source = screen_;
+  if (!IsWholeMultiple(view) && SDL_RenderTargetSupported(renderer_)) {
+    const Size size = PrescaledSize(view);
+    if (!prescaled_ || !(size == prescaled_size_)) {
+      if (prescaled_) SDL_DestroyTexture(prescaled_);
+      prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, size.width,
+                                     size.height);
+      prescaled_size_ = size;
+      if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+    }
+    if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+      SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      source = prescaled_;
+    }
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (view.width > 0 && view.height > 0) {
+    const SDL_Rect destination{view.x, view.y, view.width, view.height};
+    SDL_RenderCopy(renderer_, source, nullptr, &destination);
+  }
+  SDL_RenderPresent(renderer_);
+  ++frames_presented_;
+}
+
+bool WindowFrontend::ReadPixels(Image& image) const {
+  if (!renderer_) return false;
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return false;
+  image.width = width;
+  image.height = height;
+  image.rgb.resize(static_cast<size_t>(width) * height * 3);
+  return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.rgb.data(), width * 3) == 0;
+}
+
+}  // namespace frontends::window

@@ -1,0 +1,93 @@
+// The model's screen in an SDL2 window, exactly as the VGA draws it (720x400 dots, smooth
+// scrolling, blink, cursor), and the window's keys in the model's keyboard buffer. Draws at
+// most once per vertical retrace and only when the picture changed; with the real clock,
+// the model's waits become waits on the window's events.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frontends/vga_renderer.h"
+#include "frontends/window/key_map.h"
+#include "frontends/window/screen_inputs.h"
+#include "frontends/window/view_geometry.h"
+#include "platform/clock.h"
+#include "platform/machine.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace frontends::window {
+
+struct WindowOptions {
+  int scale = 0;               // window size in multiples of the picture; 0: the largest that fits the desktop
+  bool four_by_three = false;  // the picture stretched to 4:3, as a VGA monitor showed it
+  bool fullscreen = false;     // start on the whole screen (Alt+Enter toggles)
+};
+
+// Exit codes of the ways out that the window adds: closing it, and Ctrl+C in it (as in the
+// terminal).
+constexpr int kWindowClosedExitCode = 0;
+constexpr int kCtrlCExitCode = 130;
+
+// How long before a retrace a wait that wants to see it stops sleeping and watches the clock.
+constexpr std::chrono::microseconds kRetraceWakeMargin{300};
+
+class WindowFrontend {
+ public:
+  // Draws the machine's screen at every retrace once Open has succeeded. The front-end must
+  // outlive the machine's run.
+  WindowFrontend(platform::Machine& machine, WindowOptions options);
+  ~WindowFrontend();
+  WindowFrontend(const WindowFrontend&) = delete;
+  WindowFrontend& operator=(const WindowFrontend&) = delete;
+
+  // Starts SDL's video and opens the window; false with the reason in `error` otherwise.
+  bool Open(std::string* error);
+
+  // Makes the clock's waits wait on the window: keys go into the keyboard buffer and end the
+  // wait; closing the window or Ctrl+C ends the program through its exit procedures.
+  void UseForWaits(platform::RealClock& clock);
+
+  // Handles the window's pending events, then draws the current frame if it changed (the
+  // retrace hook calls it).
+  void Present();
+
+  // What the window shows now, at its full output size.
+  bool ReadPixels(Image& image) const;
+  // Frames drawn and presented so far.
+  uint64_t frames_presented() const { return frames_presented_; }
+
+ private:
+  void Close();
+  void Sleep(platform::TimeNs deadline, std::chrono::steady_clock::time_point at);
+  // Handles one event; true when it fed a key into the model or ended the program.
+  bool Handle(const SDL_Event& event);
+  bool HandleKey(uint32_t key, uint16_t mod);
+  bool Deliver(const std::vector<KeyWord>& keys);
+  void ToggleFullscreen();
+  void Draw();
+  void RequestHalt(int exit_code);
+
+  platform::Machine& machine_;
+  WindowOptions options_;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* screen_ = nullptr;     // the 720x400 picture
+  SDL_Texture* prescaled_ = nullptr;  // the picture's dots repeated, for views of no whole multiple
+  Size prescaled_size_;
+  Image image_, shown_;  // the newest picture, and the one in the window
+  ScreenInputs presented_, inputs_;  // what the last drawn frame came from, and the new one
+  bool stale_ = true;  // the window needs drawing whatever the inputs say (first frame, resize, expose)
+  bool text_follows_ = true;  // the last key press types the text input that follows it
+  std::vector<KeyWord> keys_;
+  bool halt_requested_ = false;
+  uint64_t frames_presented_ = 0;
+};
+
+}  // namespace frontends::window
