@@ -35,36 +35,6 @@ int CountArticle(platform::TextFile& file) {
   return n;
 }
 
-}  // namespace
-
-void DrawArticlePage() {
-  platform::TextFile& file = state.MagazineFile;
-  OpenItem(file);
-  platform::ReadLn(file, kTitleLength);
-  platform::ReadLn(file, kAuthorLength);
-  platform::ReadLn(file);
-  if (viewer.ViewTop > viewer.ViewRange) viewer.ViewTop = viewer.ViewRange;
-  // At 0 and 1 no line lies above the page, so both show the same first page.
-  const int above = viewer.ViewTop >= 2 ? viewer.ViewTop : 0;
-  for (int i = 0; i < above && !platform::Eof(file); ++i) platform::ReadLn(file);
-  for (int k = 0; k < kPageLines; ++k) {
-    screen::SetCursorPos(1, k == 0 ? 1 : k);
-    platform::Write(std::string(80, ' '));
-    // The end of the file ends the article as its closing marker would.
-    const bool ended = platform::Eof(file);
-    const std::string line = ended ? std::string() : platform::ReadLn(file);
-    const bool last = ended || line == ItemMarker;
-    if (k >= 1 && !last) {
-      screen::AnsiGotoXY(1, static_cast<uint8_t>(k));
-      screen::WriteAnsi(line);
-    }
-    ShowPosition();
-    if (last) break;
-  }
-  platform::Close(file);
-}
-
-namespace {
 bool IsViewerKey(uint16_t key) {
   switch (key) {
     case kKeyEnter:
@@ -96,6 +66,33 @@ int16_t Moved(uint16_t key) {
   return static_cast<int16_t>(std::clamp<int>(top, 0, viewer.ViewRange));
 }
 }  // namespace
+
+void DrawArticlePage() {
+  platform::TextFile& file = state.MagazineFile;
+  OpenItem(file);
+  platform::ReadLn(file, kTitleLength);
+  platform::ReadLn(file, kAuthorLength);
+  platform::ReadLn(file);
+  if (viewer.ViewTop > viewer.ViewRange) viewer.ViewTop = viewer.ViewRange;
+  // At 0 and 1 no line lies above the page, so both show the same first page.
+  const int above = viewer.ViewTop >= 2 ? viewer.ViewTop : 0;
+  for (int i = 0; i < above && !platform::Eof(file); ++i) platform::ReadLn(file);
+  for (int k = 0; k < kPageLines; ++k) {
+    screen::SetCursorPos(1, k == 0 ? 1 : k);
+    platform::Write(std::string(80, ' '));
+    // The end of the file ends the article as its closing marker would.
+    const bool ended = platform::Eof(file);
+    const std::string line = ended ? std::string() : platform::ReadLn(file);
+    const bool last = ended || line == ItemMarker;
+    if (k >= 1 && !last) {
+      screen::AnsiGotoXY(1, static_cast<uint8_t>(k));
+      screen::WriteAnsi(line);
+    }
+    ShowPosition();
+    if (last) break;
+  }
+  platform::Close(file);
+}
 
 void ShowPosition() {
   // An article of at most 19 lines fits on one page: it is all in view, so 100.
