@@ -95,7 +95,7 @@ bool SetTime(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths
   m.Access(kServiceCallNs);
   if (hours > 23 || minutes > 59 || seconds > 59 || hundredths > 99) return false;
   const uint64_t centis = ((hours * 60u + minutes) * 60u + seconds) * 100u + hundredths;
-  // Rounded up, so that reading the time back gives the same hundredths.
+  // Rounded up to whole BIOS ticks (55 ms), so the time read back is never earlier.
   const uint32_t ticks = static_cast<uint32_t>((centis * bios::kTicksPerDay + 8'639'999u) / 8'640'000u);
   m.SetBiosWord(bios::kBdaTickCount, static_cast<uint16_t>(ticks));
   m.SetBiosWord(bios::kBdaTickCount + 2, static_cast<uint16_t>(ticks >> 16));
