@@ -126,7 +126,9 @@ TEST_F(ShippedSong, LoadsWithoutErrorAndPlaysFourChannelsAudibly) {
   ASSERT_NE(module, nullptr) << "module error " << loader.ModuleError;
   EXPECT_EQ(loader.ModuleError, 0);
   EXPECT_EQ(module->Song.ChannelCount, 4);
+  // As the magazine starts it: six voices, the module's amplification, every voice at 164.
   KitSetVoices(6, module->Song.Amplification);
+  for (uint16_t v = 0; v < 4; ++v) KitSetVoicePan(v, 164);
   ASSERT_FALSE(KitPlayMusic(module));
   bool sounded[4] = {};
   const double seconds = 60;
