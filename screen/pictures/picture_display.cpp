@@ -1,3 +1,4 @@
+// ShowPicture and the retrace-paced scrolling of the display start over the tall canvas.
 #include <cstring>
 
 #include "platform/platform.h"
