@@ -44,7 +44,7 @@ void PutSong(std::vector<uint8_t>& out, const SongHeader& s) {
   PutBytes(out, s.Orders);
 }
 
-// The 64-byte record, then the sample bytes (none without a sample).
+// The 64-byte record, then the sample bytes; a record without sample data says length 0.
 void PutInstrument(std::vector<uint8_t>& out, const ModuleInstrument* inst) {
   const ModuleInstrument empty{};
   const ModuleInstrument& i = inst != nullptr ? *inst : empty;

@@ -13,3 +13,8 @@ if(TARGET score_tests)
     MOLVANE_SHIPPED_MODULE="${MOLVANE_RUN_DIR}/Molvane2.DSM")
   add_dependencies(score_tests molvane_music_module)
 endif()
+
+# The compose command of molvane2-tool.
+molvane_test(score_compose_command_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/score_compose_command_test.cpp
+  LIBS molvane_tool_commands)

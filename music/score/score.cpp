@@ -194,7 +194,6 @@ class Reader {
     if (bytes > kMaxSampleBytes) {
       Fail(line_, length != nullptr ? length->column : name.column, "the sample would be longer than 65535 bytes");
     }
-    NoMoreAfter(tokens_.size());
     score_.instruments.push_back(std::move(inst));
   }
 
@@ -246,7 +245,7 @@ class Reader {
     if (FindPattern(name.text) >= 0) Fail(line_, name.column, "pattern \"" + std::string(name.text) + "\" is already defined");
     if (score_.patterns.size() >= kModulePatterns) Fail(line_, name.column, "more than 128 patterns");
     NoMoreAfter(2);
-    score_.patterns.push_back({std::string(name.text), line_, {}});
+    score_.patterns.push_back({std::string(name.text), {}});
     last_row_ = -1;
   }
 

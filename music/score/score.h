@@ -40,7 +40,6 @@ struct ScoreInstrument {
 
 struct ScorePattern {
   std::string name;
-  int line = 0;  // where it is defined
   PatternRows rows{};
 };
 
