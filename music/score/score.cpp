@@ -77,7 +77,10 @@ std::optional<uint8_t> ParseNote(std::string_view t) {
 
 std::optional<int> ParseHexField(std::string_view t, size_t digits) {
   int v = 0;
-  if (t.size() != digits || !ParseNumber(t, v, 16)) return std::nullopt;
+  if (t.size() != digits || t.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos ||
+      !ParseNumber(t, v, 16)) {
+    return std::nullopt;
+  }
   return v;
 }
 

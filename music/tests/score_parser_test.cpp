@@ -106,6 +106,7 @@ TEST(ParseScore, ErrorsNameTheLineAndColumn) {
       {"bad note", pattern + "00 E#4 .. .. ... | ... .. .. ...\n", 5, 4, "expected a note"},
       {"octave 8", pattern + "00 C-8 .. .. ... | ... .. .. ...\n", 5, 4, "expected a note"},
       {"instrument not defined", pattern + "00 C-4 02 .. ... | ... .. .. ...\n", 5, 8, "not defined"},
+      {"volume with a sign", pattern + "00 C-4 01 -1 ... | ... .. .. ...\n", 5, 11, "volume"},
       {"volume above 40", pattern + "00 C-4 01 41 ... | ... .. .. ...\n", 5, 11, "volume"},
       {"command of two digits", pattern + "00 C-4 01 40 0F | ... .. .. ...\n", 5, 14, "3 hex digits"},
       {"missing bar", pattern + "00 C-4 01 40 ... ... .. .. ...\n", 5, 18, "expected |"},

@@ -136,6 +136,7 @@ TEST_F(ShippedSong, LoadsWithoutErrorAndPlaysFourChannelsAudibly) {
     run.RunTo(s);
     for (int n = 0; n < 4; ++n) sounded[n] |= KitVoiceTable()->Voices[n].MeterLevel > 0;
   }
+  EXPECT_EQ(KitVoiceTable()->ChannelCount, 4);
   for (int n = 0; n < 4; ++n) EXPECT_TRUE(sounded[n]) << "channel " << n;
   KitStopMusic();
   FreeModule(module);
