@@ -14,15 +14,8 @@
 
 namespace shell {
 
-namespace {
 #define ESC "\x1b"
-
-struct Entry {
-  uint8_t row;
-  std::string_view normal, highlighted;
-};
-
-constexpr Entry kEntries[7] = {
+const std::array<MenuEntry, 7> kMenuEntries = {{
     {9, ESC "[1;30m:" ESC "[0;36mintr" ESC "[32m0" ESC "[36mduction" ESC "[1;30m:",
      ESC "[0m" ESC "[1m" ESC "[37m:" ESC "[36mintr" ESC "[32m0" ESC "[36mduction" ESC "[37m:" ESC "[0m"},
     {10, "  " ESC "[1;30m:" ESC "[0;36mart" ESC "[32m1" ESC "[36mcles" ESC "[1;30m:",
@@ -37,7 +30,9 @@ constexpr Entry kEntries[7] = {
      ESC "[1m" ESC "[37m:" ESC "[36mgr" ESC "[32m0" ESC "[36mup promos" ESC "[37m:" ESC "[0m"},
     {16, "    " ESC "[1;30m:" ESC "[0;36mex" ESC "[32m1" ESC "[36mt" ESC "[1;30m:",
      "    " ESC "[1m" ESC "[37m:" ESC "[36mex" ESC "[32m1" ESC "[36mt" ESC "[37m:" ESC "[0m"},
-};
+}};
+
+namespace {
 
 // The play mark (character 16) at column 57 and the stop mark (character 254) at column 77.
 constexpr std::string_view kPlayMarkPlaying = ESC "[32m\x10" ESC "[37m";
@@ -64,7 +59,7 @@ void DrawMarks(std::string_view play, std::string_view stop) {
 }
 
 void DrawEntry(int choice, bool highlighted) {
-  const Entry& e = kEntries[choice - 1];
+  const MenuEntry& e = kMenuEntries[choice - 1];
   screen::AnsiGotoXY(7, e.row);
   screen::WriteAnsi(highlighted ? e.highlighted : e.normal);
 }

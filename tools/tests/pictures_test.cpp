@@ -12,6 +12,7 @@
 #include "platform/test_machine.h"
 #include "screen/ansi.h"
 #include "screen/text_screen.h"
+#include "shell/main_menu.h"
 #include "tools/ans2pic/picture_rules.h"
 #include "tools/ans2pic/picture_source.h"
 
@@ -76,31 +77,6 @@ TEST(LinkedPictures, SetsHoldTheirPicturesInOrder) {
   }
 }
 
-// The main menu's entries as the menu draws them.
-struct Entry {
-  int row;
-  const char* normal;
-  const char* highlighted;
-};
-#define ESC "\x1b"
-const Entry kEntries[] = {
-    {9, ESC "[1;30m:" ESC "[0;36mintr" ESC "[32m0" ESC "[36mduction" ESC "[1;30m:",
-     ESC "[0m" ESC "[1m" ESC "[37m:" ESC "[36mintr" ESC "[32m0" ESC "[36mduction" ESC "[37m:" ESC "[0m"},
-    {10, "  " ESC "[1;30m:" ESC "[0;36mart" ESC "[32m1" ESC "[36mcles" ESC "[1;30m:",
-     "  " ESC "[1m" ESC "[37m:" ESC "[36mart" ESC "[32m1" ESC "[36mcles" ESC "[37m:" ESC "[0m"},
-    {11, " " ESC "[1;30m:" ESC "[0;36mintr" ESC "[32m0" ESC "[36mviews" ESC "[1;30m:",
-     " " ESC "[1m" ESC "[37m:" ESC "[36mintr" ESC "[32m0" ESC "[36mviews" ESC "[37m:" ESC "[0m"},
-    {12, "  " ESC "[1;30m:" ESC "[0;36martw" ESC "[32m3" ESC "[36mrks" ESC "[1;30m:",
-     "  " ESC "[1m" ESC "[37m:" ESC "[36martw" ESC "[32m3" ESC "[36mrks" ESC "[37m:" ESC "[0m"},
-    {14, ESC "[1;30m:" ESC "[0;36mp" ESC "[32m4" ESC "[36mck reviews" ESC "[1;30m:",
-     ESC "[1m" ESC "[37m:" ESC "[36mp" ESC "[32m4" ESC "[36mck reviews" ESC "[37m:" ESC "[0m"},
-    {15, ESC "[1;30m:" ESC "[0;36mgr" ESC "[32m0" ESC "[36mup promos" ESC "[1;30m:",
-     ESC "[1m" ESC "[37m:" ESC "[36mgr" ESC "[32m0" ESC "[36mup promos" ESC "[37m:" ESC "[0m"},
-    {16, "    " ESC "[1;30m:" ESC "[0;36mex" ESC "[32m1" ESC "[36mt" ESC "[1;30m:",
-     "    " ESC "[1m" ESC "[37m:" ESC "[36mex" ESC "[32m1" ESC "[36mt" ESC "[37m:" ESC "[0m"},
-};
-#undef ESC
-
 TEST(LinkedPictures, MainMenuCarriesTheEntriesAsTheMenuDrawsThem) {
   platform::TestMachine t;
   screen::ansi = {};
@@ -108,7 +84,7 @@ TEST(LinkedPictures, MainMenuCarriesTheEntriesAsTheMenuDrawsThem) {
   screen::ShowPicture(screen::MainMenuPicture, 1, 1);
   std::array<uint8_t, 4000> before;
   std::memcpy(before.data(), platform::ScreenMemory(), before.size());
-  for (const Entry& entry : kEntries) {
+  for (const shell::MenuEntry& entry : shell::kMenuEntries) {
     screen::AnsiGotoXY(7, static_cast<uint8_t>(entry.row));
     screen::WriteAnsi(entry.normal);
   }
@@ -123,7 +99,7 @@ TEST(LinkedPictures, MainMenuCarriesTheEntriesAsTheMenuDrawsThem) {
     }
   }
   // Highlighting an entry changes only its colours.
-  for (const Entry& entry : kEntries) {
+  for (const shell::MenuEntry& entry : shell::kMenuEntries) {
     const std::string text = t.Text(7, entry.row, 16);
     screen::AnsiGotoXY(7, static_cast<uint8_t>(entry.row));
     screen::WriteAnsi(entry.highlighted);
