@@ -2,16 +2,13 @@
 // directory that is the model's current DOS directory for the length of one test.
 #pragma once
 
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "music/module.h"
+#include "platform/scratch_directory.h"
 
 namespace music::fixture {
 
@@ -79,24 +76,7 @@ inline std::string PatternData(std::string rows = std::string(kPatternRows, '\0'
   return Le16(static_cast<uint16_t>(rows.size() + 2)) + rows;
 }
 
-// Makes a scratch directory the current one and goes back (removing it) at the end.
-class ScratchDirectory {
- public:
-  ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    char name[] = "/tmp/molvane-loader-XXXXXX";
-    path_ = mkdtemp(name);
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  void Write(const std::string& name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
- private:
-  std::filesystem::path previous_, path_;
-};
+// A scratch directory made the current one for the length of a test.
+using platform::ScratchDirectory;
 
 }  // namespace music::fixture

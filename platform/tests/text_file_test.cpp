@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/scratch_directory.h"
 #include "platform/test_machine.h"
 
 namespace platform {
@@ -15,16 +16,6 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("molvane-textfile-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
   static void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
@@ -39,7 +30,7 @@ class TextFileTest : public ::testing::Test {
     Close(f);
     return lines;
   }
-  std::filesystem::path dir_, old_;
+  ScratchDirectory dir_;
   TestMachine t;
 };
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/scratch_directory.h"
 #include "platform/test_machine.h"
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"
@@ -65,14 +66,6 @@ class SetupFixture : public ::testing::Test {
     sound_setup = {};
     screen::effects = {};
     screen::pictures = {};
-    char templ[] = "/tmp/soundsetup_test.XXXXXX";
-    dir_ = mkdtemp(templ);
-    previous_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  ~SetupFixture() override {
-    std::filesystem::current_path(previous_dir_);
-    std::filesystem::remove_all(dir_);
   }
 
   static void WriteBytes(const std::string& name, const Bytes& bytes) {
@@ -149,7 +142,7 @@ class SetupFixture : public ::testing::Test {
   platform::TestMachine t;
 
  private:
-  std::filesystem::path dir_, previous_dir_;
+  platform::ScratchDirectory dir_;
   TimeNs script_end_ = 0;
   int runs_ = 0;
   bool running_ = false;
