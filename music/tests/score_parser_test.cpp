@@ -49,12 +49,12 @@ TEST(ParseScore, AScoreBecomesItsModule) {
   ASSERT_NE(m.Instruments[0], nullptr);
   EXPECT_STREQ(reinterpret_cast<const char*>(m.Instruments[0]->Name), "beep");
   EXPECT_EQ(m.Instruments[0]->Volume, 48);
-  EXPECT_EQ(m.Instruments[0]->Length, 167u) << "20 ms at 8363 Hz";
-  EXPECT_EQ(m.Instruments[0]->Flags, kSampleSigned);
-  EXPECT_EQ(m.Instruments[0]->MiddleCRate, 8363);
+  EXPECT_EQ(uint32_t{m.Instruments[0]->Length}, 167u) << "20 ms at 8363 Hz";
+  EXPECT_EQ(uint16_t{m.Instruments[0]->Flags}, kSampleSigned);
+  EXPECT_EQ(uint16_t{m.Instruments[0]->MiddleCRate}, 8363);
   ASSERT_NE(m.Instruments[1], nullptr);
-  EXPECT_EQ(m.Instruments[1]->Flags, kSampleSigned | kSampleLoop);
-  EXPECT_EQ(m.Instruments[1]->LoopEnd - m.Instruments[1]->LoopStart, 8u * 32u) << "8 cycles of 32 samples";
+  EXPECT_EQ(uint16_t{m.Instruments[1]->Flags}, kSampleSigned | kSampleLoop);
+  EXPECT_EQ(uint32_t{m.Instruments[1]->LoopEnd - m.Instruments[1]->LoopStart}, 8u * 32u) << "8 cycles of 32 samples";
   EXPECT_EQ(m.Instruments[2], nullptr);
 
   const PatternRows one = UnpackPatternRows(*m.Patterns[0], 2);

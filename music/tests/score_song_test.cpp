@@ -125,7 +125,7 @@ TEST_F(ShippedSong, LoadsWithoutErrorAndPlaysFourChannelsAudibly) {
   MusicModule* module = LoadModule("Molvane2.DSM", 0);
   ASSERT_NE(module, nullptr) << "module error " << loader.ModuleError;
   EXPECT_EQ(loader.ModuleError, 0);
-  EXPECT_EQ(module->Song.ChannelCount, 4);
+  EXPECT_EQ(uint16_t{module->Song.ChannelCount}, 4);
   // As the magazine starts it: six voices, the module's amplification, every voice at 164.
   KitSetVoices(6, module->Song.Amplification);
   for (uint16_t v = 0; v < 4; ++v) KitSetVoicePan(v, 164);
@@ -136,7 +136,7 @@ TEST_F(ShippedSong, LoadsWithoutErrorAndPlaysFourChannelsAudibly) {
     run.RunTo(s);
     for (int n = 0; n < 4; ++n) sounded[n] |= KitVoiceTable()->Voices[n].MeterLevel > 0;
   }
-  EXPECT_EQ(KitVoiceTable()->ChannelCount, 4);
+  EXPECT_EQ(uint16_t{KitVoiceTable()->ChannelCount}, 4);
   for (int n = 0; n < 4; ++n) EXPECT_TRUE(sounded[n]) << "channel " << n;
   KitStopMusic();
   FreeModule(module);

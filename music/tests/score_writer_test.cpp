@@ -183,12 +183,12 @@ TEST_F(ModuleWriterTest, WrittenModulesLoadFieldForField) {
       const ModuleInstrument* got = module->Instruments[k];
       ASSERT_NE(got, nullptr) << c.name << ": instrument " << k + 1;
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(got->Name)), i.name) << c.name;
-      EXPECT_EQ(got->Flags, i.flags) << c.name << " " << i.name;
-      EXPECT_EQ(got->Volume, i.volume) << c.name << " " << i.name;
-      EXPECT_EQ(got->Length, i.sample.size()) << c.name << " " << i.name;
-      EXPECT_EQ(got->LoopStart, i.loop_start) << c.name << " " << i.name;
-      EXPECT_EQ(got->LoopEnd, i.loop_end) << c.name << " " << i.name;
-      EXPECT_EQ(got->MiddleCRate, i.rate) << c.name << " " << i.name;
+      EXPECT_EQ(uint16_t{got->Flags}, i.flags) << c.name << " " << i.name;
+      EXPECT_EQ(uint8_t{got->Volume}, i.volume) << c.name << " " << i.name;
+      EXPECT_EQ(uint32_t{got->Length}, i.sample.size()) << c.name << " " << i.name;
+      EXPECT_EQ(uint32_t{got->LoopStart}, i.loop_start) << c.name << " " << i.name;
+      EXPECT_EQ(uint32_t{got->LoopEnd}, i.loop_end) << c.name << " " << i.name;
+      EXPECT_EQ(uint16_t{got->MiddleCRate}, i.rate) << c.name << " " << i.name;
       if (i.sample.empty()) {
         EXPECT_EQ(got->Sample, nullptr) << c.name << " " << i.name;
       } else {
@@ -200,7 +200,7 @@ TEST_F(ModuleWriterTest, WrittenModulesLoadFieldForField) {
     for (size_t k = 0; k < packed.size(); ++k) {
       const ModulePattern* got = module->Patterns[k];
       ASSERT_NE(got, nullptr) << c.name << ": pattern " << k;
-      EXPECT_EQ(got->Length, packed[k].size() + 2) << c.name << ": pattern " << k;
+      EXPECT_EQ(uint32_t{got->Length}, packed[k].size() + 2) << c.name << ": pattern " << k;
       EXPECT_EQ(Bytes(got->Rows(), got->Rows() + got->RowBytes()), packed[k]) << c.name << ": pattern " << k;
     }
     EXPECT_EQ(module->Patterns[packed.size()], nullptr) << c.name;
@@ -225,10 +225,10 @@ TEST_F(ModuleWriterTest, GapsInTheTablesKeepTheNumbersOfLaterEntries) {
   ASSERT_NE(module, nullptr);
   for (int k : {0, 1}) {
     ASSERT_NE(module->Instruments[k], nullptr) << "instrument " << k + 1;
-    EXPECT_EQ(module->Instruments[k]->Length, 0u) << "instrument " << k + 1;
+    EXPECT_EQ(uint32_t{module->Instruments[k]->Length}, 0u) << "instrument " << k + 1;
   }
   ASSERT_NE(module->Instruments[2], nullptr);
-  EXPECT_EQ(module->Instruments[2]->Length, 10u);
+  EXPECT_EQ(uint32_t{module->Instruments[2]->Length}, 10u);
   ASSERT_NE(module->Patterns[0], nullptr);
   EXPECT_EQ(Bytes(module->Patterns[0]->Rows(), module->Patterns[0]->Rows() + module->Patterns[0]->RowBytes()),
             Bytes(kPatternRows, 0));
