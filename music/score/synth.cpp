@@ -72,6 +72,7 @@ SynthSample Synthesize(const SynthRecipe& r) {
   const double attack = r.attack_ms * per_ms;
   const double decay = r.decay_ms * per_ms;
   const double sweep_tau = r.sweep_ms * per_ms;
+  const double color = std::clamp(r.color, 0.0, 0.99);
   for (uint32_t i = 0; i < frames; ++i) {
     const double multiple = sweep_tau > 0 ? 1 + (r.sweep - 1) * std::exp(-static_cast<double>(i) / sweep_tau) : 1;
     const double step = multiple / cycle;
@@ -82,9 +83,9 @@ SynthSample Synthesize(const SynthRecipe& r) {
       chorus_phase = std::fmod(chorus_phase + chorus_step, 1.0);
     }
     phase = std::fmod(phase + step, 1.0);
-    filtered = r.color * filtered + (1 - r.color) * noise.Next();
+    filtered = color * filtered + (1 - color) * noise.Next();
     // Darker noise is quieter; bring it back up so `noise` stays the share of the mix.
-    const double hiss = filtered * std::sqrt((1 + r.color) / (1 - r.color + 1e-9));
+    const double hiss = filtered * std::sqrt((1 + color) / (1 - color));
     double level = 1;
     if (i < attack) level = i / attack;
     else if (decay > 0) level = r.sustain + (1 - r.sustain) * std::exp(-(i - attack) / decay);
