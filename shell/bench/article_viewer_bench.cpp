@@ -1,12 +1,10 @@
 // One page redraw of an item near the end of a 1 MiB magazine file: the file is read from
 // its start through the section header, the item's marker and the lines above the page.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "platform/scratch_directory.h"
 #include "platform/test_machine.h"
 #include "screen/ansi.h"
 #include "shell/article_viewer.h"
@@ -41,12 +39,9 @@ std::string MagazineOfOneMebibyte() {
 }
 
 void BM_RedrawPageNearTheEnd(benchmark::State& bench) {
-  const auto dir = std::filesystem::temp_directory_path() / ("molvane-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const auto old = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
+  platform::ScratchDirectory dir;
   const std::string bytes = MagazineOfOneMebibyte();
-  std::ofstream(std::string(shell::kMagazineFileName), std::ios::binary) << bytes;
+  dir.Write(std::string(shell::kMagazineFileName), bytes);
   {
     platform::TestMachine t;
     screen::AnsiInit();
@@ -61,8 +56,6 @@ void BM_RedrawPageNearTheEnd(benchmark::State& bench) {
     if (t.Text(1, 18, 17) != "Some article text") bench.SkipWithError("the page near the end was not drawn");
     bench.counters["file_bytes"] = static_cast<double>(bytes.size());
   }
-  std::filesystem::current_path(old);
-  std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_RedrawPageNearTheEnd)->Unit(benchmark::kMillisecond);
 

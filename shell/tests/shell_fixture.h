@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/scratch_directory.h"
 #include "platform/test_machine.h"
 #include "screen/ansi.h"
 #include "shell/article_viewer.h"
@@ -67,20 +67,12 @@ class ShellTest : public ::testing::Test {
   static constexpr platform::TimeNs kKeyGapNs = 10 * platform::kNsPerSecond;
 
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("molvane-shell-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     state = {};
     SectionIndex = {};
     viewer = {};
     screen::ansi = {};
     screen::AnsiInit();
     platform::Assign(state.MagazineFile, kMagazineFileName);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
 
   static void PutMagazine(const std::string& bytes) { std::ofstream(std::string(kMagazineFileName), std::ios::binary) << bytes; }
@@ -111,7 +103,7 @@ class ShellTest : public ::testing::Test {
   }
   Shot Now() const { return Shot{{t.pc.vga.memory.begin(), t.pc.vga.memory.begin() + 32768}}; }
 
-  std::filesystem::path dir_, old_;
+  platform::ScratchDirectory dir_;
   platform::TestMachine t;
   std::vector<Shot> shots_;
 };
