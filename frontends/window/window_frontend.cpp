@@ -19,10 +19,6 @@ bool JustBeforeRetrace(platform::TimeNs deadline) {
   return to_retrace > 0 && to_retrace <= 2 * platform::kPortAccessNs;
 }
 
-bool Fail(std::string* error, const std::string& what) {
-  if (error) *error = what + ": " + SDL_GetError();
-  return false;
-}
 }  // namespace
 
 WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options)
@@ -34,9 +30,14 @@ WindowFrontend::~WindowFrontend() { Close(); }
 
 bool WindowFrontend::Open(std::string* error) {
   Close();
+  const auto fail = [&](const char* what) {
+    if (error) *error = std::string(what) + ": " + SDL_GetError();
+    Close();
+    return false;
+  };
   // Signals keep their usual meaning; SDL would turn SIGINT and SIGTERM into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(error, "cannot start SDL video");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   video_ = true;
   // Only keys and the window's own events matter; the mouse would only wake the waits.
   for (const uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
@@ -50,14 +51,14 @@ bool WindowFrontend::Open(std::string* error) {
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
-  if (!window_) return Fail(error, "cannot open the window");
+  if (!window_) return fail("cannot open the window");
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   // No vsync: presenting must never hold up the model, whose frames keep their own time.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) return Fail(error, "cannot draw in the window");
+  if (!renderer_) return fail("cannot draw in the window");
   screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                               kScreenHeight);
-  if (!screen_) return Fail(error, "cannot make the screen texture");
+  if (!screen_) return fail("cannot make the screen texture");
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
   SDL_StartTextInput();
   stale_ = true;
@@ -83,6 +84,7 @@ void WindowFrontend::Close() {
 void WindowFrontend::UseForWaits(platform::RealClock& clock) {
   // Wake-ups as exact as the kernel can make them (the default slack is 50 us).
   prctl(PR_SET_TIMERSLACK, 1UL);
+  waits_read_events_ = true;
   clock.SetSleeper([this](platform::TimeNs deadline, std::chrono::steady_clock::time_point at) { Sleep(deadline, at); });
 }
 
@@ -103,7 +105,7 @@ void WindowFrontend::Sleep(platform::TimeNs deadline, std::chrono::steady_clock:
       break;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) && Handle(event)) return;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) && (Handle(event) | HandleQueued())) return;
   }
   if (retrace) {
     while (!halt_requested_ && Clock::now() < at) {
@@ -142,6 +144,14 @@ bool WindowFrontend::Handle(const SDL_Event& event) {
     default:
       return false;
   }
+}
+
+bool WindowFrontend::HandleQueued() {
+  // Takes what SDL has already read, without asking the display server again.
+  bool delivered = false;
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) delivered |= Handle(event);
+  return delivered;
 }
 
 bool WindowFrontend::HandleKey(uint32_t key, uint16_t mod) {
@@ -190,8 +200,8 @@ void WindowFrontend::RequestHalt(int exit_code) {
 
 void WindowFrontend::Present() {
   if (!renderer_) return;
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) Handle(event);
+  if (!waits_read_events_) SDL_PumpEvents();
+  HandleQueued();
   // Most frames show what the last one showed: find that out without drawing.
   ReadScreenInputs(machine_.vga, machine_.frame(), inputs_);
   if (!stale_ && inputs_ == presented_) return;

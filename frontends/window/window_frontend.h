@@ -53,8 +53,8 @@ class WindowFrontend {
   // wait; closing the window or Ctrl+C ends the program through its exit procedures.
   void UseForWaits(platform::RealClock& clock);
 
-  // Handles the window's pending events, then draws the current frame if it changed (the
-  // retrace hook calls it).
+  // Handles the window's pending events (those SDL has read when the waits read the window),
+  // then draws the current frame if it changed (the retrace hook calls it).
   void Present();
 
   // What the window shows now, at its full output size.
@@ -67,6 +67,8 @@ class WindowFrontend {
   void Sleep(platform::TimeNs deadline, std::chrono::steady_clock::time_point at);
   // Handles one event; true when it fed a key into the model or ended the program.
   bool Handle(const SDL_Event& event);
+  // Handles the events already in SDL's queue; true as for Handle.
+  bool HandleQueued();
   bool HandleKey(uint32_t key, uint16_t mod);
   bool Deliver(const std::vector<KeyWord>& keys);
   void ToggleFullscreen();
@@ -87,6 +89,7 @@ class WindowFrontend {
   bool text_follows_ = true;  // the last key press types the text input that follows it
   std::vector<KeyWord> keys_;
   bool halt_requested_ = false;
+  bool waits_read_events_ = false;  // the clock's waits read the window, so a frame need not
   uint64_t frames_presented_ = 0;
 };
 

@@ -89,6 +89,18 @@ TEST_F(WindowFrontendTest, PresentedFrameIsTheRenderedScreenAtEachWholeScale) {
   }
 }
 
+TEST_F(WindowFrontendTest, WithoutADisplayOpenSaysWhyAndDrawsNothing) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  WindowFrontend window(t.pc, WindowOptions{.scale = 1});
+  std::string error;
+  EXPECT_FALSE(window.Open(&error));
+  EXPECT_EQ(error.rfind("cannot start SDL video: ", 0), 0u) << error;
+  t.pc.IdleFor(50 * platform::kNsPerMs);
+  EXPECT_EQ(window.frames_presented(), 0u);
+  Image shown;
+  EXPECT_FALSE(window.ReadPixels(shown));
+}
+
 TEST_F(WindowFrontendTest, FourByThreeStretchesTheScanLines) {
   // Rows 1-12 (scan lines 0-191) light grey, the rest blue: at 720x540 the edge moves to
   // line 192 * 540 / 400 = 259.
