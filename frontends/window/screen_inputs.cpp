@@ -8,7 +8,8 @@ namespace frontends::window {
 
 namespace {
 constexpr int kCellsInMemory = static_cast<int>(platform::pc::kTextMemoryBytes / 2);
-constexpr uint64_t kBlinkStepFrames = 8;
+constexpr uint64_t kAttributeBlinkHalfFrames = 16;
+constexpr uint64_t kCursorBlinkHalfFrames = 8;
 }  // namespace
 
 void ReadScreenInputs(const platform::pc::Vga& vga, uint64_t frame, ScreenInputs& inputs) {
@@ -36,8 +37,8 @@ void ReadScreenInputs(const platform::pc::Vga& vga, uint64_t frame, ScreenInputs
     blinking |= (attr & 0x80) != 0;
     cursor_in_view |= cell == inputs.cursor;
   }
-  const bool phase_shows = (inputs.blink_enabled && blinking) || (inputs.cursor_enabled && cursor_in_view);
-  inputs.blink_phase = phase_shows ? frame / kBlinkStepFrames : 0;
+  inputs.attribute_blink_off = inputs.blink_enabled && blinking && (frame / kAttributeBlinkHalfFrames) % 2 == 1;
+  inputs.cursor_blink_off = inputs.cursor_enabled && cursor_in_view && (frame / kCursorBlinkHalfFrames) % 2 == 1;
 }
 
 }  // namespace frontends::window

@@ -20,9 +20,9 @@ struct ScreenInputs {
   bool cursor_enabled = false;
   uint16_t cursor = 0;
   int cursor_first = 0, cursor_last = 0;
-  // frame / 8 while a blinking cell or the cursor is in view, else 0: the attribute blink
-  // (32 frames) and the cursor blink (16 frames) change phase only on multiples of 8.
-  uint64_t blink_phase = 0;
+  // The blink phases, each only while something in view blinks with it (else false): the
+  // attribute blink, 16 frames on and 16 off, and the cursor's, 8 on and 8 off.
+  bool attribute_blink_off = false, cursor_blink_off = false;
   bool operator==(const ScreenInputs&) const = default;
 };
 

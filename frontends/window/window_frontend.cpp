@@ -206,7 +206,7 @@ void WindowFrontend::Present() {
   ReadScreenInputs(machine_.vga, machine_.frame(), inputs_);
   if (!stale_ && inputs_ == presented_) return;
   std::swap(presented_, inputs_);
-  // The inputs tell of a blink phase a little more often than the picture blinks.
+  // New inputs can still give the same picture (a blinking cell written in the off phase).
   RenderScreen(machine_.vga, machine_.frame(), image_);
   if (!stale_ && image_.rgb == shown_.rgb) return;
   std::swap(shown_, image_);

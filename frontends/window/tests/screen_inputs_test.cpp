@@ -122,7 +122,7 @@ TEST(ScreenInputsTest, BlinkAndCursorPhasesChangeTheInputsWhenTheyChangeThePictu
       last_inputs = std::move(inputs);
     }
     EXPECT_EQ(picture_changes, c.picture_changes) << c.name;
-    EXPECT_LE(input_changes, 2 * c.picture_changes + 1) << c.name << ": frames drawn for nothing";
+    EXPECT_EQ(input_changes, c.picture_changes) << c.name << ": frames drawn for nothing";
   }
 }
 

@@ -28,8 +28,9 @@ class WindowFrontendTest : public ::testing::Test {
  protected:
   void SetUp() override { setenv("SDL_VIDEODRIVER", "dummy", 1); }
 
-  void PutText(int column, int row, const char* text, uint8_t attr) {
-    uint8_t* cell = t.pc.vga.memory.data() + (row - 1) * 160 + (column - 1) * 2;
+  void PutText(int column, int row, const char* text, uint8_t attr) { PutText(t.pc, column, row, text, attr); }
+  static void PutText(platform::Machine& pc, int column, int row, const char* text, uint8_t attr) {
+    uint8_t* cell = pc.vga.memory.data() + (row - 1) * 160 + (column - 1) * 2;
     for (; *text; ++text, cell += 2) {
       cell[0] = static_cast<uint8_t>(*text);
       cell[1] = attr;
@@ -38,13 +39,13 @@ class WindowFrontendTest : public ::testing::Test {
   void HideCursor() { t.pc.vga.crtc[platform::pc::kCrtcCursorStart] |= 0x20; }
   // Everything the picture depends on, away from the defaults: text, a blinking word, the
   // cursor, a changed colour, and the display start between two rows.
-  void DrawTestScreen() {
-    PutText(1, 1, "Molvane", 0x1F);
-    PutText(10, 2, "\xC9\xCD\xCD\xBB blink", 0x8E);
-    PutText(1, 26, "row 26 half in view", 0x4F);
-    t.pc.vga.dac[t.pc.vga.attribute_palette[4]] = {10, 20, 30};
-    t.pc.vga.crtc[platform::pc::kCrtcPresetRowScan] = 6;
-    t.pc.vga.crtc[platform::pc::kCrtcCursorLocationLow] = 3;
+  static void DrawTestScreen(platform::Machine& pc) {
+    PutText(pc, 1, 1, "Molvane", 0x1F);
+    PutText(pc, 10, 2, "\xC9\xCD\xCD\xBB blink", 0x8E);
+    PutText(pc, 1, 26, "row 26 half in view", 0x4F);
+    pc.vga.dac[pc.vga.attribute_palette[4]] = {10, 20, 30};
+    pc.vga.crtc[platform::pc::kCrtcPresetRowScan] = 6;
+    pc.vga.crtc[platform::pc::kCrtcCursorLocationLow] = 3;
   }
   void PushKey(SDL_Keycode key, uint16_t mod) {
     SDL_Event e{};
@@ -71,15 +72,16 @@ class WindowFrontendTest : public ::testing::Test {
 
 TEST_F(WindowFrontendTest, PresentedFrameIsTheRenderedScreenAtEachWholeScale) {
   for (const int scale : {1, 2}) {
-    DrawTestScreen();
-    t.pc.IdleFor(30 * platform::kNsPerMs);
-    WindowFrontend window(t.pc, WindowOptions{.scale = scale});
+    platform::TestMachine machine;
+    DrawTestScreen(machine.pc);
+    machine.pc.IdleFor(30 * platform::kNsPerMs);
+    WindowFrontend window(machine.pc, WindowOptions{.scale = scale});
     std::string error;
     ASSERT_TRUE(window.Open(&error)) << error;
     window.Present();
     Image shown;
     ASSERT_TRUE(window.ReadPixels(shown));
-    const Image expected = RenderScreen(t.pc);
+    const Image expected = RenderScreen(machine.pc);
     ASSERT_EQ(shown.width, kScreenWidth * scale) << scale << "x";
     ASSERT_EQ(shown.height, kScreenHeight * scale) << scale << "x";
     int wrong = 0;
