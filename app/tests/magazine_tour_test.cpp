@@ -300,3 +300,53 @@ TEST_F(MagazineTour, MissingMagazineFileIsRuntimeError2) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+std::string Slurp(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(HeadlessRecording, SameScriptSameFilesGiveTheSameBytes) {
+  fx::ScratchDirectory dir;
+  dir.Write("Molvane2.Dat", MagazineText());
+  dir.Write("Molvane2.DSM", ModuleBytes());
+  dir.Write("tour.txt",
+            "wait 4000\nkey Down\nwait 100\nkey Down\nwait 100\nkey Down\nwait 100\nkey Down\nwait 100\n"
+            "key Enter\nwait 2500\nkey Enter\nwait 2500\nkey Enter\nwait 2500\nkey Enter\nwait 2500\nkey Enter\n"
+            "wait 16000\nshot menu.png\nkey Esc\nwait 12000\n");
+  std::string shots[2], sounds[2];
+  for (int i = 0; i < 2; ++i) {
+    std::remove("SOUND.CFG");
+    HeadlessOptions options;
+    options.script = "tour.txt";
+    options.wav = "tour.wav";
+    options.final_shot = "final.png";
+    ASSERT_EQ(RunHeadless(options), 0);
+    shots[i] = Slurp("menu.png") + Slurp("final.png");
+    sounds[i] = Slurp("tour.wav");
+  }
+  EXPECT_GT(sounds[0].size(), 44u + 8000u * 4u * 10u);  // over ten seconds of 16-bit stereo at 8000 Hz
+  EXPECT_TRUE(shots[0] == shots[1]);
+  EXPECT_TRUE(sounds[0] == sounds[1]);
+}
+
+TEST(HeadlessRecording, EscInTheViewerEndsTheMagazine) {
+  fx::ScratchDirectory dir;
+  dir.Write("Molvane2.Dat", MagazineText());
+  dir.Write("Molvane2.DSM", ModuleBytes());
+  dir.Write("SOUND.CFG", std::string(8, '\0'));
+  dir.Write("esc.txt", "wait 15000\nkey Enter\nwait 5000\nkey Enter\nwait 4000\nkey Esc\nwait 12000\n");
+  HeadlessOptions options;
+  options.script = "esc.txt";
+  options.final_text = "final.txt";
+  EXPECT_EQ(RunHeadless(options), 0);  // the script still had time left: the magazine ended itself
+  EXPECT_NE(Slurp("final.txt").find("thanks for reading"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace app
