@@ -23,7 +23,20 @@ bool JustBeforeRetrace(platform::TimeNs deadline) {
 
 WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options)
     : machine_(machine), options_(options) {
-  machine_.OnRetrace([this] { Present(); });
+  machine_.OnRetrace([this] { AtRetrace(); });
+}
+
+void WindowFrontend::AtRetrace() {
+  // The card takes the display start at the start of the retrace and the preset row scan at
+  // its end, and programs write the preset row scan inside the retrace: the next frame's
+  // picture is known when the retrace ends. Drawing then also leaves the retrace itself,
+  // all 64 us of it, to a program that is waiting to see it.
+  if (draw_pending_) return;
+  draw_pending_ = true;
+  machine_.At(platform::pc::LineTime(machine_.frame() - 1, platform::pc::kVerticalRetraceEndLine), [this] {
+    draw_pending_ = false;
+    Present();
+  });
 }
 
 WindowFrontend::~WindowFrontend() { Close(); }

@@ -1,7 +1,7 @@
 // The model's screen in an SDL2 window, exactly as the VGA draws it (720x400 dots, smooth
 // scrolling, blink, cursor), and the window's keys in the model's keyboard buffer. Draws at
-// most once per vertical retrace and only when the picture changed; with the real clock,
-// the model's waits become waits on the window's events.
+// most once a frame, at the end of the vertical retrace, and only when the picture changed;
+// with the real clock, the model's waits become waits on the window's events.
 #pragma once
 
 #include <chrono>
@@ -39,8 +39,8 @@ constexpr std::chrono::microseconds kRetraceWakeMargin{300};
 
 class WindowFrontend {
  public:
-  // Draws the machine's screen at every retrace once Open has succeeded. The front-end must
-  // outlive the machine's run.
+  // Draws the machine's screen at the end of every retrace once Open has succeeded. The
+  // front-end must outlive the machine's run.
   WindowFrontend(platform::Machine& machine, WindowOptions options);
   ~WindowFrontend();
   WindowFrontend(const WindowFrontend&) = delete;
@@ -54,7 +54,7 @@ class WindowFrontend {
   void UseForWaits(platform::RealClock& clock);
 
   // Handles the window's pending events (those SDL has read when the waits read the window),
-  // then draws the current frame if it changed (the retrace hook calls it).
+  // then draws the current frame now if it changed.
   void Present();
 
   // What the window shows now, at its full output size.
@@ -64,6 +64,8 @@ class WindowFrontend {
 
  private:
   void Close();
+  // The retrace hook: draws when this retrace ends.
+  void AtRetrace();
   void Sleep(platform::TimeNs deadline, std::chrono::steady_clock::time_point at);
   // Handles one event; true when it fed a key into the model or ended the program.
   bool Handle(const SDL_Event& event);
@@ -89,6 +91,7 @@ class WindowFrontend {
   bool text_follows_ = true;  // the last key press types the text input that follows it
   std::vector<KeyWord> keys_;
   bool halt_requested_ = false;
+  bool draw_pending_ = false;
   bool waits_read_events_ = false;  // the clock's waits read the window, so a frame need not
   uint64_t frames_presented_ = 0;
 };

@@ -103,6 +103,31 @@ TEST_F(WindowFrontendTest, WithoutADisplayOpenSaysWhyAndDrawsNothing) {
   EXPECT_FALSE(window.ReadPixels(shown));
 }
 
+TEST_F(WindowFrontendTest, ShowsTheDisplayStartAndThePresetRowScanWrittenInsideTheRetrace) {
+  for (int row = 1; row <= 30; ++row) PutText(1, row, std::string(80, static_cast<char>('A' + row)).c_str(), 0x07);
+  HideCursor();
+  WindowFrontend window(t.pc, WindowOptions{.scale = 1});
+  ASSERT_TRUE(window.Open(nullptr));
+  // Scan line 20 the way a smooth scroll sets it: the start address (row 2) before the
+  // retrace, the preset row scan (4) inside it.
+  platform::RunProgram([] {
+    using namespace platform;
+    PortOut16(pc::kCrtcIndexPort, pc::kCrtcStartAddressHigh);
+    PortOut16(pc::kCrtcIndexPort, 80 << 8 | pc::kCrtcStartAddressLow);
+    while (!(PortIn8(pc::kInputStatus1Port) & pc::kStatusVerticalRetrace)) {
+    }
+    PortOut16(pc::kCrtcIndexPort, 4 << 8 | pc::kCrtcPresetRowScan);
+    while (PortIn8(pc::kInputStatus1Port) & pc::kStatusVerticalRetrace) {
+    }
+    Delay(5);
+  });
+  ASSERT_EQ(t.pc.vga.StartAddress(), 80);
+  ASSERT_EQ(t.pc.vga.PresetRowScan(), 4);
+  Image shown;
+  ASSERT_TRUE(window.ReadPixels(shown));
+  EXPECT_TRUE(shown.rgb == RenderScreen(t.pc).rgb) << "the frame after the retrace shows scan line 20";
+}
+
 TEST_F(WindowFrontendTest, FourByThreeStretchesTheScanLines) {
   // Rows 1-12 (scan lines 0-191) light grey, the rest blue: at 720x540 the edge moves to
   // line 192 * 540 / 400 = 259.
