@@ -108,7 +108,10 @@ void WindowFrontend::Sleep(platform::TimeNs deadline, std::chrono::steady_clock:
   const bool retrace = JustBeforeRetrace(deadline);
   const Clock::time_point wake = retrace ? at - kRetraceWakeMargin : at;
   for (;;) {
-    if (halt_requested_) return;
+    if (halt_requested_) {  // the end is an event of the model now: nothing more to read
+      std::this_thread::sleep_until(at);
+      return;
+    }
     const Clock::time_point now = Clock::now();
     if (now >= wake) break;
     // SDL waits in whole milliseconds: wait on events for the whole ones, sleep the rest.

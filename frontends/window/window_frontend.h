@@ -57,7 +57,8 @@ class WindowFrontend {
   // then draws the current frame now if it changed.
   void Present();
 
-  // What the window shows now, at its full output size.
+  // What the window shows now, at its full output size (read back from the renderer: exact
+  // with SDL's software renderer, which keeps the presented picture; a GPU may not).
   bool ReadPixels(Image& image) const;
   // Frames drawn and presented so far.
   uint64_t frames_presented() const { return frames_presented_; }

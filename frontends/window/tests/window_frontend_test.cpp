@@ -293,5 +293,34 @@ TEST_F(WindowFrontendTest, RealClockWaitsEndWithAKeyFromTheWindow) {
   EXPECT_GE(clock.Now(), 100 * platform::kNsPerMs);
 }
 
+TEST_F(WindowFrontendTest, RealClockCloseWaitsForInterruptsToBeEnabled) {
+  platform::RealClock clock;
+  platform::Machine pc(clock);
+  platform::Bind(pc);
+  WindowFrontend window(pc, WindowOptions{.scale = 1});
+  ASSERT_TRUE(window.Open(nullptr));
+  window.UseForWaits(clock);
+  std::thread closer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+  });
+  platform::TimeNs enabled_at = 0;
+  const int code = platform::RunProgram([&] {
+    platform::DisableInterrupts();
+    platform::Delay(100);
+    enabled_at = platform::machine().clock.Now();
+    platform::EnableInterrupts();
+    for (;;) platform::Delay(10);
+  });
+  const platform::TimeNs ended_at = clock.Now();
+  closer.join();
+  platform::Bind(t.pc);
+  EXPECT_EQ(code, kWindowClosedExitCode);
+  EXPECT_GE(enabled_at, 100 * platform::kNsPerMs);
+  EXPECT_GE(ended_at, enabled_at);
+}
+
 }  // namespace
 }  // namespace frontends::window
