@@ -26,6 +26,8 @@ WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options
   machine_.OnRetrace([this] { AtRetrace(); });
 }
 
+WindowFrontend::~WindowFrontend() { Close(); }
+
 void WindowFrontend::AtRetrace() {
   // The card takes the display start at the start of the retrace and the preset row scan at
   // its end, and programs write the preset row scan inside the retrace: the next frame's
@@ -38,8 +40,6 @@ void WindowFrontend::AtRetrace() {
     Present();
   });
 }
-
-WindowFrontend::~WindowFrontend() { Close(); }
 
 bool WindowFrontend::Open(std::string* error) {
   Close();
@@ -121,7 +121,10 @@ void WindowFrontend::Sleep(platform::TimeNs deadline, std::chrono::steady_clock:
       break;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) && (Handle(event) | HandleQueued())) return;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms))) {
+      const bool delivered = Handle(event);
+      if (HandleQueued() || delivered) return;
+    }
   }
   if (retrace) {
     while (!halt_requested_ && Clock::now() < at) {
@@ -152,11 +155,11 @@ bool WindowFrontend::Handle(const SDL_Event& event) {
         if (!event.key.repeat) ToggleFullscreen();
         return false;
       }
-      return HandleKey(static_cast<uint32_t>(event.key.keysym.sym), event.key.keysym.mod);
+      return HandleKey(event.key.keysym.sym, event.key.keysym.mod);
     case SDL_TEXTINPUT:
       if (!text_follows_) return false;
       KeysForText(event.text.text, keys_);
-      return Deliver(keys_);
+      return Deliver();
     default:
       return false;
   }
@@ -170,8 +173,8 @@ bool WindowFrontend::HandleQueued() {
   return delivered;
 }
 
-bool WindowFrontend::HandleKey(uint32_t key, uint16_t mod) {
-  const auto word = KeyForSdlKey(static_cast<SDL_Keycode>(key), mod);
+bool WindowFrontend::HandleKey(SDL_Keycode key, uint16_t mod) {
+  const auto word = KeyForSdlKey(key, mod);
   if (!word) return false;
   if (*word == kCtrlC) {
     RequestHalt(kCtrlCExitCode);
@@ -181,9 +184,9 @@ bool WindowFrontend::HandleKey(uint32_t key, uint16_t mod) {
   return true;
 }
 
-bool WindowFrontend::Deliver(const std::vector<KeyWord>& keys) {
-  for (const KeyWord& key : keys) machine_.keyboard.Push(key.character, key.scan_code);
-  const bool delivered = !keys.empty();
+bool WindowFrontend::Deliver() {
+  for (const KeyWord& key : keys_) machine_.keyboard.Push(key.character, key.scan_code);
+  const bool delivered = !keys_.empty();
   keys_.clear();
   return delivered;
 }

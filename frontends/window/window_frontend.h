@@ -72,8 +72,9 @@ class WindowFrontend {
   bool Handle(const SDL_Event& event);
   // Handles the events already in SDL's queue; true as for Handle.
   bool HandleQueued();
-  bool HandleKey(uint32_t key, uint16_t mod);
-  bool Deliver(const std::vector<KeyWord>& keys);
+  bool HandleKey(SDL_Keycode key, uint16_t mod);
+  // Puts the keys of a text input into the keyboard buffer; true when there were any.
+  bool Deliver();
   void ToggleFullscreen();
   void Draw();
   void RequestHalt(int exit_code);
