@@ -1,18 +1,14 @@
 #include "app/terminal_host.h"
 
-#include "app/program_image.h"
-
 #include <unistd.h>
 
 #include <cstdio>
-#include <ctime>
-#include <memory>
 #include <string>
 
+#include "app/host_machine.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
 #include "frontends/text_dump.h"
-#include "platform/audio/sdl_sink.h"
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -23,16 +19,6 @@
 namespace app {
 
 namespace {
-// The model's CMOS clock starts at the host's local time.
-void SetClockFromHost(platform::Machine& pc) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  pc.cmos.Set(platform::pc::CalendarTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                         local.tm_min, local.tm_sec},
-              pc.clock.Now());
-}
-
 // What DOS would leave on the screen: the rows above the cursor, as plain text.
 void PrintLastScreen(const platform::Machine& pc) {
   const std::string page = frontends::VisiblePageText(pc);
@@ -55,9 +41,7 @@ int RunInTerminal(const TerminalOptions& options) {
   using namespace frontends::terminal;
   platform::RealClock clock;
   platform::Machine pc(clock);
-  platform::Bind(pc);
-  SetClockFromHost(pc);
-  pc.sound_output.SetSink(std::make_unique<platform::audio::SdlSink>());
+  PrepareHostMachine(pc);
 
   TerminalSession session;
   if (!session.Enter(STDIN_FILENO, STDOUT_FILENO)) {

@@ -1,0 +1,24 @@
+#include "app/host_machine.h"
+
+#include <ctime>
+#include <memory>
+
+#include "app/program_image.h"
+#include "platform/audio/sdl_sink.h"
+#include "platform/platform.h"
+
+namespace app {
+
+void PrepareHostMachine(platform::Machine& pc) {
+  platform::Bind(pc);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  pc.cmos.Set(platform::pc::CalendarTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                         local.tm_min, local.tm_sec},
+              pc.clock.Now());
+  pc.sound_output.SetSink(std::make_unique<platform::audio::SdlSink>());
+  LoadFreshProgramImage();
+}
+
+}  // namespace app
