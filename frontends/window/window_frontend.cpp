@@ -12,6 +12,8 @@ namespace frontends::window {
 namespace {
 constexpr const char* kTitle = "Molvane #2";
 constexpr Size kFallbackDesktop{1024, 768};
+// Room on the desktop for a window manager's title bar and borders around the window.
+constexpr int kFrameAllowance = 48;
 
 // A status read that waits for the retrace bit: it must land inside the retrace.
 bool JustBeforeRetrace(platform::TimeNs deadline) {
@@ -59,7 +61,7 @@ bool WindowFrontend::Open(std::string* error) {
 
   SDL_Rect usable{};
   const Size desktop =
-      SDL_GetDisplayUsableBounds(0, &usable) == 0 ? Size{usable.w, usable.h} : kFallbackDesktop;
+      SDL_GetDisplayUsableBounds(0, &usable) == 0 ? Size{usable.w, usable.h - kFrameAllowance} : kFallbackDesktop;
   const Size size = InitialWindowSize(desktop, options_.scale, options_.four_by_three);
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
