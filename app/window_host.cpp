@@ -17,7 +17,7 @@ int RunInWindow(const frontends::window::WindowOptions& options) {
   frontends::window::WindowFrontend window(pc, options);
   std::string error;
   if (!window.Open(&error)) {
-    std::fprintf(stderr, "molvane2: cannot open the window: %s\n", error.c_str());
+    std::fprintf(stderr, "molvane2: %s\n", error.c_str());
     return 1;
   }
   window.UseForWaits(clock);

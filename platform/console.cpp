@@ -154,6 +154,22 @@ void Halt(int exit_code) {
   throw ProgramEnd{exit_code, {}};
 }
 
+void HaltAtSafePoint(int exit_code) {
+  struct HaltWhenSafe {
+    Machine* machine;
+    int exit_code;
+    void operator()() const {
+      if (!machine->interrupt_flag) {
+        machine->At(machine->clock.Now() + kNsPerMs, *this);
+        return;
+      }
+      Halt(exit_code);
+    }
+  };
+  Machine& m = machine();
+  m.At(m.clock.Now(), HaltWhenSafe{&m, exit_code});
+}
+
 void RunError(int error_code) {
   State().ExitCode = error_code;
   RunExitChain();

@@ -50,6 +50,9 @@ struct ProgramEnd {
 
 // Ends the program: runs the exit procedures, then leaves the program with the code.
 [[noreturn]] void Halt(int exit_code);
+// Ends the program from outside, as Ctrl+Break did: through the exit procedures, at the next
+// safe point of the main flow with interrupts enabled, never inside an interrupt handler.
+void HaltAtSafePoint(int exit_code);
 // The run-time error end: the exit procedures run, then "Runtime error N." is reported.
 [[noreturn]] void RunError(int error_code);
 // Runs a program on the bound machine to its end and returns the exit code; a program that

@@ -32,7 +32,7 @@ void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
   // Wake-ups as exact as the kernel can make them (the default slack is 50 us).
   prctl(PR_SET_TIMERSLACK, 1UL);
   clock.SetSleeper([this](platform::TimeNs deadline, std::chrono::steady_clock::time_point at) {
-    if (!JustBeforeRetrace(deadline)) {
+    if (!platform::pc::IsRetraceWait(deadline)) {
       Sleep(at);
       return;
     }
@@ -42,11 +42,6 @@ void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
     while (!halt_requested_ && std::chrono::steady_clock::now() < at) {
     }
   });
-}
-
-bool TerminalFrontend::JustBeforeRetrace(platform::TimeNs deadline) {
-  const platform::TimeNs to_retrace = platform::pc::RetraceStartOf(platform::pc::FrameAt(deadline)) - deadline;
-  return to_retrace > 0 && to_retrace <= 2 * platform::kPortAccessNs;
 }
 
 void TerminalFrontend::CheckSize() {
@@ -174,19 +169,7 @@ bool TerminalFrontend::Deliver() {
 void TerminalFrontend::RequestHalt() {
   if (halt_requested_) return;
   halt_requested_ = true;
-  // Like Ctrl+Break on the PC: the program ends through its exit procedures, at a safe point
-  // of the main flow with interrupts enabled, never inside an interrupt handler.
-  struct HaltWhenSafe {
-    platform::Machine* machine;
-    void operator()() const {
-      if (!machine->interrupt_flag) {
-        machine->At(machine->clock.Now() + platform::kNsPerMs, *this);
-        return;
-      }
-      platform::Halt(130);
-    }
-  };
-  machine_.At(machine_.clock.Now(), HaltWhenSafe{&machine_});
+  platform::HaltAtSafePoint(130);
 }
 
 }  // namespace frontends::terminal

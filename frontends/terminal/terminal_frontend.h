@@ -47,8 +47,6 @@ class TerminalFrontend {
   void OnRetrace();
   void Draw();
   void Sleep(std::chrono::steady_clock::time_point until);
-  // A status read that waits for the retrace bit: it must land inside the retrace.
-  static bool JustBeforeRetrace(platform::TimeNs deadline);
   // Reads what the terminal has sent; true when a key went into the model.
   bool ReadInput();
   bool Deliver();

@@ -15,12 +15,6 @@ constexpr Size kFallbackDesktop{1024, 768};
 // Room on the desktop for a window manager's title bar and borders around the window.
 constexpr int kFrameAllowance = 48;
 
-// A status read that waits for the retrace bit: it must land inside the retrace.
-bool JustBeforeRetrace(platform::TimeNs deadline) {
-  const platform::TimeNs to_retrace = platform::pc::RetraceStartOf(platform::pc::FrameAt(deadline)) - deadline;
-  return to_retrace > 0 && to_retrace <= 2 * platform::kPortAccessNs;
-}
-
 }  // namespace
 
 WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options)
@@ -107,7 +101,7 @@ void WindowFrontend::Sleep(platform::TimeNs deadline, std::chrono::steady_clock:
   using Clock = std::chrono::steady_clock;
   // The vertical retrace lasts two scan lines (64 us): a late wake-up would miss it and the
   // waiter would lose a whole frame. Such a wait sleeps to just before it, then watches the clock.
-  const bool retrace = JustBeforeRetrace(deadline);
+  const bool retrace = platform::pc::IsRetraceWait(deadline);
   const Clock::time_point wake = retrace ? at - kRetraceWakeMargin : at;
   for (;;) {
     if (halt_requested_) {  // the end is an event of the model now: nothing more to read
@@ -203,20 +197,7 @@ void WindowFrontend::ToggleFullscreen() {
 void WindowFrontend::RequestHalt(int exit_code) {
   if (halt_requested_) return;
   halt_requested_ = true;
-  // Like Ctrl+Break on the PC: the program ends through its exit procedures, at a safe point
-  // of the main flow with interrupts enabled, never inside an interrupt handler.
-  struct HaltWhenSafe {
-    platform::Machine* machine;
-    int exit_code;
-    void operator()() const {
-      if (!machine->interrupt_flag) {
-        machine->At(machine->clock.Now() + platform::kNsPerMs, *this);
-        return;
-      }
-      platform::Halt(exit_code);
-    }
-  };
-  machine_.At(machine_.clock.Now(), HaltWhenSafe{&machine_, exit_code});
+  platform::HaltAtSafePoint(exit_code);
 }
 
 void WindowFrontend::Present() {

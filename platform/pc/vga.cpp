@@ -26,6 +26,12 @@ uint64_t FrameAt(TimeNs now) {
 
 TimeNs RetraceStartOf(uint64_t frame) { return LineTime(frame, kVerticalRetraceStartLine); }
 
+bool IsRetraceWait(TimeNs deadline) {
+  constexpr TimeNs kPortReadNs = 1'000;
+  const TimeNs to_retrace = RetraceStartOf(FrameAt(deadline)) - deadline;
+  return to_retrace > 0 && to_retrace <= 2 * kPortReadNs;
+}
+
 uint8_t RetraceStatusAt(TimeNs now) {
   const uint64_t frame = FrameAt(now);
   uint8_t status = 0;

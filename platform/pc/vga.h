@@ -54,8 +54,12 @@ uint64_t FrameAt(TimeNs now);
 // Input status bits 0 and 3 at a moment, and the next moment either changes.
 uint8_t RetraceStatusAt(TimeNs now);
 TimeNs NextStatusChange(TimeNs now);
-// The start of the vertical retrace of the frame that `now` lies in.
+// The start of the vertical retrace of a frame.
 TimeNs RetraceStartOf(uint64_t frame);
+// Whether a wait until `deadline` is a status poll's wait for the retrace bit: it ends one
+// or two port reads before a retrace starts. A real-clock host must not oversleep it, since
+// the retrace lasts only 64 us.
+bool IsRetraceWait(TimeNs deadline);
 
 class Vga {
  public:
