@@ -6,43 +6,38 @@ namespace music {
 
 bool CardRateSupported(uint32_t rate_hz) { return rate_hz >= kMinCardRate && rate_hz <= kMaxCardRate; }
 
+namespace {
+// What card types 1 to 5 play and where their samples live.
+struct CardShape {
+  uint8_t channels, bits, storage;
+  size_t memory_bytes;
+};
+constexpr CardShape kCards[] = {
+    {1, 8, 1, 0},                    // Sound Blaster
+    {1, 8, 1, 0},                    // Sound Blaster 2.01
+    {2, 8, 1, 0},                    // Sound Blaster Pro
+    {2, 16, 1, 0},                   // Sound Blaster 16
+    {2, 16, 2, kGravisMemoryBytes},  // Gravis UltraSound: samples uploaded to its memory
+};
+}  // namespace
+
 CardInfo DescribeCard(const soundsetup::SoundCardConfig& config) {
   CardInfo card;
   card.format.rate_hz = config.SampleRate;
-  switch (config.CardType) {
-    case soundsetup::CardSoundBlaster:
-    case soundsetup::CardSoundBlaster201:
-      card.silent = false;
-      card.format.channels = 1;
-      card.format.bits = 8;
-      card.storage = 1;
-      break;
-    case soundsetup::CardSoundBlasterPro:
-      card.silent = false;
-      card.format.channels = 2;
-      card.format.bits = 8;
-      card.storage = 1;
-      break;
-    case soundsetup::CardSoundBlaster16:
-      card.silent = false;
-      card.format.channels = 2;
-      card.format.bits = 16;
-      card.storage = 1;
-      break;
-    case soundsetup::CardGravisUltraSound:
-      card.silent = false;
-      card.format.channels = 2;
-      card.format.bits = 16;
-      card.storage = 2;
-      card.memory_bytes = kGravisMemoryBytes;
-      break;
-    default:
-      card.format.channels = 2;
-      card.format.bits = 16;
-      if (!CardRateSupported(card.format.rate_hz)) card.format.rate_hz = 44100;
-      card.memory_bytes = kSilentMemoryBytes;
-      break;
+  if (config.CardType >= soundsetup::CardSoundBlaster && config.CardType <= soundsetup::CardGravisUltraSound) {
+    const CardShape& shape = kCards[config.CardType - 1];
+    card.silent = false;
+    card.format.channels = shape.channels;
+    card.format.bits = shape.bits;
+    card.storage = shape.storage;
+    card.memory_bytes = shape.memory_bytes;
+    return card;
   }
+  // The silent device keeps its own sample copies and plays nothing.
+  card.format.channels = 2;
+  card.format.bits = 16;
+  if (!CardRateSupported(card.format.rate_hz)) card.format.rate_hz = 44100;
+  card.memory_bytes = kSilentMemoryBytes;
   return card;
 }
 
