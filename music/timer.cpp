@@ -8,12 +8,12 @@ TimerState timer;
 
 namespace {
 
-constexpr uint16_t kPicCommandPort = 0x20;
-constexpr uint8_t kEndOfInterrupt = 0x20;
-constexpr uint16_t kPitChannel0Port = 0x40;
-constexpr uint16_t kPitControlPort = 0x43;
-constexpr uint16_t kCmosIndexPort = 0x70;
-constexpr uint16_t kCmosDataPort = 0x71;
+using platform::pc::kCmosDataPort;
+using platform::pc::kCmosIndexPort;
+using platform::pc::kPicCommandPort;
+using platform::pc::kPitChannel0Port;
+using platform::pc::kPitControlPort;
+constexpr uint8_t kEndOfInterrupt = platform::pc::kPicEndOfInterrupt;
 
 // CMOS clock registers.
 constexpr uint8_t kRtcSeconds = 0, kRtcMinutes = 2, kRtcHours = 4;

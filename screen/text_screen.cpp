@@ -10,7 +10,7 @@ namespace screen {
 
 namespace {
 constexpr uint16_t kInputStatusOffset = 6;  // input status register = CRT base + 6
-constexpr uint8_t kRetraceBit = 0x08;
+constexpr uint8_t kRetraceBit = platform::pc::kStatusVerticalRetrace;
 }  // namespace
 
 void ClearScreenMemory() { std::memset(platform::ScreenMemory(), 0, 32768); }
@@ -40,7 +40,7 @@ void ShowErrorLine(std::string_view text, uint8_t row) {
 void FlushKeyboard() { platform::dos::FlushKeyboard(); }
 
 void WaitVerticalRetrace() {
-  const uint16_t status_port = static_cast<uint16_t>(platform::BiosDataWord(0x63) + kInputStatusOffset);
+  const uint16_t status_port = static_cast<uint16_t>(platform::BiosDataWord(platform::bios::kBdaCrtcBasePort) + kInputStatusOffset);
   while ((platform::PortIn8(status_port) & kRetraceBit) == 0) {
   }
 }
