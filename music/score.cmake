@@ -2,6 +2,7 @@
 # build step that compiles the issue's score into Molvane2.DSM next to the program.
 add_library(molvane_score STATIC
   ${CMAKE_CURRENT_LIST_DIR}/module_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mod_convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/score/score.cpp
   ${CMAKE_CURRENT_LIST_DIR}/score/synth.cpp
   ${CMAKE_CURRENT_LIST_DIR}/score/song_time.cpp

@@ -16,6 +16,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"compose", RunComposeCommand, "SCORE OUT.DSM", "a text score compiled into a music module file"},
+    {"mod2dsm", RunMod2DsmCommand, "IN.mod OUT.DSM", "a 4-channel ProTracker module converted into a music module file"},
     {"picture", RunPictureCommand, "NAME FILE.png", "one of the nine pictures as the magazine shows it, as a PNG"},
     {"render", RunRenderCommand, "FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]",
      "a music module played through the sound kit into a WAV file"},
