@@ -11,5 +11,8 @@ int RunPictureCommand(int argc, char** argv);
 // compose SCORE OUT.DSM: a text score compiled into a music module file.
 int RunComposeCommand(int argc, char** argv);
 
+// check FILE.Dat: a magazine file checked against the section table, one line per problem.
+int RunCheckCommand(int argc, char** argv);
+
 // mod2dsm IN.mod OUT.DSM: a 4-channel ProTracker module converted into a music module file.
 int RunMod2DsmCommand(int argc, char** argv);
