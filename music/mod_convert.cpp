@@ -23,10 +23,11 @@ constexpr int kModOrders = 128;
 constexpr uint32_t kMaxSampleBytes = 65535;
 // The left, right, right, left channels of the Amiga.
 constexpr uint8_t kChannelPans[kModChannels] = {0x40, 0xC0, 0xC0, 0x40};
-// With those positions each side hears two channels at 3/4 and two at 1/4 of their level,
-// together twice one channel; an amplification of 16 (half of unity) keeps four full-scale
-// channels inside the output.
+// With those positions each side hears two channels at about 3/4 and two at 1/4 of their
+// level, together a little more than twice one channel; an amplification of 16 (half of
+// unity) keeps four channels at a peak of 127 inside the output.
 constexpr int kFullScaleAmplification = 16;
+constexpr int kFullScalePeak = 127;
 
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
@@ -198,7 +199,7 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
   }
   // Quieter samples leave headroom that the amplification takes up, to at most 255.
   song.Amplification = static_cast<uint8_t>(peak == 0 ? kFullScaleAmplification
-                                                      : std::min(255, kFullScaleAmplification * 128 / peak));
+                                                      : std::min(255, kFullScaleAmplification * kFullScalePeak / peak));
   return result;
 }
 

@@ -18,3 +18,10 @@ endif()
 molvane_test(score_compose_command_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/score_compose_command_test.cpp
   LIBS molvane_tool_commands)
+
+# The MOD converter and the mod2dsm command of molvane2-tool.
+molvane_test(mod_convert_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/tests/mod_convert_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/kit_test_support.cpp
+  LIBS molvane_tool_commands molvane_score molvane_music)
