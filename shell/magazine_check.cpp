@@ -99,9 +99,16 @@ class Checker {
       Report(i, "line begins with the item marker's two bytes but goes on; it is not a marker");
     switch (where_) {
       case Where::kOutside:
-        if (const std::optional<size_t> s = SectionOf(line)) return OpenSection(i, *s);
-        if (line == ItemMarker) Report(i, "item marker outside any section");
-        if (line == kEndOfSection) Report(i, "\"EOS\" outside any section");
+        if (const std::optional<size_t> s = SectionOf(line)) return OpenSection(i, *s, true);
+        // A header spelt wrongly is reported once, by the header check; its items are walked
+        // as a section's so that they do not count as strays.
+        for (size_t s = 0; s < SectionTable.size(); ++s)
+          if (sections_[s].header == 0 && NearlyHeader(line, SectionTable[s].SectionName)) return OpenSection(i, s, false);
+        // Only the first stray line of a run is told: the items of a missing header follow it.
+        if (!stray_ && (line == ItemMarker || line == kEndOfSection)) {
+          Report(i, line == ItemMarker ? "item marker outside any section" : "\"EOS\" outside any section");
+          stray_ = true;
+        }
         return i + 1;
       case Where::kPreamble:
       case Where::kArticle:
@@ -120,14 +127,15 @@ class Checker {
     return i + 1;
   }
 
-  size_t OpenSection(size_t i, size_t s) {
+  size_t OpenSection(size_t i, size_t s, bool is_header) {
     current_ = s;
     item_ = 0;
     where_ = Where::kPreamble;
-    counted_ = sections_[s].header == 0;
+    stray_ = false;
+    counted_ = is_header && sections_[s].header == 0;
     if (counted_)
       sections_[s].header = i + 1;
-    else
+    else if (is_header)
       Report(i, "second header line for section " + Quoted(Name()) + "; the readers use only the one at line " +
                     std::to_string(sections_[s].header));
     return i + 1;
@@ -228,7 +236,8 @@ class Checker {
   Where where_ = Where::kOutside;
   size_t current_ = 0;
   int item_ = 0;
-  bool counted_ = false;  // false in a second header's section, whose items no reader sees
+  bool counted_ = false;  // false in a second or misspelt header's section, whose items no reader sees
+  bool stray_ = false;    // a stray marker or "EOS" outside the sections was told since the last header
 };
 
 }  // namespace
