@@ -272,20 +272,37 @@ TEST(ModConvert, TheMiddleCRateFollowsTheFinetune) {
 }
 
 TEST(ModConvert, WarnsOfWhatPlaysDifferently) {
-  ModSpec spec;
-  spec.samples = {{Ramp(600), 64, 0, 0, 1, 500}};  // 1000 bytes in the header, 600 in the file
-  spec.notes = {{0, 0, 0, 428, 1, 0xE, 0x61, 49}, {0, 1, 0, 0, 0, 0xE, 0xE2, 0}, {0, 2, 1, 0, 0, 0xE, 0x92, 0}};
-  spec.orders = {0, 0, 0};
-  spec.restart = 1;
-  const ModConversion converted = ConvertMod(BuildMod(spec));
-  ASSERT_TRUE(converted.module) << converted.error;
-  EXPECT_EQ(converted.warnings, (std::vector<std::string>{
-                                    "restart position 1 is not kept: the song starts again at position 0",
-                                    "command E6x (pattern loop) is not played by the kit",
-                                    "command EEx (pattern delay) is not played by the kit",
-                                    "sample 1: 600 of its 1000 bytes are in the file",
-                                }));
-  EXPECT_EQ(uint32_t{converted.module->Module().Instruments[0]->Length}, 600u);
+  ModSpec commands;
+  commands.samples = {{Ramp(600), 64, 0, 0, 1, 500}};  // 1000 bytes in the header, 600 in the file
+  commands.notes = {{0, 0, 0, 428, 1, 0xE, 0x61, 49}, {0, 1, 0, 0, 0, 0xE, 0xE2, 0}, {0, 2, 1, 0, 0, 0xE, 0x92, 0}};
+  commands.orders = {0, 0, 0};
+  commands.restart = 1;
+  ModSpec long_sample;
+  long_sample.samples = {{Ramp(80000), 64, 0, 30000, 10000}};  // loops over bytes 60000..80000
+  const struct {
+    const char* name;
+    ModSpec spec;
+    std::vector<std::string> warnings;
+    uint32_t length, loop_start, loop_end;
+  } cases[] = {
+      {"a restart, unplayed commands and a sample cut by the file end",
+       commands,
+       {"restart position 1 is not kept: the song starts again at position 0",
+        "command E6x (pattern loop) is not played by the kit", "command EEx (pattern delay) is not played by the kit",
+        "sample 1: 600 of its 1000 bytes are in the file"},
+       600, 0, 0},
+      {"a sample longer than 65535 bytes", long_sample, {"sample 1: cut from 80000 to 65535 bytes"}, 65535, 60000,
+       65535},
+  };
+  for (const auto& c : cases) {
+    const ModConversion converted = ConvertMod(BuildMod(c.spec));
+    ASSERT_TRUE(converted.module) << c.name << ": " << converted.error;
+    EXPECT_EQ(converted.warnings, c.warnings) << c.name;
+    const ModuleInstrument& inst = *converted.module->Module().Instruments[0];
+    EXPECT_EQ(uint32_t{inst.Length}, c.length) << c.name;
+    EXPECT_EQ(uint32_t{inst.LoopStart}, c.loop_start) << c.name;
+    EXPECT_EQ(uint32_t{inst.LoopEnd}, c.loop_end) << c.name;
+  }
 }
 
 TEST(ModConvert, RefusesOtherFiles) {
