@@ -113,6 +113,13 @@ class Checker {
       case Where::kPreamble:
       case Where::kArticle:
         if (line == ItemMarker) return IsClosingMarker(i) ? CloseSection(i) : OpenItem(i);
+        // An "EOS" that another item's marker follows is an article line; the index reading
+        // still stops at it.
+        if (line == kEndOfSection && where_ == Where::kArticle && item_ < Count() && IsMarker(i + 1)) {
+          Report(i, "article line \"EOS\" in " + ItemName() + ": reading the section's index stops here, so the " +
+                        "menu lists no item after this one");
+          return i + 1;
+        }
         if (line == kEndOfSection) {
           if (where_ == Where::kArticle)
             Report(i, ItemName() + " has no closing marker before \"EOS\": its article runs on into what follows");

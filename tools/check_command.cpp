@@ -27,6 +27,7 @@ bool CheckThroughTextFile(const std::filesystem::path& path, std::vector<shell::
   if (!directory.empty()) std::filesystem::current_path(directory, error);
   if (error) return false;
 
+  // A machine of its own for the one read; nothing of the model is used after it.
   platform::VirtualClock clock;
   platform::Machine pc{clock};
   platform::Bind(pc);

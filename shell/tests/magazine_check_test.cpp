@@ -120,6 +120,9 @@ const FaultCase kFaultCases[] = {
     {"author line EOS",
      [](Magazine& m) { m.lines[m.Author(kArticles, 3)] = "EOS"; return m.Author(kArticles, 3); },
      "author line is \"EOS\": reading the section's index stops after this item"},
+    {"article line EOS inside a section",
+     [](Magazine& m) { m.lines[m.Article(kArticles, 4) + 1] = "EOS"; return m.Article(kArticles, 4) + 1; },
+     "article line \"EOS\" in item 4 of section \"Articles\": reading the section's index stops here"},
     {"last item without a closing marker",
      [](Magazine& m) {
        m.lines.erase(m.lines.begin() + static_cast<long>(m.closing[kIntro]));
