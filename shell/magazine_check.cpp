@@ -73,12 +73,9 @@ class Checker {
  private:
   enum class Where { kOutside, kPreamble, kArticle };
 
-  struct Section {
-    size_t header = 0;  // 1-based line of its header, 0 for none yet
-    int items = 0;
-  };
-
-  void Report(size_t index, std::string message) { problems_.push_back({static_cast<int>(index + 1), std::move(message)}); }
+  void Report(size_t index, std::string message) {
+    problems_.push_back({static_cast<int>(index + 1), std::move(message)});
+  }
 
   std::string_view Name() const { return SectionTable[current_].SectionName; }
   int Count() const { return SectionTable[current_].SectionItemCount; }
@@ -103,7 +100,7 @@ class Checker {
         // A header spelt wrongly is reported once, by the header check; its items are walked
         // as a section's so that they do not count as strays.
         for (size_t s = 0; s < SectionTable.size(); ++s)
-          if (sections_[s].header == 0 && NearlyHeader(line, SectionTable[s].SectionName)) return OpenSection(i, s, false);
+          if (headers_[s] == 0 && NearlyHeader(line, SectionTable[s].SectionName)) return OpenSection(i, s, false);
         // Only the first stray line of a run is told: the items of a missing header follow it.
         if (!stray_ && (line == ItemMarker || line == kEndOfSection)) {
           Report(i, line == ItemMarker ? "item marker outside any section" : "\"EOS\" outside any section");
@@ -139,21 +136,20 @@ class Checker {
     item_ = 0;
     where_ = Where::kPreamble;
     stray_ = false;
-    counted_ = is_header && sections_[s].header == 0;
+    counted_ = is_header && headers_[s] == 0;
     if (counted_)
-      sections_[s].header = i + 1;
+      headers_[s] = i + 1;
     else if (is_header)
       Report(i, "second header line for section " + Quoted(Name()) + "; the readers use only the one at line " +
-                    std::to_string(sections_[s].header));
+                    std::to_string(headers_[s]));
     return i + 1;
   }
 
   size_t OpenItem(size_t marker) {
     ++item_;
-    if (counted_) sections_[current_].items = item_;
     if (counted_ && item_ == Count() + 1)
-      Report(marker, "section " + Quoted(Name()) + " has more than its " + std::to_string(Count()) +
-                         " items; this one and the ones after it are never shown");
+      Report(marker, "section " + Quoted(Name()) + " holds more items than its " + std::to_string(Count()) +
+                         " in the section table; this one and the ones after it are never shown");
     where_ = Where::kArticle;
     constexpr std::string_view kParts[] = {"title", "author", "description"};
     for (size_t k = 0; k < 3; ++k) {
@@ -212,7 +208,7 @@ class Checker {
     for (size_t s = 0; s < SectionTable.size(); ++s) {
       const std::string_view name = SectionTable[s].SectionName;
       const auto first = std::find(lines_.begin(), lines_.end(), name);
-      const size_t header = sections_[s].header;
+      const size_t header = headers_[s];
       if (header == 0) {
         MissingHeader(s, first);
       } else if (static_cast<size_t>(first - lines_.begin()) + 1 < header) {
@@ -229,7 +225,8 @@ class Checker {
       Report(first - lines_.begin(), missing + "; the search takes this line inside another item as its header");
       return;
     }
-    const auto near = std::find_if(lines_.begin(), lines_.end(), [&](const std::string& l) { return NearlyHeader(l, name); });
+    const auto near =
+        std::find_if(lines_.begin(), lines_.end(), [&](const std::string& l) { return NearlyHeader(l, name); });
     if (near != lines_.end()) {
       Report(near - lines_.begin(), missing + "; this line differs from it in letter case or blanks");
       return;
@@ -239,7 +236,7 @@ class Checker {
 
   std::vector<std::string> lines_;
   std::vector<MagazineProblem> problems_;
-  std::array<Section, SectionTable.size()> sections_{};
+  std::array<size_t, SectionTable.size()> headers_{};  // 1-based line of each section's header, 0 for none
   Where where_ = Where::kOutside;
   size_t current_ = 0;
   int item_ = 0;

@@ -24,8 +24,8 @@ const std::string kMarker(ItemMarker);
 // a two-line article, a closing marker and "EOS". It remembers where each part stands.
 struct Magazine {
   std::vector<std::string> lines;
-  std::vector<size_t> header, closing;           // per section, 0-based line
-  std::vector<std::vector<size_t>> markers;      // per section and item
+  std::vector<size_t> header, closing;       // per section, 0-based line
+  std::vector<std::vector<size_t>> markers;  // per section and item
 
   Magazine() {
     for (const SectionEntry& section : SectionTable) {
@@ -97,10 +97,16 @@ const std::string kLong31(31, 'x');
 
 const FaultCase kFaultCases[] = {
     {"header in lower case",
-     [](Magazine& m) { m.lines[m.header[kIntro]] = "intro"; return m.header[kIntro]; },
+     [](Magazine& m) {
+       m.lines[m.header[kIntro]] = "intro";
+       return m.header[kIntro];
+     },
      "no header line for section \"Intro\"; this line differs from it in letter case or blanks"},
     {"header with a blank after it",
-     [](Magazine& m) { m.lines[m.header[kArticles]] = "Articles "; return m.header[kArticles]; },
+     [](Magazine& m) {
+       m.lines[m.header[kArticles]] = "Articles ";
+       return m.header[kArticles];
+     },
      "no header line for section \"Articles\"; this line differs"},
     {"last section missing altogether",
      [](Magazine& m) {
@@ -109,7 +115,10 @@ const FaultCase kFaultCases[] = {
      },
      "no header line for section \"Promos\"; the search reads to the end of the file"},
     {"article line equal to a later section's name",
-     [](Magazine& m) { m.lines[m.Article(kIntro, 2)] = "Reviews"; return m.Article(kIntro, 2); },
+     [](Magazine& m) {
+       m.lines[m.Article(kIntro, 2)] = "Reviews";
+       return m.Article(kIntro, 2);
+     },
      "line equals the section name \"Reviews\" before its header at line "},
     {"second header of a section",
      [](Magazine& m) {
@@ -118,10 +127,16 @@ const FaultCase kFaultCases[] = {
      },
      "second header line for section \"Intro\"; the readers use only the one at line 1"},
     {"author line EOS",
-     [](Magazine& m) { m.lines[m.Author(kArticles, 3)] = "EOS"; return m.Author(kArticles, 3); },
+     [](Magazine& m) {
+       m.lines[m.Author(kArticles, 3)] = "EOS";
+       return m.Author(kArticles, 3);
+     },
      "author line is \"EOS\": reading the section's index stops after this item"},
     {"article line EOS inside a section",
-     [](Magazine& m) { m.lines[m.Article(kArticles, 4) + 1] = "EOS"; return m.Article(kArticles, 4) + 1; },
+     [](Magazine& m) {
+       m.lines[m.Article(kArticles, 4) + 1] = "EOS";
+       return m.Article(kArticles, 4) + 1;
+     },
      "article line \"EOS\" in item 4 of section \"Articles\": reading the section's index stops here"},
     {"last item without a closing marker",
      [](Magazine& m) {
@@ -130,10 +145,16 @@ const FaultCase kFaultCases[] = {
      },
      "item 3 of section \"Intro\" has no closing marker before \"EOS\": its article runs on"},
     {"closing marker without EOS at the end of the file",
-     [](Magazine& m) { m.lines.pop_back(); return m.lines.size() - 1; },
+     [](Magazine& m) {
+       m.lines.pop_back();
+       return m.lines.size() - 1;
+     },
      "no \"EOS\" line after the closing marker of section \"Promos\""},
     {"description of 77 characters",
-     [](Magazine& m) { m.lines[m.Description(kArticles, 10)] = std::string(77, 'd'); return m.Description(kArticles, 10); },
+     [](Magazine& m) {
+       m.lines[m.Description(kArticles, 10)] = std::string(77, 'd');
+       return m.Description(kArticles, 10);
+     },
      "description is 77 characters; only 76 fit the menu row (columns 4 to 79)"},
     {"description of 77 characters holding a lone LF",
      [](Magazine& m) {
@@ -142,10 +163,16 @@ const FaultCase kFaultCases[] = {
      },
      "description is 77 characters"},
     {"title of 31 characters",
-     [](Magazine& m) { m.lines[m.Title(kIntro, 1)] = kLong31; return m.Title(kIntro, 1); },
+     [](Magazine& m) {
+       m.lines[m.Title(kIntro, 1)] = kLong31;
+       return m.Title(kIntro, 1);
+     },
      "title is 31 characters; only the first 30 are shown"},
     {"author of 31 characters",
-     [](Magazine& m) { m.lines[m.Author(kPromos, 8)] = kLong31; return m.Author(kPromos, 8); },
+     [](Magazine& m) {
+       m.lines[m.Author(kPromos, 8)] = kLong31;
+       return m.Author(kPromos, 8);
+     },
      "author is 31 characters; only the first 30 are shown"},
     {"article line of 256 bytes",
      [](Magazine& m) {
@@ -174,7 +201,8 @@ const FaultCase kFaultCases[] = {
        m.lines.insert(m.lines.begin() + static_cast<long>(m.closing[kReviews]), {kMarker, "t", "a", "d", "text"});
        return m.closing[kReviews];
      },
-     "section \"Reviews\" has more than its 1 items; this one and the ones after it are never shown"},
+     "section \"Reviews\" holds more items than its 1 in the section table; this one and the ones after it are "
+     "never shown"},
     {"marker with a blank after it",
      [](Magazine& m) {
        m.lines.insert(m.lines.begin() + static_cast<long>(m.Article(kIntro, 1)), kMarker + " ");
@@ -225,7 +253,8 @@ TEST(MagazineCheck, LastItemRunningIntoTheNextSectionIsToldAtTheHeaderFoundInsid
   // Neither the closing marker nor "EOS": Intro's last article runs over the next header.
   Magazine m;
   const size_t articles_header = m.header[kArticles] - 2;
-  m.lines.erase(m.lines.begin() + static_cast<long>(m.closing[kIntro]), m.lines.begin() + static_cast<long>(m.closing[kIntro]) + 2);
+  m.lines.erase(m.lines.begin() + static_cast<long>(m.closing[kIntro]),
+                m.lines.begin() + static_cast<long>(m.closing[kIntro]) + 2);
   const std::vector<MagazineProblem> problems = Check(m.Bytes());
   const auto at_header = std::find_if(problems.begin(), problems.end(), [&](const MagazineProblem& p) {
     return p.line == static_cast<int>(articles_header) + 1;
@@ -245,7 +274,8 @@ TEST(MagazineCheck, DrawnColumnsFollowTheWritersCursor) {
   const ColumnsCase cases[] = {
       {"80 plain characters", std::string(80, 'a'), 80},
       {"81 plain characters", std::string(81, 'a'), 81},
-      {"colour sequences take no columns", "\x1b[1;30m" + std::string(40, 'a') + "\x1b[0;36m" + std::string(40, 'b'), 80},
+      {"colour sequences take no columns", "\x1b[1;30m" + std::string(40, 'a') + "\x1b[0;36m" + std::string(40, 'b'),
+       80},
       {"TAB from column 1 goes to 8", "\tX", 8},
       {"TAB from column 80 goes past the row", std::string(79, 'a') + "\tX", 88},
       {"BS steps back onto the last character", "AB\bC", 2},
@@ -257,7 +287,10 @@ TEST(MagazineCheck, DrawnColumnsFollowTheWritersCursor) {
       {"a lone LF keeps the column", "AB\nC", 3},
       {"FF goes back to column 1", "ABC\fD", 3},
       {"an abandoned sequence draws nothing", "\x1b[?25l", 0},
-      {"ESC and another letter drops that letter", "\x1b" "AB", 1},
+      {"ESC and another letter drops that letter",
+       "\x1b"
+       "AB",
+       1},
       {"BEL takes no column", "A\aB", 2},
   };
   for (const ColumnsCase& c : cases) EXPECT_EQ(DrawnColumns(c.line), c.columns) << c.name;
