@@ -123,9 +123,13 @@ class Checker {
           EndSection(i);
           return i + 1;
         }
-        if (where_ == Where::kArticle && DrawnColumns(line) > kArticleColumns)
-          Report(i, "line draws " + std::to_string(DrawnColumns(line)) +
-                        " columns; past column 80 the writer wraps it onto the next row");
+        if (where_ == Where::kArticle) {
+          // The viewer draws what the reader keeps of the line.
+          const int columns = DrawnColumns(std::string_view(line).substr(0, platform::kMaxLineLength));
+          if (columns > kArticleColumns)
+            Report(i, "line draws " + std::to_string(columns) +
+                          " columns; past column 80 the writer wraps it onto the next row");
+        }
         return i + 1;
     }
     return i + 1;

@@ -183,6 +183,14 @@ const FaultCase kFaultCases[] = {
        return m.Article(kArticles, 1);
      },
      "line is 256 bytes; the readers keep only the first 255"},
+    {"article line of 300 bytes is measured as the 255 drawn",
+     [](Magazine& m) {
+       std::string line;
+       for (int i = 0; i < 44; ++i) line += "\x1b[0m";
+       m.lines[m.Article(kArticles, 2)] = line + std::string(124, 'a');
+       return m.Article(kArticles, 2);
+     },
+     "line is 300 bytes; the readers keep only the first 255"},
     {"article line drawing 81 columns",
      [](Magazine& m) {
        m.lines[m.Article(kPromos, 2) + 1] = "\x1b[1;30m" + std::string(76, '-') + "\x1b[0mabcde";
