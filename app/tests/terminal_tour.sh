@@ -9,8 +9,10 @@ set -euo pipefail
 program=$(realpath "$1")
 files=$(realpath "$2")
 work=$(mktemp -d)
-socket="molvane-test-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+# Each run gets a tmux server of its own: a server being killed may still answer a new client.
+runs=0
+socket=""
+trap 'for n in $(seq "$runs"); do tmux -L "molvane-test-$$-$n" kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
 cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
 
 fail() {
@@ -33,7 +35,9 @@ expect_text() {
 keys() { tmux -L "$socket" send-keys -t tour "$@"; }
 
 start() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
+  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  socket="molvane-test-$$-$runs"
   tmux -L "$socket" new-session -d -s tour -x 100 -y 32 -c "$work" \
     "TERM=xterm-256color '$program'; echo EXIT=\$?; stty -a; sleep 60"
 }
