@@ -81,6 +81,7 @@ expect_restored 0
 start
 expect_text "intr0duction" 30
 if tmux -L "$socket" capture-pane -p -t tour | grep -qF "page 1/5"; then fail "the setup ran again"; fi
-pkill -TERM -f "^$program\$" || fail "no program to signal"
+shell_pid=$(tmux -L "$socket" display-message -p -t tour '#{pane_pid}')
+pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"
 expect_restored 143
 echo "terminal tour passed"
