@@ -56,7 +56,7 @@ start
 expect_text "page 1/5" 10
 expect_text "Gravis  Ultras0und" 5
 keys Enter
-expect_text "intr0duction" 30
+expect_text "^P pause" 30
 keys Down
 sleep 0.3
 keys Enter
@@ -70,7 +70,7 @@ keys Enter
 expect_text "enter reads" 10
 sleep 1
 keys Escape
-expect_text "intr0duction" 10
+expect_text "^P pause" 10
 sleep 1
 keys Escape
 expect_text "thanks for reading" 15
@@ -79,7 +79,7 @@ expect_restored 0
 
 # Second run: the setup is skipped; SIGTERM in the main menu.
 start
-expect_text "intr0duction" 30
+expect_text "^P pause" 30
 if tmux -L "$socket" capture-pane -p -t tour | grep -qF "page 1/5"; then fail "the setup ran again"; fi
 shell_pid=$(tmux -L "$socket" display-message -p -t tour '#{pane_pid}')
 pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"
