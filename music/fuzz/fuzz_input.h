@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "music/loader.h"
+#include "music/processor_check.h"
+
 namespace music::fuzz {
 
 constexpr const char* kFileName = "FUZZ.DSM";
@@ -39,6 +42,18 @@ inline void WriteModuleFile(const FuzzInput& input) {
   if (f == nullptr) std::abort();
   if (input.file_bytes != 0) std::fwrite(input.file, 1, input.file_bytes, f);
   std::fclose(f);
+}
+
+// The start of every run: the input's module file written, the loader and the heap fresh,
+// the heap hook on, with the allocation failure the control byte asks for.
+inline FuzzInput Begin(const uint8_t* data, size_t size) {
+  const FuzzInput input = Split(data, size);
+  WriteModuleFile(input);
+  loader = {};
+  heap = {};
+  heap.HeapErrorHandler = true;
+  heap.fail_after = input.fail_after();
+  return input;
 }
 
 // A broken promise of the loader: report it the way a sanitizer would, with a stack.

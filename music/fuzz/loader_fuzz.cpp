@@ -14,13 +14,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace music;
-  const fuzz::FuzzInput input = fuzz::Split(data, size);
-  fuzz::WriteModuleFile(input);
   platform::TestMachine t;
-  loader = {};
-  heap = {};
-  heap.HeapErrorHandler = true;
-  heap.fail_after = input.fail_after();
+  const fuzz::FuzzInput input = fuzz::Begin(data, size);
   fake_kit = {};
   fake_kit.storage = (input.control & 0x20) ? kStorageKitOwned : kStorageSystemMemory;
   fake_kit.card_room = input.control & 0x0F;

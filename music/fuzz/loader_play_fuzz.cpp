@@ -51,14 +51,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace music;
-  const fuzz::FuzzInput input = fuzz::Split(data, size);
-  fuzz::WriteModuleFile(input);
   platform::TestMachine t;
+  const fuzz::FuzzInput input = fuzz::Begin(data, size);
   kit = {};
-  loader = {};
-  heap = {};
-  heap.HeapErrorHandler = true;
-  heap.fail_after = input.fail_after();
   timer = {};
   vu = {};
   fuzz::Require(!KitInit(Card(input.control & 0x20)), "the kit does not start");
