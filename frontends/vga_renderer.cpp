@@ -46,7 +46,10 @@ void RenderScreen(const platform::pc::Vga& vga, uint64_t frame, Image& image) {
   image.width = kScreenWidth;
   image.height = kScreenHeight;
   image.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
+  RenderScreenArea(vga, frame, image, ScreenArea{});
+}
 
+void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, Image& image, const ScreenArea& area) {
   const std::array<Rgb8, 16> colours = TextColours(vga);
   const int char_height = std::max(1, vga.char_height);
   const int start = vga.StartAddress();
@@ -56,13 +59,17 @@ void RenderScreen(const platform::pc::Vga& vga, uint64_t frame, Image& image) {
   const int cursor_first = vga.CursorStartLine();
   const int cursor_last = vga.CursorEndLine();  // an end past the cell bottom ends with the cell
 
-  uint8_t* out = image.rgb.data();
-  for (int y = 0; y < kScreenHeight; ++y) {
+  const int first_line = std::clamp(area.first_line, 0, kScreenHeight);
+  const int end_line = std::clamp(area.end_line, first_line, kScreenHeight);
+  const int first_column = std::clamp(area.first_column, 0, platform::pc::kColumns);
+  const int end_column = std::clamp(area.end_column, first_column, platform::pc::kColumns);
+  for (int y = first_line; y < end_line; ++y) {
+    uint8_t* out = image.rgb.data() + (static_cast<size_t>(y) * kScreenWidth + first_column * kGlyphWidth) * 3;
     const int canvas_line = y + vga.PresetRowScan();
     const int row = canvas_line / char_height;
     const int line = canvas_line % char_height;
     const bool cursor_line = cursor_shown && line >= cursor_first && line <= cursor_last;
-    for (int column = 0; column < platform::pc::kColumns; ++column) {
+    for (int column = first_column; column < end_column; ++column) {
       const int cell = (start + row * platform::pc::kColumns + column) % kCellsInMemory;
       const uint8_t code = vga.memory[cell * 2];
       const uint8_t attr = vga.memory[cell * 2 + 1];

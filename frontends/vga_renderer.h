@@ -26,5 +26,14 @@ constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 
 Image RenderScreen(const platform::Machine& machine);
 // The screen of `vga` at retrace count `frame` (the blink and cursor phases), into `image`.
 void RenderScreen(const platform::pc::Vga& vga, uint64_t frame, Image& image);
+// A rectangle of the screen: scan lines [first_line, end_line) of cells [first_column, end_column).
+struct ScreenArea {
+  int first_line = 0, end_line = kScreenHeight;
+  int first_column = 0, end_column = platform::pc::kColumns;
+  bool operator==(const ScreenArea&) const = default;
+};
+
+// Only `area` of it, into an `image` that already holds a screen.
+void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, Image& image, const ScreenArea& area);
 
 }  // namespace frontends

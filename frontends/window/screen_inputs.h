@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontends/vga_renderer.h"
 #include "platform/pc/vga.h"
 
 namespace frontends::window {
@@ -25,6 +26,11 @@ struct ScreenInputs {
   bool attribute_blink_off = false, cursor_blink_off = false;
   bool operator==(const ScreenInputs&) const = default;
 };
+
+// The areas whose dots can differ between the pictures of two inputs, into `areas`: in each
+// row whose cells changed, the cells from its first changed one to its last, when nothing
+// else changed; else the whole screen.
+void ChangedAreas(const ScreenInputs& before, const ScreenInputs& after, std::vector<ScreenArea>& areas);
 
 // The inputs of the picture of `vga` at retrace count `frame`, into `inputs` (its buffer is reused).
 void ReadScreenInputs(const platform::pc::Vga& vga, uint64_t frame, ScreenInputs& inputs);

@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
+#include <string_view>
 #include <thread>
 
+#include "frontends/glyphs.h"
 #include "platform/console.h"
 
 namespace frontends::window {
@@ -15,10 +18,44 @@ constexpr Size kFallbackDesktop{1024, 768};
 // Room on the desktop for a window manager's title bar and borders around the window.
 constexpr int kFrameAllowance = 48;
 
+// Whether the renderer is OpenGL rasterised on the processor (Mesa's llvmpipe, softpipe or
+// swrast, as under Xvfb or without a GPU driver).
+bool IsSoftwareGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const std::string_view text(reinterpret_cast<const char*>(name));
+  for (const std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+    if (text.find(software) != std::string_view::npos) return true;
+  return false;
+}
+
+// Copies `area` of `from` into `to`; false when it held the same dots already.
+bool CopyArea(const Image& from, Image& to, const ScreenArea& area) {
+  bool changed = false;
+  const size_t first = static_cast<size_t>(area.first_column) * kGlyphWidth * 3;
+  const size_t end = static_cast<size_t>(area.end_column) * kGlyphWidth * 3;
+  for (int y = area.first_line; y < area.end_line; ++y) {
+    const size_t row = static_cast<size_t>(y) * kScreenWidth * 3;
+    const auto source = from.rgb.begin() + row;
+    const auto target = to.rgb.begin() + row;
+    if (std::equal(source + first, source + end, target + first)) continue;
+    std::copy(source + first, source + end, target + first);
+    changed = true;
+  }
+  return changed;
+}
+
 }  // namespace
 
 WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options)
     : machine_(machine), options_(options) {
+  RenderScreen(machine_.vga, machine_.frame(), image_);
+  shown_ = image_;
   machine_.OnRetrace([this] { AtRetrace(); });
 }
 
@@ -64,8 +101,18 @@ bool WindowFrontend::Open(std::string* error) {
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   // No vsync: presenting must never hold up the model, whose frames keep their own time.
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && IsSoftwareGl(renderer_)) {
+    // GL on the processor costs several times what SDL's software renderer does, drawing
+    // into shared memory with the display server; the latter wants that memory the server's
+    // own, not a texture of the same GL.
+    SDL_DestroyRenderer(renderer_);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) return fail("cannot draw in the window");
-  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+  SDL_RendererInfo info;
+  keeps_picture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                               kScreenHeight);
   if (!screen_) return fail("cannot make the screen texture");
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
@@ -110,8 +157,12 @@ void WindowFrontend::Sleep(platform::TimeNs deadline, std::chrono::steady_clock:
     }
     const Clock::time_point now = Clock::now();
     if (now >= wake) break;
-    // SDL waits in whole milliseconds: wait on events for the whole ones, sleep the rest.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count();
+    // SDL waits in whole milliseconds. A wait for a retrace waits on events for the whole
+    // ones and sleeps the rest; any other wait takes the next whole one: one wake-up, not two,
+    // at most a millisecond late (the music is mixed 30 ms ahead).
+    const auto left = wake - now;
+    const auto ms = retrace ? std::chrono::floor<std::chrono::milliseconds>(left).count()
+                            : std::chrono::ceil<std::chrono::milliseconds>(left).count();
     if (ms == 0 || !window_) {
       std::this_thread::sleep_until(wake);
       break;
@@ -207,20 +258,62 @@ void WindowFrontend::Present() {
   // Most frames show what the last one showed: find that out without drawing.
   ReadScreenInputs(machine_.vga, machine_.frame(), inputs_);
   if (!stale_ && inputs_ == presented_) return;
+  // Only the cells that changed are drawn again when nothing else did (the meters, a menu bar).
+  if (stale_) {
+    areas_.assign(1, ScreenArea{});
+  } else {
+    ChangedAreas(presented_, inputs_, areas_);
+  }
   std::swap(presented_, inputs_);
   // New inputs can still give the same picture (a blinking cell written in the off phase).
-  RenderScreen(machine_.vga, machine_.frame(), image_);
-  if (!stale_ && image_.rgb == shown_.rgb) return;
-  std::swap(shown_, image_);
+  std::erase_if(areas_, [this](const ScreenArea& area) {
+    RenderScreenArea(machine_.vga, machine_.frame(), image_, area);
+    const bool changed = CopyArea(image_, shown_, area);
+    return !changed && !stale_;
+  });
+  if (areas_.empty()) return;
   stale_ = false;
   Draw();
 }
 
+// The area's rectangle in the 720x400 picture.
+SDL_Rect PictureRect(const ScreenArea& area) {
+  return {area.first_column * kGlyphWidth, area.first_line, (area.end_column - area.first_column) * kGlyphWidth,
+          area.end_line - area.first_line};
+}
+
 void WindowFrontend::Draw() {
-  SDL_UpdateTexture(screen_, nullptr, shown_.rgb.data(), kScreenWidth * 3);
+  for (const ScreenArea& area : areas_) {
+    // The texture holds the window's own pixel format, so presenting it is a plain copy.
+    const SDL_Rect rect = PictureRect(area);
+    upload_.resize(static_cast<size_t>(rect.w) * rect.h);
+    uint32_t* out = upload_.data();
+    for (int y = area.first_line; y < area.end_line; ++y) {
+      const uint8_t* in = shown_.rgb.data() + (static_cast<size_t>(y) * kScreenWidth + rect.x) * 3;
+      for (int x = 0; x < rect.w; ++x, in += 3) *out++ = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
+    }
+    SDL_UpdateTexture(screen_, &rect, upload_.data(), rect.w * 4);
+  }
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const Rect view = ViewRect({width, height}, options_.four_by_three);
+  if (keeps_picture_ && IsWholeMultiple(view) && !(areas_.size() == 1 && areas_[0] == ScreenArea{})) {
+    // SDL's software renderer draws on the window's own surface, which keeps the last
+    // picture: only the areas that changed need copying.
+    const int scale = view.width / kScreenWidth;
+    for (const ScreenArea& area : areas_) {
+      const SDL_Rect from = PictureRect(area);
+      const SDL_Rect to{view.x + from.x * scale, view.y + from.y * scale, from.w * scale, from.h * scale};
+      SDL_RenderCopy(renderer_, screen_, &from, &to);
+    }
+  } else {
+    DrawWhole(view, {width, height});
+  }
+  SDL_RenderPresent(renderer_);
+  ++frames_presented_;
+}
+
+void WindowFrontend::DrawWhole(const Rect& view, Size output) {
   SDL_Texture* source = screen_;
   if (!IsWholeMultiple(view) && SDL_RenderTargetSupported(renderer_)) {
     const Size size = PrescaledSize(view);
@@ -237,14 +330,15 @@ void WindowFrontend::Draw() {
       source = prescaled_;
     }
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // The black around the picture; a picture that fills the window covers it all.
+  if (!(view == Rect{0, 0, output.width, output.height})) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   if (view.width > 0 && view.height > 0) {
     const SDL_Rect destination{view.x, view.y, view.width, view.height};
     SDL_RenderCopy(renderer_, source, nullptr, &destination);
   }
-  SDL_RenderPresent(renderer_);
-  ++frames_presented_;
 }
 
 bool WindowFrontend::ReadPixels(Image& image) const {

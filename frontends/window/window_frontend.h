@@ -76,7 +76,10 @@ class WindowFrontend {
   // Puts the keys of a text input into the keyboard buffer; true when there were any.
   bool Deliver();
   void ToggleFullscreen();
+  // Shows the picture, its texture updated on the areas that changed.
   void Draw();
+  // Draws the whole picture into `view` of an output of `output` pixels.
+  void DrawWhole(const Rect& view, Size output);
   void RequestHalt(int exit_code);
 
   platform::Machine& machine_;
@@ -89,6 +92,9 @@ class WindowFrontend {
   Size prescaled_size_;
   Image image_, shown_;  // the newest picture, and the one in the window
   ScreenInputs presented_, inputs_;  // what the last drawn frame came from, and the new one
+  std::vector<ScreenArea> areas_;     // the areas of the new frame that changed
+  std::vector<uint32_t> upload_;      // one area in the texture's format
+  bool keeps_picture_ = false;  // the renderer draws on a surface that keeps the last frame
   bool stale_ = true;  // the window needs drawing whatever the inputs say (first frame, resize, expose)
   bool text_follows_ = true;  // the last key press types the text input that follows it
   std::vector<KeyWord> keys_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "frontends/vga_renderer.h"
 
@@ -81,9 +82,36 @@ TEST(ScreenInputsTest, EveryChangeThatShowsChangesTheInputsAndNoOtherDoes) {
     const Image before = Render(vga, 0);
     const ScreenInputs inputs_before = Read(vga, 0);
     c.change(vga);
-    EXPECT_EQ(Render(vga, 0).rgb != before.rgb, c.shows) << c.name << ": the picture";
+    const Image after = Render(vga, 0);
+    EXPECT_EQ(after.rgb != before.rgb, c.shows) << c.name << ": the picture";
     EXPECT_EQ(!(Read(vga, 0) == inputs_before), c.shows) << c.name << ": the inputs";
+    // Drawing only the changed areas over the old picture gives the new one.
+    Image partial = before;
+    std::vector<ScreenArea> areas;
+    ChangedAreas(inputs_before, Read(vga, 0), areas);
+    for (const ScreenArea& area : areas) RenderScreenArea(vga, 0, partial, area);
+    EXPECT_TRUE(partial.rgb == after.rgb) << c.name << ": the changed areas";
   }
+}
+
+TEST(ScreenInputsTest, ChangedAreasAreTheChangedCellsOfEachRow) {
+  Vga vga;
+  Fill(vga);
+  vga.crtc[platform::pc::kCrtcPresetRowScan] = 3;
+  const ScreenInputs before = Read(vga, 0);
+  std::vector<ScreenArea> areas;
+  ChangedAreas(before, before, areas);
+  EXPECT_TRUE(areas.empty()) << "nothing changed";
+
+  vga.memory[(2 * 80 + 10) * 2] = 'X';
+  vga.memory[(2 * 80 + 12) * 2 + 1] = 0x4F;
+  vga.memory[(25 * 80 + 79) * 2] = 'Y';  // row 26, its top 3 lines in view
+  ChangedAreas(before, Read(vga, 0), areas);
+  EXPECT_EQ(areas, (std::vector<ScreenArea>{{29, 45, 10, 13}, {397, 400, 79, 80}}));
+
+  vga.dac[7] = {63, 0, 0};
+  ChangedAreas(before, Read(vga, 0), areas);
+  EXPECT_EQ(areas, std::vector<ScreenArea>{ScreenArea{}}) << "a colour changed: the whole screen";
 }
 
 TEST(ScreenInputsTest, BlinkAndCursorPhasesChangeTheInputsWhenTheyChangeThePicture) {

@@ -78,16 +78,27 @@ TEST_F(WindowFrontendTest, PresentedFrameIsTheRenderedScreenAtEachWholeScale) {
     WindowFrontend window(machine.pc, WindowOptions{.scale = scale});
     std::string error;
     ASSERT_TRUE(window.Open(&error)) << error;
-    window.Present();
-    Image shown;
-    ASSERT_TRUE(window.ReadPixels(shown));
-    const Image expected = RenderScreen(machine.pc);
-    ASSERT_EQ(shown.width, kScreenWidth * scale) << scale << "x";
-    ASSERT_EQ(shown.height, kScreenHeight * scale) << scale << "x";
-    int wrong = 0;
-    for (int y = 0; y < shown.height; ++y)
-      for (int x = 0; x < shown.width; ++x) wrong += Pixel(shown, x, y) != Pixel(expected, x / scale, y / scale);
-    EXPECT_EQ(wrong, 0) << scale << "x: pixels unlike the rendered screen";
+    const auto expect_rendered_screen = [&](const char* when) {
+      window.Present();
+      Image shown;
+      ASSERT_TRUE(window.ReadPixels(shown));
+      const Image expected = RenderScreen(machine.pc);
+      ASSERT_EQ(shown.width, kScreenWidth * scale) << scale << "x";
+      ASSERT_EQ(shown.height, kScreenHeight * scale) << scale << "x";
+      int wrong = 0;
+      for (int y = 0; y < shown.height; ++y)
+        for (int x = 0; x < shown.width; ++x) wrong += Pixel(shown, x, y) != Pixel(expected, x / scale, y / scale);
+      EXPECT_EQ(wrong, 0) << scale << "x, " << when << ": pixels unlike the rendered screen";
+    };
+    expect_rendered_screen("first frame");
+    // Only a few cells change, on rows apart, and the one half in view at the bottom: the
+    // frame draws just those, over the last.
+    PutText(machine.pc, 40, 3, "meter", 0x2A);
+    PutText(machine.pc, 70, 20, "\xDB\xDB", 0x0C);
+    PutText(machine.pc, 5, 26, "half", 0x1E);
+    const uint64_t drawn = window.frames_presented();
+    expect_rendered_screen("cells changed");
+    EXPECT_EQ(window.frames_presented(), drawn + 1) << scale << "x";
   }
 }
 

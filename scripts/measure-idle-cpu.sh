@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# CPU use of the magazine while its main menu idles with the music playing and the meters
+# moving: a Sound Blaster 16 at 44100 Hz through SDL's disk audio driver, measured from
+# /proc over 20 seconds. Prints the figure as a percentage of one core.
+# Usage: measure-idle-cpu.sh terminal|window [MOLVANE2] [DIRECTORY_WITH_THE_ISSUE_FILES]
+set -euo pipefail
+
+mode=${1:?terminal or window}
+program=$(realpath "${2:-build/molvane2}")
+files=$(realpath "${3:-build}")
+seconds=20
+work=$(mktemp -d)
+socket="molvane-cpu-$$"
+xvfb_pid=""
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
+printf "${MOLVANE_CFG:-\x04\x00\x20\x02\x05\x01\x44\xac}" >"$work/SOUND.CFG"
+
+audio="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ${MOLVANE_ENV:-}"
+case "$mode" in
+  terminal)
+    tmux -L "$socket" new-session -d -s cpu -x 100 -y 32 -c "$work" \
+      "env TERM=xterm-256color $audio '$program'; sleep 60"
+    ;;
+  window)
+    display=:$((200 + $$ % 500))
+    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 1
+    tmux -L "$socket" new-session -d -s cpu -x 100 -y 32 -c "$work" \
+      "env DISPLAY=$display $audio '$program' --window; sleep 60"
+    ;;
+  *) echo "usage: $0 terminal|window [MOLVANE2] [FILES]" >&2; exit 2 ;;
+esac
+
+sleep 1
+pid=$(pgrep -n -f "^$program" || true)
+[ -n "$pid" ] || { echo "the magazine did not start" >&2; exit 1; }
+# The intro is over well within 20 s; the main menu then waits for a key.
+sleep 20
+
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+hz=$(getconf CLK_TCK)
+before=$(ticks)
+start=$(date +%s.%N)
+sleep "$seconds"
+after=$(ticks)
+end=$(date +%s.%N)
+awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" -v m="$mode" \
+  'BEGIN { printf "%s: %.2f %% of one core over %.1f s of the idle main menu\n", m, 100 * t / hz / (e - s), e - s }'
