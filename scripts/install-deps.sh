@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libfreetype-dev libsdl2-dev
   fonts-pc fonts-pc-extra
-  tmux
+  tmux xvfb x11-apps python3
 )
 
 missing=()
