@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "music/processor_check.h"
 #include "music/tests/loader_fixture.h"
 #include "music/timer.h"
+#include "platform/audio/capture_sink.h"
+#include "platform/audio/sdl_sink.h"
 #include "platform/bios.h"
 #include "shell/program_flow.h"
 #include "shell/shell_state.h"
@@ -218,6 +221,48 @@ TEST_F(MagazineTour, SecondRunSkipsTheSetup) {
   tour.Wait(10000);
   EXPECT_EQ(tour.Run(), 0);
   EXPECT_FALSE(setup_seen);
+}
+
+// The key "s" in the main menu: the music is heard to stop within 50 ms, counting the card's
+// lead over the play position and one period of SDL's audio device on top of it.
+TEST_F(MagazineTour, KeySSilencesTheMusicWithin50Ms) {
+  WriteFiles();
+  dir_.Write("SOUND.CFG", std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8));  // 16-bit stereo, 44100 Hz
+  Tour tour;
+  platform::audio::CaptureSink* capture = nullptr;
+  tour.At([&](platform::Machine& pc) {
+    auto sink = std::make_unique<platform::audio::CaptureSink>();
+    capture = sink.get();
+    pc.sound_output.SetSink(std::move(sink));
+  });
+  constexpr TimeNs kPressed = 16 * kNsPerSecond;
+  tour.Wait(16000);
+  tour.Key("s");
+  tour.Wait(1000);
+  std::vector<uint8_t> played;
+  TimeNs started = 0;
+  tour.At([&](platform::Machine& pc) {
+    played = capture->bytes;
+    started = pc.sound_output.started_at();
+  });
+  tour.Key("Esc");
+  tour.Wait(12000);
+  ASSERT_EQ(tour.Run(), 0);
+
+  constexpr int kRate = 44100;
+  const auto frame_at = [&](TimeNs t) { return static_cast<size_t>((t - started) * kRate / kNsPerSecond); };
+  const auto loud = [&](size_t frame) {
+    return std::any_of(played.begin() + frame * 4, played.begin() + frame * 4 + 4, [](uint8_t b) { return b != 0; });
+  };
+  ASSERT_GT(played.size() / 4, frame_at(kPressed + 500 * kNsPerMs));
+  size_t last_loud = 0;
+  for (size_t f = 0; f < played.size() / 4; ++f)
+    if (loud(f)) last_loud = f;
+  const size_t pressed = frame_at(kPressed);
+  ASSERT_TRUE(loud(pressed - 1)) << "the music was playing when s was pressed";
+  const double heard_ms = static_cast<double>(last_loud + 1 - pressed) * 1000 / kRate;
+  const double device_ms = platform::audio::SdlDevicePeriodFrames(kRate) * 1000.0 / kRate;
+  EXPECT_LE(heard_ms + device_ms, 50.0) << heard_ms << " ms in the model, " << device_ms << " ms in the device";
 }
 
 // A module of `count` instruments of 65535 bytes each: more than the Gravis card's 1 MiB.

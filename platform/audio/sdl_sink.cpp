@@ -6,14 +6,11 @@
 
 namespace platform::audio {
 
-namespace {
-// About 10 ms of frames per device period, a power of two as SDL prefers.
-uint16_t DevicePeriodFrames(uint32_t rate_hz) {
+uint16_t SdlDevicePeriodFrames(uint32_t rate_hz) {
   uint16_t frames = 64;
   while (frames * 2u <= rate_hz / 100) frames *= 2;
   return frames;
 }
-}  // namespace
 
 bool SdlSink::Open(const pc::SoundFormat& format, pc::SoundRing& ring) {
   Close();
@@ -25,7 +22,7 @@ bool SdlSink::Open(const pc::SoundFormat& format, pc::SoundRing& ring) {
   want.freq = static_cast<int>(format.rate_hz);
   want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   want.channels = format.channels;
-  want.samples = DevicePeriodFrames(format.rate_hz);
+  want.samples = SdlDevicePeriodFrames(format.rate_hz);
   want.callback = &SdlSink::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};

@@ -83,6 +83,8 @@ class SoundOutput {
   void Write(const uint8_t* data, size_t frames);
 
   uint64_t frames_written() const { return frames_written_; }
+  // When the card started playing: frame n of the stream is played n / rate seconds later.
+  TimeNs started_at() const { return start_ns_; }
 
  private:
   uint64_t FramesAt(TimeNs now) const;
