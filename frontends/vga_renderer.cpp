@@ -17,11 +17,10 @@ constexpr bool CursorBlinkOn(uint64_t frame) { return (frame / 8) % 2 == 0; }
 
 using Rgb8 = std::array<uint8_t, 3>;
 
-// The 16 text colours as they leave the DAC now.
-std::array<Rgb8, 16> TextColours(const platform::pc::Vga& vga) {
+std::array<Rgb8, 16> To8Bit(const platform::pc::TextColours& text_colours) {
   std::array<Rgb8, 16> colours;
   for (int i = 0; i < 16; ++i) {
-    const platform::pc::Rgb6& c = vga.dac[vga.attribute_palette[i]];
+    const platform::pc::Rgb6& c = text_colours[i];
     colours[i] = {DacTo8Bit(c.r), DacTo8Bit(c.g), DacTo8Bit(c.b)};
   }
   return colours;
@@ -46,11 +45,12 @@ void RenderScreen(const platform::pc::Vga& vga, uint64_t frame, Image& image) {
   image.width = kScreenWidth;
   image.height = kScreenHeight;
   image.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
-  RenderScreenArea(vga, frame, image, ScreenArea{});
+  RenderScreenArea(vga, frame, vga.CurrentTextColours(), image, ScreenArea{});
 }
 
-void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, Image& image, const ScreenArea& area) {
-  const std::array<Rgb8, 16> colours = TextColours(vga);
+void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, const platform::pc::TextColours& text_colours,
+                      Image& image, const ScreenArea& area) {
+  const std::array<Rgb8, 16> colours = To8Bit(text_colours);
   const int char_height = std::max(1, vga.char_height);
   const int start = vga.StartAddress();
   const bool blink_off = vga.blink_enabled && !AttributeBlinkOn(frame);

@@ -24,7 +24,8 @@ constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 
 
 // The screen at the machine's current frame.
 Image RenderScreen(const platform::Machine& machine);
-// The screen of `vga` at retrace count `frame` (the blink and cursor phases), into `image`.
+// The screen of `vga` at retrace count `frame` (the blink and cursor phases) in its current
+// colours, into `image`.
 void RenderScreen(const platform::pc::Vga& vga, uint64_t frame, Image& image);
 // A rectangle of the screen: scan lines [first_line, end_line) of cells [first_column, end_column).
 struct ScreenArea {
@@ -33,7 +34,8 @@ struct ScreenArea {
   bool operator==(const ScreenArea&) const = default;
 };
 
-// Only `area` of it, into an `image` that already holds a screen.
-void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, Image& image, const ScreenArea& area);
+// Only `area` of it in the text colours `colours`, into an `image` that already holds a screen.
+void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, const platform::pc::TextColours& colours,
+                      Image& image, const ScreenArea& area);
 
 }  // namespace frontends

@@ -88,7 +88,8 @@ void Machine::At(TimeNs at, std::function<void()> fn) {
 }
 
 TimeNs Machine::NextEvent(bool status_changes) const {
-  TimeNs next = std::min(pit.NextTick(), pc::RetraceStartOf(frame_));
+  TimeNs next = pit.NextTick();
+  if (!retrace_hooks_.empty()) next = std::min(next, pc::RetraceEndOf(hooked_frame_));
   if (status_changes) next = std::min(next, pc::NextStatusChange(clock.Now()));
   if (!host_events_.empty()) next = std::min(next, host_events_.front().at);
   return next;
@@ -107,6 +108,10 @@ void Machine::Service() {
   }
   if (pc::RetraceStartOf(frame_) <= now) {
     frame_ = pc::FrameAt(now) + (pc::RetraceStartOf(pc::FrameAt(now)) <= now ? 1 : 0);
+    vga.LatchFrameColours();
+  }
+  if (!retrace_hooks_.empty() && pc::RetraceEndOf(hooked_frame_) <= now) {
+    hooked_frame_ = pc::FrameAt(now) + (pc::RetraceEndOf(pc::FrameAt(now)) <= now ? 1 : 0);
     for (auto& hook : retrace_hooks_) hook();
   }
   const auto later = [](const HostEvent& a, const HostEvent& b) {

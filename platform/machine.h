@@ -70,8 +70,10 @@ class Machine {
 
   // Host events: `fn` runs at the safe point at or after `at`.
   void At(TimeNs at, std::function<void()> fn);
-  // Observers called at the start of every vertical retrace (one call per frame, frames
-  // skipped when a real-clock wait overran several).
+  // Observers called at the end of every vertical retrace, when the next frame's picture is
+  // fixed: the card took the display start when the retrace began and takes the preset row
+  // scan now, and programs write the latter inside the retrace. One call per frame, frames
+  // skipped when a real-clock wait overran several. The machine wakes for them only.
   void OnRetrace(std::function<void()> fn) { retrace_hooks_.push_back(std::move(fn)); }
   uint64_t frame() const { return frame_; }
 
@@ -89,7 +91,8 @@ class Machine {
   TimeNs NextEvent(bool status_changes) const;
   void IdleUntilNextEvent(bool status_changes);
 
-  uint64_t frame_ = 0;  // retraces begun so far
+  uint64_t frame_ = 0;         // retraces begun so far
+  uint64_t hooked_frame_ = 0;  // the frame whose retrace end the hooks wait for
   std::vector<std::function<void()>> retrace_hooks_;
   std::vector<HostEvent> host_events_;
   uint64_t host_event_order_ = 0;

@@ -187,7 +187,7 @@ TEST_F(MagazineTour, WholeTour) {
   const int code = tour.Run(nullptr, [&](platform::Machine& pc) {
     const TimeNs now = pc.clock.Now();
     if (timer_started < 0 && music::timer.TimerInstalled) timer_started = now;
-    if (timer_started >= 0 && first_flash < 0 && pc.vga.dac[0].r == 63) first_flash = now;
+    if (timer_started >= 0 && first_flash < 0 && pc.vga.frame_colours[0].r == 63) first_flash = now;
     if (menu_rate < 0 && music::timer.TimerDivisor == 14914) menu_rate = now;
     if (shell::state.LastKey == 27 && shell::state.MenuChoice == 1 && music::kit.initialised &&
         (fade.empty() || fade.back().second != music::kit.mixer.music_volume()))

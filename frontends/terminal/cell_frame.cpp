@@ -33,7 +33,7 @@ void ReadFrameInputs(const platform::pc::Vga& vga, uint64_t frame, FrameInputs& 
   inputs.cursor_end = vga.crtc[platform::pc::kCrtcCursorEnd];
   inputs.blink_enabled = vga.blink_enabled;
   inputs.blink_on = AttributeBlinkOn(frame);
-  for (int i = 0; i < 16; ++i) inputs.colours[i] = vga.dac[vga.attribute_palette[i]];
+  inputs.colours = vga.frame_colours;
   // One more row than the page, for a preset row scan that rounds to the next row.
   const size_t bytes = static_cast<size_t>(vga.rows + 1) * platform::pc::kBytesPerRow;
   inputs.page.resize(bytes);

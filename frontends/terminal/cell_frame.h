@@ -34,7 +34,7 @@ struct CellFrame {
 // one: the visible cells' bytes, the 16 text colours, geometry, cursor and blink phase.
 struct FrameInputs {
   std::vector<uint8_t> page;
-  std::array<platform::pc::Rgb6, 16> colours{};
+  platform::pc::TextColours colours{};  // of the frame (Vga::frame_colours)
   uint16_t start = 0, cursor = 0;
   uint8_t preset_row_scan = 0, cursor_start = 0, cursor_end = 0;
   int rows = 0, char_height = 0;

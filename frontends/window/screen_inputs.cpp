@@ -21,7 +21,7 @@ void ReadScreenInputs(const platform::pc::Vga& vga, uint64_t frame, ScreenInputs
   inputs.cursor = static_cast<uint16_t>(vga.CursorAddress() % kCellsInMemory);
   inputs.cursor_first = vga.CursorStartLine();
   inputs.cursor_last = vga.CursorEndLine();
-  for (int i = 0; i < 16; ++i) inputs.colours[i] = vga.dac[vga.attribute_palette[i]];
+  inputs.colours = vga.frame_colours;
 
   // The rows the 400 scan lines touch, the preset row scan bringing in part of one more.
   const int rows = (kScreenHeight - 1 + inputs.preset_row_scan) / inputs.char_height + 1;

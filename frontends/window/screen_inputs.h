@@ -13,7 +13,7 @@ namespace frontends::window {
 
 struct ScreenInputs {
   std::vector<uint8_t> cells;  // the bytes of every row in view from the display start, wrapped
-  std::array<platform::pc::Rgb6, 16> colours{};  // the 16 text colours through the palette and DAC
+  platform::pc::TextColours colours{};  // the text colours of the frame (Vga::frame_colours)
   uint16_t start = 0;
   uint8_t preset_row_scan = 0;
   int char_height = 0;

@@ -56,23 +56,10 @@ WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options
     : machine_(machine), options_(options) {
   RenderScreen(machine_.vga, machine_.frame(), image_);
   shown_ = image_;
-  machine_.OnRetrace([this] { AtRetrace(); });
+  machine_.OnRetrace([this] { Present(); });
 }
 
 WindowFrontend::~WindowFrontend() { Close(); }
-
-void WindowFrontend::AtRetrace() {
-  // The card takes the display start at the start of the retrace and the preset row scan at
-  // its end, and programs write the preset row scan inside the retrace: the next frame's
-  // picture is known when the retrace ends. Drawing then also leaves the retrace itself,
-  // all 64 us of it, to a program that is waiting to see it.
-  if (draw_pending_) return;
-  draw_pending_ = true;
-  machine_.At(platform::pc::LineTime(machine_.frame() - 1, platform::pc::kVerticalRetraceEndLine), [this] {
-    draw_pending_ = false;
-    Present();
-  });
-}
 
 bool WindowFrontend::Open(std::string* error) {
   Close();
@@ -267,7 +254,7 @@ void WindowFrontend::Present() {
   std::swap(presented_, inputs_);
   // New inputs can still give the same picture (a blinking cell written in the off phase).
   std::erase_if(areas_, [this](const ScreenArea& area) {
-    RenderScreenArea(machine_.vga, machine_.frame(), image_, area);
+    RenderScreenArea(machine_.vga, machine_.frame(), presented_.colours, image_, area);
     const bool changed = CopyArea(image_, shown_, area);
     return !changed && !stale_;
   });

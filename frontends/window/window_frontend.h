@@ -65,8 +65,6 @@ class WindowFrontend {
 
  private:
   void Close();
-  // The retrace hook: draws when this retrace ends.
-  void AtRetrace();
   void Sleep(platform::TimeNs deadline, std::chrono::steady_clock::time_point at);
   // Handles one event; true when it fed a key into the model or ended the program.
   bool Handle(const SDL_Event& event);
@@ -99,7 +97,6 @@ class WindowFrontend {
   bool text_follows_ = true;  // the last key press types the text input that follows it
   std::vector<KeyWord> keys_;
   bool halt_requested_ = false;
-  bool draw_pending_ = false;
   bool waits_read_events_ = false;  // the clock's waits read the window, so a frame need not
   uint64_t frames_presented_ = 0;
 };

@@ -25,6 +25,7 @@ uint64_t FrameAt(TimeNs now) {
 }
 
 TimeNs RetraceStartOf(uint64_t frame) { return LineTime(frame, kVerticalRetraceStartLine); }
+TimeNs RetraceEndOf(uint64_t frame) { return LineTime(frame, kVerticalRetraceEndLine); }
 
 bool IsRetraceWait(TimeNs deadline) {
   constexpr TimeNs kPortReadNs = 1'000;
@@ -59,7 +60,10 @@ Rgb6 DefaultDacColour(int i) {
   return Rgb6{level(2, 5), level(1, 4), level(0, 3)};
 }
 
-Vga::Vga() { SetTextMode3(); }
+Vga::Vga() {
+  SetTextMode3();
+  LatchFrameColours();
+}
 
 void Vga::LoadDefaultDac() {
   for (int i = 0; i < 256; ++i) dac[i] = DefaultDacColour(i);
@@ -149,6 +153,12 @@ uint8_t Vga::In(uint16_t port, TimeNs now) {
     default:
       return 0xFF;
   }
+}
+
+TextColours Vga::CurrentTextColours() const {
+  TextColours colours;
+  for (int i = 0; i < 16; ++i) colours[i] = dac[attribute_palette[i]];
+  return colours;
 }
 
 uint16_t Vga::StartAddress() const {

@@ -48,14 +48,18 @@ struct Rgb6 {
   bool operator==(const Rgb6&) const = default;
 };
 
+// The 16 text colours, through the attribute palette and the DAC.
+using TextColours = std::array<Rgb6, 16>;
+
 // Time of a scan line of a frame, from switch-on.
 TimeNs LineTime(uint64_t frame, int line);
 uint64_t FrameAt(TimeNs now);
 // Input status bits 0 and 3 at a moment, and the next moment either changes.
 uint8_t RetraceStatusAt(TimeNs now);
 TimeNs NextStatusChange(TimeNs now);
-// The start of the vertical retrace of a frame.
+// The start and the end of the vertical retrace of a frame.
 TimeNs RetraceStartOf(uint64_t frame);
+TimeNs RetraceEndOf(uint64_t frame);
 // Whether a wait until `deadline` is a status poll's wait for the retrace bit: it ends one
 // or two port reads before a retrace starts. A real-clock host must not oversleep it, since
 // the retrace lasts only 64 us.
@@ -88,6 +92,14 @@ class Vga {
   uint8_t In(uint16_t port, TimeNs now);
 
   // What a front-end reads.
+  TextColours CurrentTextColours() const;
+  // The text colours as they were when the last vertical retrace began. The screen shows a
+  // colour written during the active display (a flash) for the rest of that frame, and one
+  // written inside the retrace from the next frame on; a front-end that draws a frame at the
+  // end of the retrace takes these colours, so that it shows both kinds. The machine takes
+  // them at the first moment it serves after a retrace begins, before anything can change.
+  TextColours frame_colours{};
+  void LatchFrameColours() { frame_colours = CurrentTextColours(); }
   uint16_t StartAddress() const;  // in cells
   uint8_t PresetRowScan() const;
   uint16_t CursorAddress() const;  // in cells

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/test_machine.h"
 
 namespace platform {
@@ -73,6 +76,23 @@ TEST(Machine, RetraceHookOncePerFrame) {
   t.pc.IdleFor(kNsPerSecond);
   EXPECT_EQ(frames, 70);
   EXPECT_EQ(t.pc.frame(), 70u);
+}
+
+TEST(Machine, RetraceHooksRunAtTheRetraceEndWithTheColoursOfItsStart) {
+  TestMachine t;
+  std::vector<std::pair<TimeNs, uint8_t>> seen;  // when, and the red of colour 0 the frame shows
+  t.pc.OnRetrace([&] { seen.push_back({t.clock.Now(), t.pc.vga.frame_colours[0].r}); });
+  // A flash: colour 0 written white during the active display of frame 0, black again inside
+  // its retrace. The screen shows the white for the rest of that frame.
+  t.pc.IdleFor(pc::RetraceStartOf(0) - 5 * kNsPerMs);
+  t.pc.vga.WriteDac(0, {63, 63, 63});
+  t.pc.IdleFor(pc::RetraceStartOf(0) + 10'000 - t.clock.Now());
+  t.pc.vga.WriteDac(0, {0, 0, 0});
+  t.pc.IdleFor(pc::RetraceEndOf(1) - t.clock.Now());
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].first, pc::RetraceEndOf(0));
+  EXPECT_EQ(seen[0].second, 63) << "the flash written before the retrace";
+  EXPECT_EQ(seen[1].second, 0) << "the black written inside it, from the next frame on";
 }
 
 TEST(Machine, RealClockWaitSleepsInsteadOfSpinning) {

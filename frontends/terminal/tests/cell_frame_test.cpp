@@ -31,6 +31,7 @@ TEST(CellFrame, ColoursComeThroughTheAttributePaletteAndTheDac) {
   vga.dac[1] = {63, 63, 0};    // register 1 (blue by default) faded to yellow
   vga.attribute_palette[4] = 60;
   vga.dac[60] = {0, 21, 42};
+  vga.LatchFrameColours();  // as at a retrace
   const CellFrame f = CaptureFrame(vga, 0);
   EXPECT_EQ(f.at(0, 0).glyph, U'A');
   EXPECT_EQ(f.at(0, 0).ink, (Rgb{255, 255, 0}));

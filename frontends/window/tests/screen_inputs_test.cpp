@@ -32,7 +32,9 @@ Image Render(const Vga& vga, uint64_t frame) {
   return image;
 }
 
-ScreenInputs Read(const Vga& vga, uint64_t frame) {
+// The inputs at a retrace, when the machine takes the frame's colours.
+ScreenInputs Read(Vga& vga, uint64_t frame) {
+  vga.LatchFrameColours();
   ScreenInputs inputs;
   ReadScreenInputs(vga, frame, inputs);
   return inputs;
@@ -89,7 +91,7 @@ TEST(ScreenInputsTest, EveryChangeThatShowsChangesTheInputsAndNoOtherDoes) {
     Image partial = before;
     std::vector<ScreenArea> areas;
     ChangedAreas(inputs_before, Read(vga, 0), areas);
-    for (const ScreenArea& area : areas) RenderScreenArea(vga, 0, partial, area);
+    for (const ScreenArea& area : areas) RenderScreenArea(vga, 0, vga.frame_colours, partial, area);
     EXPECT_TRUE(partial.rgb == after.rgb) << c.name << ": the changed areas";
   }
 }
