@@ -44,7 +44,7 @@ void PutCell(uint8_t c) {
 
 void SelectGraphicRendition() {
   uint8_t& attr = platform::CurrentAttr();
-  if (ansi.AnsiParams.empty()) ansi.AnsiParams = "0";
+  if (ansi.AnsiParams.empty()) ansi.AnsiParams.push_back('0');
   while (!ansi.AnsiParams.empty()) {
     const int n = NextParam();
     if (n == 0) {

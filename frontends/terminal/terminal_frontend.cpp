@@ -38,7 +38,7 @@ void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
     }
     // The vertical retrace lasts two scan lines (64 us): a late wake-up would miss it and
     // the waiter would lose a whole frame. Sleep to just before it, then watch the clock.
-    Sleep(at - kRetraceWakeMargin);
+    Sleep(at - platform::pc::kRetraceWakeMargin);
     while (!halt_requested_ && std::chrono::steady_clock::now() < at) {
     }
   });

@@ -18,8 +18,6 @@ namespace frontends::terminal {
 
 // A lone ESC counts as the Esc key when no further byte comes within this time.
 constexpr std::chrono::milliseconds kEscapeTimeout{75};
-// How long before a retrace a wait that wants to see it stops sleeping and watches the clock.
-constexpr std::chrono::microseconds kRetraceWakeMargin{300};
 // A frame noted at a retrace is drawn in the first wait at least this long, and at the
 // latest in the first wait after a frame's time.
 constexpr std::chrono::microseconds kDrawingTime{2000};

@@ -1,6 +1,8 @@
 #include "frontends/window/window_frontend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <sys/prctl.h>
 
 #include <algorithm>
@@ -32,6 +34,16 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
   for (const std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
     if (text.find(software) != std::string_view::npos) return true;
   return false;
+}
+
+// The display server connection's socket of an X11 window, -1 for other video drivers.
+int DisplayConnection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+#endif
+  return -1;
 }
 
 // Copies `area` of `from` into `to`; false when it held the same dots already.
@@ -104,6 +116,8 @@ bool WindowFrontend::Open(std::string* error) {
   if (!screen_) return fail("cannot make the screen texture");
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
   SDL_StartTextInput();
+  event_fd_ = DisplayConnection(window_);
+  pump_due_ = true;
   stale_ = true;
   return true;
 }
@@ -115,6 +129,7 @@ void WindowFrontend::Close() {
   if (window_) SDL_DestroyWindow(window_);
   prescaled_ = screen_ = nullptr;
   prescaled_size_ = {};
+  event_fd_ = -1;
   renderer_ = nullptr;
   window_ = nullptr;
   if (video_) {
@@ -136,34 +151,53 @@ void WindowFrontend::Sleep(platform::TimeNs deadline, std::chrono::steady_clock:
   // The vertical retrace lasts two scan lines (64 us): a late wake-up would miss it and the
   // waiter would lose a whole frame. Such a wait sleeps to just before it, then watches the clock.
   const bool retrace = platform::pc::IsRetraceWait(deadline);
-  const Clock::time_point wake = retrace ? at - kRetraceWakeMargin : at;
+  const Clock::time_point wake = retrace ? at - platform::pc::kRetraceWakeMargin : at;
   for (;;) {
     if (halt_requested_) {  // the end is an event of the model now: nothing more to read
       std::this_thread::sleep_until(at);
       return;
     }
-    const Clock::time_point now = Clock::now();
-    if (now >= wake) break;
-    // SDL waits in whole milliseconds. A wait for a retrace waits on events for the whole
-    // ones and sleeps the rest; any other wait takes the next whole one: one wake-up, not two,
-    // at most a millisecond late (the music is mixed 30 ms ahead).
-    const auto left = wake - now;
-    const auto ms = retrace ? std::chrono::floor<std::chrono::milliseconds>(left).count()
-                            : std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    if (ms == 0 || !window_) {
+    if (Clock::now() >= wake) break;
+    if (!window_) {
       std::this_thread::sleep_until(wake);
       break;
     }
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms))) {
-      const bool delivered = Handle(event);
-      if (HandleQueued() || delivered) return;
-    }
+    if (WaitForEvents(wake, retrace) && HandleQueued()) return;
   }
   if (retrace) {
     while (!halt_requested_ && Clock::now() < at) {
     }
   }
+}
+
+bool WindowFrontend::WaitForEvents(std::chrono::steady_clock::time_point until, bool retrace) {
+  using Clock = std::chrono::steady_clock;
+  const auto left = std::max(until - Clock::now(), Clock::duration::zero());
+  if (event_fd_ >= 0) {
+    // Drawing reads the display server's replies, and with them the events that came before
+    // them: those wait in the library, not on the connection.
+    if (pump_due_) {
+      pump_due_ = false;
+      SDL_PumpEvents();
+      return true;
+    }
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    const timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    pollfd connection{event_fd_, POLLIN, 0};
+    if (ppoll(&connection, 1, &timeout, nullptr) <= 0) return false;
+    SDL_PumpEvents();
+    return true;
+  }
+  // SDL waits in whole milliseconds. A wait for a retrace waits on events for the whole ones
+  // and sleeps the rest; any other wait takes the next whole one: one wake-up, not two, at
+  // most a millisecond late (the music is mixed 30 ms ahead).
+  const auto ms = retrace ? std::chrono::floor<std::chrono::milliseconds>(left).count()
+                          : std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  if (ms == 0) {
+    std::this_thread::sleep_until(until);
+    return false;
+  }
+  return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) == 1;
 }
 
 bool WindowFrontend::Handle(const SDL_Event& event) {
@@ -297,6 +331,7 @@ void WindowFrontend::Draw() {
     DrawWhole(view, {width, height});
   }
   SDL_RenderPresent(renderer_);
+  pump_due_ = true;
   ++frames_presented_;
 }
 

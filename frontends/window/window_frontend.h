@@ -34,9 +34,6 @@ struct WindowOptions {
 constexpr int kWindowClosedExitCode = 0;
 constexpr int kCtrlCExitCode = 130;
 
-// How long before a retrace a wait that wants to see it stops sleeping and watches the clock.
-constexpr std::chrono::microseconds kRetraceWakeMargin{300};
-
 class WindowFrontend {
  public:
   // Draws the machine's screen at the end of every retrace once Open has succeeded. The
@@ -66,6 +63,8 @@ class WindowFrontend {
  private:
   void Close();
   void Sleep(platform::TimeNs deadline, std::chrono::steady_clock::time_point at);
+  // Waits until `until` or until the window has events; true when SDL's queue may hold some.
+  bool WaitForEvents(std::chrono::steady_clock::time_point until, bool retrace);
   // Handles one event; true when it fed a key into the model or ended the program.
   bool Handle(const SDL_Event& event);
   // Handles the events already in SDL's queue; true as for Handle.
@@ -92,6 +91,8 @@ class WindowFrontend {
   ScreenInputs presented_, inputs_;  // what the last drawn frame came from, and the new one
   std::vector<ScreenArea> areas_;     // the areas of the new frame that changed
   std::vector<uint32_t> upload_;      // one area in the texture's format
+  int event_fd_ = -1;      // the display server connection, which the waits watch themselves
+  bool pump_due_ = false;  // events may have been read from it outside the waits
   bool keeps_picture_ = false;  // the renderer draws on a surface that keeps the last frame
   bool stale_ = true;  // the window needs drawing whatever the inputs say (first frame, resize, expose)
   bool text_follows_ = true;  // the last key press types the text input that follows it

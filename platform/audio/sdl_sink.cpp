@@ -8,7 +8,7 @@ namespace platform::audio {
 
 uint16_t SdlDevicePeriodFrames(uint32_t rate_hz) {
   uint16_t frames = 64;
-  while (frames * 2u <= rate_hz / 100) frames *= 2;
+  while (frames * 2u * 1000 <= rate_hz * 12u) frames *= 2;
   return frames;
 }
 

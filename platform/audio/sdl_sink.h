@@ -9,7 +9,7 @@
 
 namespace platform::audio {
 
-// The frames SDL is asked to take at each call of the callback at `rate_hz`: 5 to 10 ms,
+// The frames SDL is asked to take at each call of the callback at `rate_hz`: 6 to 12 ms,
 // a power of two as SDL prefers. A sound the card mixes reaches the ear at most this much
 // after it leaves the ring.
 uint16_t SdlDevicePeriodFrames(uint32_t rate_hz);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,8 +63,10 @@ TimeNs RetraceStartOf(uint64_t frame);
 TimeNs RetraceEndOf(uint64_t frame);
 // Whether a wait until `deadline` is a status poll's wait for the retrace bit: it ends one
 // or two port reads before a retrace starts. A real-clock host must not oversleep it, since
-// the retrace lasts only 64 us.
+// the retrace lasts only 64 us: it sleeps until kRetraceWakeMargin before the deadline and
+// then watches the clock.
 bool IsRetraceWait(TimeNs deadline);
+constexpr std::chrono::microseconds kRetraceWakeMargin{300};
 
 class Vga {
  public:
