@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU use of the magazine while its main menu idles with the music playing and the meters
 # moving: a Sound Blaster 16 at 44100 Hz through SDL's disk audio driver, measured from
-# /proc over 20 seconds. Prints the figure as a percentage of one core.
+# /proc over 20 seconds. Prints the figure as a percentage of one core; for the terminal
+# also the bytes it writes a second, and those of the second in which it draws all again.
 # Usage: measure-idle-cpu.sh terminal|window [MOLVANE2] [DIRECTORY_WITH_THE_ISSUE_FILES]
 set -euo pipefail
 
@@ -45,11 +46,25 @@ pid=$(pgrep -n -f "^$program" || true)
 sleep 20
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# What the main thread writes: the terminal's output (the sound goes out on its own thread).
+written() { awk '$1 == "wchar:" {print $2}' "/proc/$pid/task/$pid/io"; }
 hz=$(getconf CLK_TCK)
 before=$(ticks)
+bytes_before=$(written)
 start=$(date +%s.%N)
 sleep "$seconds"
 after=$(ticks)
+bytes_after=$(written)
 end=$(date +%s.%N)
 awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" -v m="$mode" \
   'BEGIN { printf "%s: %.2f %% of one core over %.1f s of the idle main menu\n", m, 100 * t / hz / (e - s), e - s }'
+if [ "$mode" = terminal ]; then
+  awk -v b=$((bytes_after - bytes_before)) -v s="$start" -v e="$end" \
+    'BEGIN { printf "terminal output: %.0f bytes a second\n", b / (e - s) }'
+  # A new size makes the front-end draw the whole page again.
+  bytes_before=$(written)
+  tmux -L "$socket" resize-window -t cpu -x 96 -y 30
+  sleep 1
+  awk -v b=$(($(written) - bytes_before)) \
+    'BEGIN { printf "terminal output in the second of a whole redraw: %d bytes\n", b }'
+fi

@@ -114,6 +114,7 @@ void TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
     const Clock::time_point now = Clock::now();
     if (until - now >= kDrawingTime || now - pending_since_ >= kLongestDrawDelay) Draw();
   }
+  bool input_idle = false;  // the last wait timed out with nothing to read
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (decoder_.Pending() && now >= escape_deadline_) {
@@ -122,7 +123,7 @@ void TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
     }
     if (halt_requested_ || now >= until) {
       // Nothing more to wait for, but look at the input once without blocking.
-      if (!halt_requested_ && input_open_) {
+      if (!halt_requested_ && input_open_ && !input_idle) {
         pollfd p{input_fd_, POLLIN, 0};
         if (poll(&p, 1, 0) > 0) ReadInput();
       }
@@ -134,6 +135,7 @@ void TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
     timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000), static_cast<long>(wait.count() % 1'000'000'000)};
     pollfd p{input_fd_, POLLIN, 0};
     const int ready = ppoll(&p, input_open_ ? 1 : 0, &timeout, nullptr);
+    input_idle = ready == 0;
     if (ready > 0 && ReadInput()) return;
     if (ready < 0 && errno == EINTR && TerminalSession::resized) return;  // redraw at the next retrace
   }
