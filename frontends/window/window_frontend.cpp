@@ -123,11 +123,12 @@ bool WindowFrontend::Open(std::string* error) {
 }
 
 void WindowFrontend::Close() {
+  if (view_) SDL_DestroyTexture(view_);
   if (prescaled_) SDL_DestroyTexture(prescaled_);
   if (screen_) SDL_DestroyTexture(screen_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  prescaled_ = screen_ = nullptr;
+  view_ = prescaled_ = screen_ = nullptr;
   prescaled_size_ = {};
   event_fd_ = -1;
   renderer_ = nullptr;
@@ -318,7 +319,9 @@ void WindowFrontend::Draw() {
   int width = 0, height = 0;
   SDL_GetRendererOutputSize(renderer_, &width, &height);
   const Rect view = ViewRect({width, height}, options_.four_by_three);
-  if (keeps_picture_ && IsWholeMultiple(view) && !(areas_.size() == 1 && areas_[0] == ScreenArea{})) {
+  if (keeps_picture_ && !IsWholeMultiple(view)) {
+    DrawScaled(view, {width, height});
+  } else if (keeps_picture_ && !(areas_.size() == 1 && areas_[0] == ScreenArea{})) {
     // SDL's software renderer draws on the window's own surface, which keeps the last
     // picture: only the areas that changed need copying.
     const int scale = view.width / kScreenWidth;
@@ -333,6 +336,30 @@ void WindowFrontend::Draw() {
   SDL_RenderPresent(renderer_);
   pump_due_ = true;
   ++frames_presented_;
+}
+
+void WindowFrontend::DrawScaled(const Rect& view, Size output) {
+  if (view.width <= 0 || view.height <= 0) return;
+  if (!view_ || !(scaler_.size() == Size{view.width, view.height})) {
+    if (view_) SDL_DestroyTexture(view_);
+    view_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, view.width, view.height);
+    if (!view_) return;
+    scaler_.Resize({view.width, view.height});
+    areas_.assign(1, ScreenArea{});
+  }
+  if (areas_.size() == 1 && areas_[0] == ScreenArea{} && !(view == Rect{0, 0, output.width, output.height})) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  for (const ScreenArea& area : areas_) {
+    const Rect part = scaler_.Scale(shown_, area);
+    if (part.width <= 0 || part.height <= 0) continue;
+    const SDL_Rect from{part.x, part.y, part.width, part.height};
+    const SDL_Rect to{view.x + part.x, view.y + part.y, part.width, part.height};
+    SDL_UpdateTexture(view_, &from, scaler_.pixels().data() + static_cast<size_t>(part.y) * view.width + part.x,
+                      view.width * 4);
+    SDL_RenderCopy(renderer_, view_, &from, &to);
+  }
 }
 
 void WindowFrontend::DrawWhole(const Rect& view, Size output) {

@@ -12,6 +12,7 @@
 #include "frontends/vga_renderer.h"
 #include "frontends/window/key_map.h"
 #include "frontends/window/screen_inputs.h"
+#include "frontends/window/sharp_scaler.h"
 #include "frontends/window/view_geometry.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
@@ -77,6 +78,9 @@ class WindowFrontend {
   void Draw();
   // Draws the whole picture into `view` of an output of `output` pixels.
   void DrawWhole(const Rect& view, Size output);
+  // Draws the areas that changed into a view of no whole multiple, scaled on the processor
+  // (for a renderer that keeps the last frame and would scale all of it on the processor too).
+  void DrawScaled(const Rect& view, Size output);
   void RequestHalt(int exit_code);
 
   platform::Machine& machine_;
@@ -86,6 +90,8 @@ class WindowFrontend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* screen_ = nullptr;     // the 720x400 picture
   SDL_Texture* prescaled_ = nullptr;  // the picture's dots repeated, for views of no whole multiple
+  SDL_Texture* view_ = nullptr;       // the scaled picture, for views of no whole multiple
+  SharpScaler scaler_;
   Size prescaled_size_;
   Image image_, shown_;  // the newest picture, and the one in the window
   ScreenInputs presented_, inputs_;  // what the last drawn frame came from, and the new one
