@@ -62,6 +62,14 @@ bool CopyArea(const Image& from, Image& to, const ScreenArea& area) {
   return changed;
 }
 
+// The area's rectangle in the 720x400 picture.
+SDL_Rect PictureRect(const ScreenArea& area) {
+  return {area.first_column * kGlyphWidth, area.first_line, (area.end_column - area.first_column) * kGlyphWidth,
+          area.end_line - area.first_line};
+}
+
+bool IsWholeScreen(const std::vector<ScreenArea>& areas) { return areas.size() == 1 && areas[0] == ScreenArea{}; }
+
 }  // namespace
 
 WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options)
@@ -298,12 +306,6 @@ void WindowFrontend::Present() {
   Draw();
 }
 
-// The area's rectangle in the 720x400 picture.
-SDL_Rect PictureRect(const ScreenArea& area) {
-  return {area.first_column * kGlyphWidth, area.first_line, (area.end_column - area.first_column) * kGlyphWidth,
-          area.end_line - area.first_line};
-}
-
 void WindowFrontend::Draw() {
   for (const ScreenArea& area : areas_) {
     // The texture holds the window's own pixel format, so presenting it is a plain copy.
@@ -321,7 +323,7 @@ void WindowFrontend::Draw() {
   const Rect view = ViewRect({width, height}, options_.four_by_three);
   if (keeps_picture_ && !IsWholeMultiple(view)) {
     DrawScaled(view, {width, height});
-  } else if (keeps_picture_ && !(areas_.size() == 1 && areas_[0] == ScreenArea{})) {
+  } else if (keeps_picture_ && !IsWholeScreen(areas_)) {
     // SDL's software renderer draws on the window's own surface, which keeps the last
     // picture: only the areas that changed need copying.
     const int scale = view.width / kScreenWidth;
@@ -347,10 +349,7 @@ void WindowFrontend::DrawScaled(const Rect& view, Size output) {
     scaler_.Resize({view.width, view.height});
     areas_.assign(1, ScreenArea{});
   }
-  if (areas_.size() == 1 && areas_[0] == ScreenArea{} && !(view == Rect{0, 0, output.width, output.height})) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
+  if (IsWholeScreen(areas_)) ClearAround(view, output);
   for (const ScreenArea& area : areas_) {
     const Rect part = scaler_.Scale(shown_, area);
     if (part.width <= 0 || part.height <= 0) continue;
@@ -360,6 +359,13 @@ void WindowFrontend::DrawScaled(const Rect& view, Size output) {
                       view.width * 4);
     SDL_RenderCopy(renderer_, view_, &from, &to);
   }
+}
+
+void WindowFrontend::ClearAround(const Rect& view, Size output) {
+  // A picture that fills the window covers it all.
+  if (view == Rect{0, 0, output.width, output.height}) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
 }
 
 void WindowFrontend::DrawWhole(const Rect& view, Size output) {
@@ -379,11 +385,7 @@ void WindowFrontend::DrawWhole(const Rect& view, Size output) {
       source = prescaled_;
     }
   }
-  // The black around the picture; a picture that fills the window covers it all.
-  if (!(view == Rect{0, 0, output.width, output.height})) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-  }
+  ClearAround(view, output);
   if (view.width > 0 && view.height > 0) {
     const SDL_Rect destination{view.x, view.y, view.width, view.height};
     SDL_RenderCopy(renderer_, source, nullptr, &destination);

@@ -76,6 +76,8 @@ class WindowFrontend {
   void ToggleFullscreen();
   // Shows the picture, its texture updated on the areas that changed.
   void Draw();
+  // Blacks out the window around `view` (all of it: the picture is drawn over it next).
+  void ClearAround(const Rect& view, Size output);
   // Draws the whole picture into `view` of an output of `output` pixels.
   void DrawWhole(const Rect& view, Size output);
   // Draws the areas that changed into a view of no whole multiple, scaled on the processor
