@@ -280,13 +280,23 @@ TEST_F(WindowFrontendTest, ClosingTheWindowOrCtrlCEndsTheProgramThroughItsExitPr
   }
 }
 
-TEST_F(WindowFrontendTest, RealClockWaitsEndWithAKeyFromTheWindow) {
+// A machine on the real clock whose waits wait on a window; the test machine is bound again
+// when it goes.
+struct RealClockWindow {
+  explicit RealClockWindow(platform::Machine& test_machine) : test_machine(test_machine) {
+    platform::Bind(pc);
+    window.UseForWaits(clock);
+  }
+  ~RealClockWindow() { platform::Bind(test_machine); }
+  platform::Machine& test_machine;
   platform::RealClock clock;
-  platform::Machine pc(clock);
-  platform::Bind(pc);
-  WindowFrontend window(pc, WindowOptions{.scale = 1});
-  ASSERT_TRUE(window.Open(nullptr));
-  window.UseForWaits(clock);
+  platform::Machine pc{clock};
+  WindowFrontend window{pc, WindowOptions{.scale = 1}};
+};
+
+TEST_F(WindowFrontendTest, RealClockWaitsEndWithAKeyFromTheWindow) {
+  RealClockWindow real(t.pc);
+  ASSERT_TRUE(real.window.Open(nullptr));
   std::thread typist([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     PushKey(SDLK_PAGEDOWN, 0);
@@ -297,20 +307,15 @@ TEST_F(WindowFrontendTest, RealClockWaitsEndWithAKeyFromTheWindow) {
     second = platform::ReadKey();
   });
   typist.join();
-  platform::Bind(t.pc);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 81);
-  EXPECT_GE(clock.Now(), 100 * platform::kNsPerMs);
+  EXPECT_GE(real.clock.Now(), 100 * platform::kNsPerMs);
 }
 
 TEST_F(WindowFrontendTest, RealClockCloseWaitsForInterruptsToBeEnabled) {
-  platform::RealClock clock;
-  platform::Machine pc(clock);
-  platform::Bind(pc);
-  WindowFrontend window(pc, WindowOptions{.scale = 1});
-  ASSERT_TRUE(window.Open(nullptr));
-  window.UseForWaits(clock);
+  RealClockWindow real(t.pc);
+  ASSERT_TRUE(real.window.Open(nullptr));
   std::thread closer([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     SDL_Event e{};
@@ -325,9 +330,8 @@ TEST_F(WindowFrontendTest, RealClockCloseWaitsForInterruptsToBeEnabled) {
     platform::EnableInterrupts();
     for (;;) platform::Delay(10);
   });
-  const platform::TimeNs ended_at = clock.Now();
+  const platform::TimeNs ended_at = real.clock.Now();
   closer.join();
-  platform::Bind(t.pc);
   EXPECT_EQ(code, kWindowClosedExitCode);
   EXPECT_GE(enabled_at, 100 * platform::kNsPerMs);
   EXPECT_GE(ended_at, enabled_at);
