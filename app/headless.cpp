@@ -6,13 +6,13 @@
 
 #include "app/headless_script.h"
 #include "app/program_image.h"
-#include "platform/audio/wav_sink.h"
+#include "frontends/audio/wav_sink.h"
 #include "frontends/png_writer.h"
 #include "frontends/text_dump.h"
 #include "frontends/vga_renderer.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/pc/clock.h"
+#include "platform/runtime/console.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "shell/program_flow.h"
 
@@ -38,7 +38,7 @@ bool WriteText(const platform::Machine& pc, const std::string& path) {
 HeadlessRun::HeadlessRun(const std::vector<ScriptStep>& steps, const std::string& wav) {
   platform::Machine& pc = pc_;
   platform::Bind(pc);
-  if (!wav.empty()) pc.sound_output.SetSink(std::make_unique<platform::audio::WavSink>(wav));
+  if (!wav.empty()) pc.sound_output.SetSink(std::make_unique<frontends::audio::WavSink>(wav));
 
   platform::TimeNs at = 0;
   for (const ScriptStep& step : steps) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/headless_script.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
 
 namespace app {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/program_image.h"
-#include "platform/audio/sdl_sink.h"
+#include "frontends/audio/sdl_sink.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -17,7 +17,7 @@ void PrepareHostMachine(platform::Machine& pc) {
   pc.cmos.Set(platform::pc::CalendarTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                          local.tm_min, local.tm_sec},
               pc.clock.Now());
-  pc.sound_output.SetSink(std::make_unique<platform::audio::SdlSink>());
+  pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>());
   LoadFreshProgramImage();
 }
 

@@ -3,7 +3,7 @@
 // fresh program image.
 #pragma once
 
-#include "platform/machine.h"
+#include "platform/pc/machine.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include "app/program_image.h"
 
 #include "music/kit.h"
-#include "music/loader.h"
+#include "music/module_format/loader.h"
 #include "music/processor_check.h"
 #include "music/timer.h"
 #include "music/vu_meters.h"

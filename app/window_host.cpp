@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/host_machine.h"
-#include "platform/clock.h"
-#include "platform/console.h"
+#include "platform/pc/clock.h"
+#include "platform/runtime/console.h"
 #include "shell/program_flow.h"
 
 namespace app {

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/sound_output.h"
+#include "platform/sound_format.h"
 #include "soundsetup/sound_config.h"
 
 namespace music {
 
 struct CardInfo {
   bool silent = true;               // the silent device: no output at all
-  platform::pc::SoundFormat format;  // what the card plays (the silent device keeps time at its rate)
+  platform::SoundFormat format;  // what the card plays (the silent device keeps time at its rate)
   uint8_t storage = 2;              // KitSampleStorage's answer
   size_t memory_bytes = 0;          // on-card sample memory, 0 = none
 };

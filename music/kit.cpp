@@ -23,9 +23,6 @@ class MainFlowCall {
   MainFlowCall& operator=(const MainFlowCall&) = delete;
 };
 
-platform::pc::SoundOutput& Output() { return platform::machine().sound_output; }
-platform::TimeNs Now() { return platform::machine().clock.Now(); }
-
 // Undoes the stored differences, then makes unsigned bytes signed.
 void ConvertSample(uint8_t* data, size_t length, uint16_t flags) {
   if (flags & kSampleDelta) {
@@ -53,7 +50,7 @@ void Produce(size_t frames) {
     } else {
       kit.buffer.resize(n * kit.mixer.frame_bytes());
       kit.mixer.Render(kit.voices, n, kit.buffer.data());
-      Output().Write(kit.buffer.data(), n);
+      platform::sound_card::Write(kit.buffer.data(), n);
     }
     frames -= n;
     if (kit.playing) kit.frames_to_tick -= static_cast<uint32_t>(n);
@@ -63,8 +60,8 @@ void Produce(size_t frames) {
 // Frames the card needs now: the output's wish, or for the silent device the frames of the
 // time that has passed.
 size_t FramesDue() {
-  if (!kit.card.silent) return Output().FramesWanted(Now());
-  const platform::TimeNs elapsed = std::max<platform::TimeNs>(0, Now() - kit.start_ns);
+  if (!kit.card.silent) return platform::sound_card::FramesWanted();
+  const platform::TimeNs elapsed = std::max<platform::TimeNs>(0, platform::MachineTime() - kit.start_ns);
   const auto target =
       static_cast<uint64_t>(static_cast<__int128>(elapsed) * kit.card.format.rate_hz / platform::kNsPerSecond);
   const uint64_t due = target > kit.silent_frames ? target - kit.silent_frames : 0;
@@ -90,7 +87,7 @@ bool KitInit(const soundsetup::SoundCardConfig& config) {
   const CardInfo card = DescribeCard(config);
   if (!card.silent) {
     if (!CardRateSupported(card.format.rate_hz)) return true;
-    if (!Output().Open(card.format, Now())) return true;
+    if (!platform::sound_card::Open(card.format)) return true;
   }
   kit.card = card;
   if (card.storage == kStorageKitOwned) kit.memory.Reset(card.memory_bytes);
@@ -101,7 +98,7 @@ bool KitInit(const soundsetup::SoundCardConfig& config) {
   kit.table = VoiceTable{};
   kit.playing = false;
   kit.frames_to_tick = 0;
-  kit.start_ns = Now();
+  kit.start_ns = platform::MachineTime();
   kit.silent_frames = 0;
   kit.initialised = true;
   return false;
@@ -113,7 +110,7 @@ void KitDone() {
   StopMusic();
   if (!kit.card.silent) {
     Produce(FramesDue());
-    Output().Close(Now());
+    platform::sound_card::Close();
   }
   kit.memory.Release();
   kit.initialised = false;

@@ -10,7 +10,7 @@
 #include "music/card.h"
 #include "music/mixer.h"
 #include "music/mixer_voices.h"
-#include "music/module.h"
+#include "music/module_format/module.h"
 #include "music/player.h"
 #include "soundsetup/sound_config.h"
 

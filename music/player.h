@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "music/mixer_voices.h"
-#include "music/module.h"
+#include "music/module_format/module.h"
 
 namespace music {
 

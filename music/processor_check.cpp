@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 #include "platform/platform.h"
 
 namespace music {

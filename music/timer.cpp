@@ -8,12 +8,12 @@ TimerState timer;
 
 namespace {
 
-using platform::pc::kCmosDataPort;
-using platform::pc::kCmosIndexPort;
-using platform::pc::kPicCommandPort;
-using platform::pc::kPitChannel0Port;
-using platform::pc::kPitControlPort;
-constexpr uint8_t kEndOfInterrupt = platform::pc::kPicEndOfInterrupt;
+using platform::kCmosDataPort;
+using platform::kCmosIndexPort;
+using platform::kPicCommandPort;
+using platform::kPitChannel0Port;
+using platform::kPitControlPort;
+constexpr uint8_t kEndOfInterrupt = platform::kPicEndOfInterrupt;
 
 // CMOS clock registers.
 constexpr uint8_t kRtcSeconds = 0, kRtcMinutes = 2, kRtcHours = 4;
@@ -78,7 +78,7 @@ void TimerInterrupt() {
   }
   // The BIOS handler acknowledges the interrupt controller itself.
   if (ChainStep(timer.ChainAccumulator, timer.TimerDivisor)) {
-    platform::machine().CallInterrupt(timer.OldTimerVector);
+    platform::CallInterrupt(timer.OldTimerVector);
   } else {
     platform::PortOut8(kPicCommandPort, kEndOfInterrupt);
   }

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "music/kit.h"
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/bios/bios.h"
+#include "platform/runtime/console.h"
 #include "platform/platform.h"
 #include "screen/text_screen.h"
 
@@ -74,7 +74,7 @@ void VuTick() {
     platform::bios::SetCursorPosition(0, cursor.row, cursor.column);
   }
   platform::EnableInterrupts();
-  platform::machine().CallInterrupt(vu.OldTickVector);
+  platform::CallInterrupt(vu.OldTickVector);
 }
 
 }  // namespace music

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/console_state.h"
-#include "platform/machine.h"
+#include "platform/runtime/console_state.h"
+#include "platform/interrupts.h"
 
 namespace music {
 

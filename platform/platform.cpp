@@ -1,31 +1,19 @@
 #include "platform/platform.h"
 
-#include <cassert>
+#include "platform/pc/machine.h"
 
 namespace platform {
 
 namespace {
-Machine* bound = nullptr;
-
 bool IsVgaPort(uint16_t port) { return port >= 0x3C0 && port <= 0x3DF; }
-bool IsPitPort(uint16_t port) { return port >= pc::kPitChannel0Port && port <= pc::kPitControlPort; }
-bool IsCmosPort(uint16_t port) { return port == pc::kCmosIndexPort || port == pc::kCmosDataPort; }
-
-constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsPitPort(uint16_t port) { return port >= kPitChannel0Port && port <= kPitControlPort; }
+bool IsCmosPort(uint16_t port) { return port == kCmosIndexPort || port == kCmosDataPort; }
 }  // namespace
-
-void Bind(Machine& m) { bound = &m; }
-
-Machine& machine() {
-  assert(bound && "no machine bound");
-  return *bound;
-}
 
 uint8_t PortIn8(uint16_t port) {
   Machine& m = machine();
-  if (port == pc::kInputStatus1Port)
-    return m.Poll(kPollInputStatus, [&m] { return m.vga.In(pc::kInputStatus1Port, m.clock.Now()); });
+  if (port == kInputStatus1Port)
+    return m.Poll(kPollInputStatus, [&m] { return m.vga.In(kInputStatus1Port, m.clock.Now()); });
   m.Access(kPortAccessNs);
   const TimeNs now = m.clock.Now();
   if (IsVgaPort(port)) return m.vga.In(port, now);
@@ -41,7 +29,7 @@ void PortOut8(uint16_t port, uint8_t value) {
   if (IsVgaPort(port)) m.vga.Out(port, value);
   if (IsPitPort(port)) m.pit.Out(port, value, now);
   if (IsCmosPort(port)) m.cmos.Out(port, value);
-  if (port == pc::kPicCommandPort) m.pic.Out(port, value);
+  if (port == platform::kPicCommandPort) m.pic.Out(port, value);
 }
 
 void PortOut16(uint16_t port, uint16_t value) {
@@ -67,105 +55,26 @@ InterruptsOff::~InterruptsOff() {
 
 void WaitForInterrupt() { machine().WaitForEvent(); }
 
+void CallInterrupt(InterruptHandler handler) { machine().CallInterrupt(handler); }
+
 ProcessorClass GetProcessorClass() { return machine().processor; }
 
-namespace dos {
-
-InterruptHandler GetInterruptVector(uint8_t vector) {
+namespace sound_card {
+bool Open(const SoundFormat& format) {
   Machine& m = machine();
-  m.Access(kServiceCallNs);
-  return m.vectors[vector];
+  return m.sound_output.Open(format, m.clock.Now());
 }
-
-void SetInterruptVector(uint8_t vector, InterruptHandler handler) {
+void Close() {
   Machine& m = machine();
-  m.Access(kServiceCallNs);
-  m.vectors[vector] = handler;
+  m.sound_output.Close(m.clock.Now());
 }
-
-void FlushKeyboard() {
+size_t FramesWanted() {
   Machine& m = machine();
-  m.Access(kServiceCallNs);
-  m.keyboard.Clear();
-  (void)m.keyboard.Pop();  // direct console input finds nothing left to read
+  return m.sound_output.FramesWanted(m.clock.Now());
 }
+void Write(const uint8_t* data, size_t frames) { machine().sound_output.Write(data, frames); }
+}  // namespace sound_card
 
-bool SetTime(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths) {
-  Machine& m = machine();
-  m.Access(kServiceCallNs);
-  if (hours > 23 || minutes > 59 || seconds > 59 || hundredths > 99) return false;
-  const uint64_t centis = ((hours * 60u + minutes) * 60u + seconds) * 100u + hundredths;
-  // Rounded up to whole BIOS ticks (55 ms), so the time read back is never earlier.
-  const uint32_t ticks = static_cast<uint32_t>((centis * bios::kTicksPerDay + 8'639'999u) / 8'640'000u);
-  m.SetBiosWord(bios::kBdaTickCount, static_cast<uint16_t>(ticks));
-  m.SetBiosWord(bios::kBdaTickCount + 2, static_cast<uint16_t>(ticks >> 16));
-  m.bios_data[bios::kBdaMidnightFlag] = 0;
-  return true;
-}
-
-bool SetDate(uint16_t year, uint8_t month, uint8_t day) {
-  Machine& m = machine();
-  m.Access(kServiceCallNs);
-  if (year < 1980 || year > 2099 || month < 1 || month > 12 || day < 1) return false;
-  const int days = kDaysInMonth[month - 1] + (month == 2 && LeapYear(year));
-  if (day > days) return false;
-  m.dos_clock = pc::DosClock{year, month, day};
-  return true;
-}
-
-Time GetTime() {
-  Machine& m = machine();
-  m.Access(kServiceCallNs);
-  const uint64_t ticks = static_cast<uint32_t>(m.BiosWord(bios::kBdaTickCount)) |
-                         static_cast<uint32_t>(m.BiosWord(bios::kBdaTickCount + 2)) << 16;
-  const uint64_t centis = ticks * 8'640'000u / bios::kTicksPerDay;
-  return Time{static_cast<uint8_t>(centis / 360000), static_cast<uint8_t>(centis / 6000 % 60),
-              static_cast<uint8_t>(centis / 100 % 60), static_cast<uint8_t>(centis % 100)};
-}
-
-Date GetDate() {
-  Machine& m = machine();
-  m.Access(kServiceCallNs);
-  pc::DosClock& c = m.dos_clock;
-  if (m.bios_data[bios::kBdaMidnightFlag]) {
-    m.bios_data[bios::kBdaMidnightFlag] = 0;
-    const int days = kDaysInMonth[c.month - 1] + (c.month == 2 && LeapYear(c.year));
-    if (++c.day > days) {
-      c.day = 1;
-      if (++c.month > 12) {
-        c.month = 1;
-        ++c.year;
-      }
-    }
-  }
-  return Date{static_cast<uint16_t>(c.year), static_cast<uint8_t>(c.month), static_cast<uint8_t>(c.day)};
-}
-
-pc::DosResult OpenFile(std::string_view name, pc::DosOpenMode mode) {
-  machine().Access(kServiceCallNs);
-  return machine().dos_files.Open(name, mode);
-}
-pc::DosResult CreateFile(std::string_view name) {
-  machine().Access(kServiceCallNs);
-  return machine().dos_files.Create(name);
-}
-pc::DosResult ReadFile(uint16_t handle, void* buffer, uint32_t count) {
-  machine().Access(kServiceCallNs);
-  return machine().dos_files.Read(handle, buffer, count);
-}
-pc::DosResult WriteFile(uint16_t handle, const void* buffer, uint32_t count) {
-  machine().Access(kServiceCallNs);
-  return machine().dos_files.Write(handle, buffer, count);
-}
-pc::DosResult SeekFile(uint16_t handle, int32_t offset, pc::DosSeek from) {
-  machine().Access(kServiceCallNs);
-  return machine().dos_files.Seek(handle, offset, from);
-}
-pc::DosResult CloseFile(uint16_t handle) {
-  machine().Access(kServiceCallNs);
-  return machine().dos_files.Close(handle);
-}
-
-}  // namespace dos
+TimeNs MachineTime() { return machine().clock.Now(); }
 
 }  // namespace platform

@@ -1,17 +1,21 @@
-// The one interface the magazine's modules call: the PC's ports, memory, interrupt flag,
-// BIOS and DOS services, all answered by the machine bound with Bind.
+// The one interface the magazine's modules call: the PC's ports, memory, interrupt flag, the
+// sound card's output, and (in the headers it includes) the BIOS and DOS services, all
+// answered by the machine bound with Bind. Nothing here shows the machine itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
 
-#include "platform/bios.h"
-#include "platform/machine.h"
+#include "platform/bios/bios.h"
+#include "platform/dos/dos.h"
+#include "platform/interrupts.h"
+#include "platform/model_time.h"
+#include "platform/ports.h"
+#include "platform/sound_format.h"
 
 namespace platform {
 
-void Bind(Machine& machine);
-Machine& machine();
+enum class ProcessorClass { k8086, k80286, k80386, k80486 };
 
 uint8_t PortIn8(uint16_t port);
 void PortOut8(uint16_t port, uint8_t value);
@@ -39,35 +43,26 @@ class InterruptsOff {
 };
 // HLT: idles until the next event (a timer tick, a retrace, input).
 void WaitForInterrupt();
+// PUSHF and a far CALL: runs a handler (a saved vector) as an interrupt, with interrupts
+// disabled and the flag put back on return.
+void CallInterrupt(InterruptHandler handler);
 
 ProcessorClass GetProcessorClass();
 
-namespace dos {
-InterruptHandler GetInterruptVector(uint8_t vector);               // AH=35h
-void SetInterruptVector(uint8_t vector, InterruptHandler handler);  // AH=25h
-// AX=0C06h DL=FFh: empties the type-ahead buffer, then direct console input without wait;
-// the character read, if any, is discarded.
-void FlushKeyboard();
-// AH=2Dh and AH=2Bh: false (AL=FFh) when DOS refuses the value.
-bool SetTime(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths);
-bool SetDate(uint16_t year, uint8_t month, uint8_t day);
-struct Time {
-  uint8_t hours, minutes, seconds, hundredths;
-};
-struct Date {
-  uint16_t year;
-  uint8_t month, day;
-};
-Time GetTime();  // AH=2Ch
-Date GetDate();  // AH=2Ah
+// The sound card's output, filled the way a card fills its DMA buffer: the card writes
+// frames ahead of its play position, which the host's sound (or the clock) moves on.
+namespace sound_card {
+// The card starts playing now; false when the host cannot play the format.
+bool Open(const SoundFormat& format);
+// The card stops now.
+void Close();
+// Frames to write now to stay the card's lead ahead of the play position.
+size_t FramesWanted();
+// The card's next frames, in the open format; at most FramesWanted of them.
+void Write(const uint8_t* data, size_t frames);
+}  // namespace sound_card
 
-// Handle files (AH=3Ch, 3Dh, 3Eh, 3Fh, 40h, 42h).
-pc::DosResult OpenFile(std::string_view name, pc::DosOpenMode mode);
-pc::DosResult CreateFile(std::string_view name);
-pc::DosResult ReadFile(uint16_t handle, void* buffer, uint32_t count);
-pc::DosResult WriteFile(uint16_t handle, const void* buffer, uint32_t count);
-pc::DosResult SeekFile(uint16_t handle, int32_t offset, pc::DosSeek from);
-pc::DosResult CloseFile(uint16_t handle);
-}  // namespace dos
+// The model's time: what a device that keeps time without playing (the silent card) counts by.
+TimeNs MachineTime();
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 #include "platform/platform.h"
 #include "screen/text_screen.h"
 

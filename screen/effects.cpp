@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 #include "platform/platform.h"
-#include "platform/pc/vga.h"
 #include "screen/text_screen.h"
 
 namespace screen {
@@ -43,17 +42,17 @@ void ShiftScreen(bool to_left, uint8_t background, uint8_t foreground) {
 }  // namespace
 
 void ReadDacColour(uint8_t reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
-  platform::PortOut8(platform::pc::kDacReadIndexPort, reg);
-  red = platform::PortIn8(platform::pc::kDacDataPort);
-  green = platform::PortIn8(platform::pc::kDacDataPort);
-  blue = platform::PortIn8(platform::pc::kDacDataPort);
+  platform::PortOut8(platform::kDacReadIndexPort, reg);
+  red = platform::PortIn8(platform::kDacDataPort);
+  green = platform::PortIn8(platform::kDacDataPort);
+  blue = platform::PortIn8(platform::kDacDataPort);
 }
 
 void WriteDacColour(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue) {
-  platform::PortOut8(platform::pc::kDacWriteIndexPort, reg);
-  platform::PortOut8(platform::pc::kDacDataPort, red);
-  platform::PortOut8(platform::pc::kDacDataPort, green);
-  platform::PortOut8(platform::pc::kDacDataPort, blue);
+  platform::PortOut8(platform::kDacWriteIndexPort, reg);
+  platform::PortOut8(platform::kDacDataPort, red);
+  platform::PortOut8(platform::kDacDataPort, green);
+  platform::PortOut8(platform::kDacDataPort, blue);
 }
 
 void SetPaletteLevel(uint8_t level) {

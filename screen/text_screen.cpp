@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 #include "platform/platform.h"
 
 namespace screen {
 
 namespace {
 constexpr uint16_t kInputStatusOffset = 6;  // input status register = CRT base + 6
-constexpr uint8_t kRetraceBit = platform::pc::kStatusVerticalRetrace;
+constexpr uint8_t kRetraceBit = platform::kStatusVerticalRetrace;
 }  // namespace
 
 void ClearScreenMemory() { std::memset(platform::ScreenMemory(), 0, 32768); }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/console.h"
-#include "platform/text_file.h"
+#include "platform/runtime/console.h"
+#include "platform/runtime/text_file.h"
 #include "screen/ansi.h"
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"

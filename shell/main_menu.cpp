@@ -5,7 +5,7 @@
 
 #include "music/kit.h"
 #include "music/vu_meters.h"
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 #include "screen/ansi.h"
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/console_state.h"
+#include "platform/runtime/console_state.h"
 #include "soundsetup/sound_config.h"
 
 namespace shell {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 #include "screen/text_screen.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"

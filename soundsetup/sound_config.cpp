@@ -35,7 +35,7 @@ SoundCardConfig Decode(const FileBytes& bytes) {
 
 bool LoadSoundConfig(SoundCardConfig& config) {
   namespace dos = platform::dos;
-  const platform::pc::DosResult opened = dos::OpenFile(kSoundConfigFile, platform::pc::DosOpenMode::kRead);
+  const platform::DosResult opened = dos::OpenFile(kSoundConfigFile, platform::DosOpenMode::kRead);
   if (!opened.ok()) return true;
   const auto handle = static_cast<uint16_t>(opened.value);
 
@@ -43,7 +43,7 @@ bool LoadSoundConfig(SoundCardConfig& config) {
   // so a short file changes only the leading bytes.
   FileBytes bytes = Encode(config);
   FileBytes arrived{};
-  const platform::pc::DosResult read = dos::ReadFile(handle, arrived.data(), kSoundConfigBytes);
+  const platform::DosResult read = dos::ReadFile(handle, arrived.data(), kSoundConfigBytes);
   const uint32_t count = read.ok() ? read.value : 0;  // a read error counts as nothing read
   for (uint32_t i = 0; i < count && i < bytes.size(); ++i) bytes[i] = arrived[i];
   config = Decode(bytes);
@@ -53,7 +53,7 @@ bool LoadSoundConfig(SoundCardConfig& config) {
 
 void WriteSoundConfig(const SoundCardConfig& config) {
   namespace dos = platform::dos;
-  const platform::pc::DosResult created = dos::CreateFile(kSoundConfigFile);
+  const platform::DosResult created = dos::CreateFile(kSoundConfigFile);
   if (!created.ok()) return;
   const auto handle = static_cast<uint16_t>(created.value);
   const FileBytes bytes = Encode(config);

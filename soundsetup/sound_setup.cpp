@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/bios/bios.h"
+#include "platform/runtime/console.h"
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"
 #include "screen/text_screen.h"

@@ -5,12 +5,12 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/machine.h"
+#include "platform/pc/clock.h"
+#include "platform/runtime/console.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
-#include "platform/text_file.h"
-#include "shell/magazine_check.h"
+#include "platform/runtime/text_file.h"
+#include "tools/magazine_check.h"
 #include "tools/commands.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 // render FILE.DSM OUT.wav [options]: RunRenderCommand, from the music library.
-#include "music/render_command.h"
+#include "tools/render_command.h"
 
 // picture NAME FILE.png: one of the nine pictures as the magazine shows it, as a PNG.
 int RunPictureCommand(int argc, char** argv);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "music/module_writer.h"
-#include "music/score/score.h"
-#include "music/score/song_time.h"
+#include "music/module_format/module_writer.h"
+#include "tools/score/score.h"
+#include "tools/score/song_time.h"
 #include "tools/commands.h"
 
 int RunComposeCommand(int argc, char** argv) {

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <vector>
 
-#include "music/mod_convert.h"
-#include "music/module_writer.h"
-#include "music/score/song_time.h"
+#include "tools/mod_convert.h"
+#include "music/module_format/module_writer.h"
+#include "tools/score/song_time.h"
 #include "tools/commands.h"
 
 int RunMod2DsmCommand(int argc, char** argv) {

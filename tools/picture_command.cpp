@@ -7,8 +7,8 @@
 
 #include "frontends/png_writer.h"
 #include "frontends/vga_renderer.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "screen/pictures/pictures.h"
 #include "screen/text_screen.h"

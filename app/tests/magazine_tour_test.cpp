@@ -17,9 +17,9 @@
 #include "music/processor_check.h"
 #include "music/tests/loader_fixture.h"
 #include "music/timer.h"
-#include "platform/audio/capture_sink.h"
-#include "platform/audio/sdl_sink.h"
-#include "platform/bios.h"
+#include "frontends/audio/capture_sink.h"
+#include "frontends/audio/sdl_sink.h"
+#include "platform/bios/bios.h"
 #include "shell/program_flow.h"
 #include "shell/shell_state.h"
 
@@ -229,9 +229,9 @@ TEST_F(MagazineTour, KeySSilencesTheMusicWithin50Ms) {
   WriteFiles();
   dir_.Write("SOUND.CFG", std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8));  // 16-bit stereo, 44100 Hz
   Tour tour;
-  platform::audio::CaptureSink* capture = nullptr;
+  frontends::audio::CaptureSink* capture = nullptr;
   tour.At([&](platform::Machine& pc) {
-    auto sink = std::make_unique<platform::audio::CaptureSink>();
+    auto sink = std::make_unique<frontends::audio::CaptureSink>();
     capture = sink.get();
     pc.sound_output.SetSink(std::move(sink));
   });
@@ -261,7 +261,7 @@ TEST_F(MagazineTour, KeySSilencesTheMusicWithin50Ms) {
   const size_t pressed = frame_at(kPressed);
   ASSERT_TRUE(loud(pressed - 1)) << "the music was playing when s was pressed";
   const double heard_ms = static_cast<double>(last_loud + 1 - pressed) * 1000 / kRate;
-  const double device_ms = platform::audio::SdlDevicePeriodFrames(kRate) * 1000.0 / kRate;
+  const double device_ms = frontends::audio::SdlDevicePeriodFrames(kRate) * 1000.0 / kRate;
   EXPECT_LE(heard_ms + device_ms, 50.0) << heard_ms << " ms in the model, " << device_ms << " ms in the device";
 }
 
@@ -315,7 +315,7 @@ TEST_F(MagazineTour, KitInitFailure) {
   WriteFiles();
   // A Sound Blaster the host cannot open: the sink refuses every format.
   struct Refusing : platform::pc::SoundSink {
-    bool Open(const platform::pc::SoundFormat&, platform::pc::SoundRing&) override { return false; }
+    bool Open(const platform::SoundFormat&, platform::pc::SoundRing&) override { return false; }
     void Close() override {}
   };
   dir_.Write("SOUND.CFG", std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "music/module.h"
+#include "music/module_format/module.h"
 #include "music/tests/loader_fixture.h"
 #include "shell/shell_state.h"
 

@@ -29,8 +29,8 @@ void ReadFrameInputs(const platform::pc::Vga& vga, uint64_t frame, FrameInputs& 
   inputs.start = vga.StartAddress();
   inputs.preset_row_scan = vga.PresetRowScan();
   inputs.cursor = vga.CursorAddress();
-  inputs.cursor_start = vga.crtc[platform::pc::kCrtcCursorStart];
-  inputs.cursor_end = vga.crtc[platform::pc::kCrtcCursorEnd];
+  inputs.cursor_start = vga.crtc[platform::kCrtcCursorStart];
+  inputs.cursor_end = vga.crtc[platform::kCrtcCursorEnd];
   inputs.blink_enabled = vga.blink_enabled;
   inputs.blink_on = AttributeBlinkOn(frame);
   inputs.colours = vga.frame_colours;

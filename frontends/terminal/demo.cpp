@@ -9,8 +9,8 @@
 #include "frontends/terminal/colour_depth.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/bios/bios.h"
+#include "platform/runtime/console.h"
 #include "platform/platform.h"
 #include "screen/pictures/pictures.h"
 
@@ -65,10 +65,10 @@ void Demo() {
   int level = 0, step = 1;
   for (;;) {
     // Colour 4 shows DAC register 4: ramp its red component up and down.
-    PortOut8(pc::kDacWriteIndexPort, 4);
-    PortOut8(pc::kDacDataPort, static_cast<uint8_t>(level));
-    PortOut8(pc::kDacDataPort, 0);
-    PortOut8(pc::kDacDataPort, 0);
+    PortOut8(platform::kDacWriteIndexPort, 4);
+    PortOut8(platform::kDacDataPort, static_cast<uint8_t>(level));
+    PortOut8(platform::kDacDataPort, 0);
+    PortOut8(platform::kDacDataPort, 0);
     level += step;
     if (level == 63 || level == 0) step = -step;
     Delay(20);

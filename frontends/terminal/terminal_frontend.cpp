@@ -10,7 +10,7 @@
 
 #include "frontends/terminal/cell_frame.h"
 #include "frontends/terminal/terminal_session.h"
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 
 namespace frontends::terminal {
 

@@ -11,8 +11,8 @@
 #include "frontends/terminal/colour_depth.h"
 #include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/key_decoder.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
 
 namespace frontends::terminal {
 

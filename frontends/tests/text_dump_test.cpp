@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace frontends {
 namespace {
@@ -41,8 +41,8 @@ TEST(TextDumpTest, FollowsTheDisplayStartAndTheRowCount) {
   t.pc.vga.SetCharHeight(14);
   PutText(t.pc, 80, "second", 0x07);
   PutText(t.pc, 28 * 80, "last", 0x07);
-  t.pc.vga.crtc[platform::pc::kCrtcStartAddressLow] = 80;
-  t.pc.vga.crtc[platform::pc::kCrtcPresetRowScan] = 4;  // a scan-line offset changes no row
+  t.pc.vga.crtc[platform::kCrtcStartAddressLow] = 80;
+  t.pc.vga.crtc[platform::kCrtcPresetRowScan] = 4;  // a scan-line offset changes no row
   EXPECT_EQ(VisiblePageText(t.pc), Row("second", 6) + BlankRows(26) + Row("last", 4));
 }
 

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "frontends/vga_renderer.h"
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frontends/glyphs.h"
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace frontends {
 namespace {
@@ -31,16 +31,16 @@ void PutCell(Vga& vga, int cell, uint8_t code, uint8_t attr) {
 }
 
 void SetStartAddress(Vga& vga, uint16_t cells, uint8_t preset_row_scan) {
-  vga.crtc[platform::pc::kCrtcStartAddressHigh] = cells >> 8;
-  vga.crtc[platform::pc::kCrtcStartAddressLow] = cells & 0xFF;
-  vga.crtc[platform::pc::kCrtcPresetRowScan] = preset_row_scan;
+  vga.crtc[platform::kCrtcStartAddressHigh] = cells >> 8;
+  vga.crtc[platform::kCrtcStartAddressLow] = cells & 0xFF;
+  vga.crtc[platform::kCrtcPresetRowScan] = preset_row_scan;
 }
 
 void SetCursor(Vga& vga, uint16_t cell, int first_line, int last_line, bool enabled) {
-  vga.crtc[platform::pc::kCrtcCursorLocationHigh] = cell >> 8;
-  vga.crtc[platform::pc::kCrtcCursorLocationLow] = cell & 0xFF;
-  vga.crtc[platform::pc::kCrtcCursorStart] = static_cast<uint8_t>(first_line | (enabled ? 0 : 0x20));
-  vga.crtc[platform::pc::kCrtcCursorEnd] = static_cast<uint8_t>(last_line);
+  vga.crtc[platform::kCrtcCursorLocationHigh] = cell >> 8;
+  vga.crtc[platform::kCrtcCursorLocationLow] = cell & 0xFF;
+  vga.crtc[platform::kCrtcCursorStart] = static_cast<uint8_t>(first_line | (enabled ? 0 : 0x20));
+  vga.crtc[platform::kCrtcCursorEnd] = static_cast<uint8_t>(last_line);
 }
 
 Image Render(const Vga& vga, uint64_t frame) {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "frontends/glyphs.h"
-#include "platform/console.h"
+#include "platform/runtime/console.h"
 
 namespace frontends::window {
 

@@ -14,8 +14,8 @@
 #include "frontends/window/screen_inputs.h"
 #include "frontends/window/sharp_scaler.h"
 #include "frontends/window/view_geometry.h"
-#include "platform/clock.h"
-#include "platform/machine.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

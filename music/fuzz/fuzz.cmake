@@ -1,7 +1,7 @@
 # libFuzzer targets of the module loader (clang, MOLVANE_FUZZ=ON). The libraries they link
 # are built with coverage, AddressSanitizer and UndefinedBehaviorSanitizer as well.
 set(MOLVANE_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-foreach(lib molvane_platform molvane_screen molvane_music)
+foreach(lib molvane_pc molvane_services molvane_screen molvane_music)
   target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${MOLVANE_FUZZ_FLAGS})
 endforeach()
 
@@ -16,8 +16,8 @@ molvane_fuzzer(loader_fuzz
   ${CMAKE_CURRENT_LIST_DIR}/loader_fuzz.cpp
   ${MOLVANE_LOADER_SOURCES}
   ${CMAKE_CURRENT_LIST_DIR}/../tests/loader_fake_kit.cpp)
-target_link_libraries(loader_fuzz PRIVATE molvane_screen)
+target_link_libraries(loader_fuzz PRIVATE molvane_screen molvane_testing)
 
 # Load, play a few seconds and free, with the sound kit on the silent device and the Gravis card.
 molvane_fuzzer(loader_play_fuzz ${CMAKE_CURRENT_LIST_DIR}/loader_play_fuzz.cpp)
-target_link_libraries(loader_play_fuzz PRIVATE molvane_music)
+target_link_libraries(loader_play_fuzz PRIVATE molvane_music molvane_testing)

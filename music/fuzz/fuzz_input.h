@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "music/loader.h"
+#include "music/module_format/loader.h"
 #include "music/processor_check.h"
 
 namespace music::fuzz {

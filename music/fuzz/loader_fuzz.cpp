@@ -2,10 +2,10 @@
 // the control byte picks, and frees it. Every failure must leave nothing allocated, the
 // file closed and no kit sample held; every success must free to nothing.
 #include "music/fuzz/fuzz_input.h"
-#include "music/loader.h"
+#include "music/module_format/loader.h"
 #include "music/processor_check.h"
 #include "music/tests/loader_fake_kit.h"
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   music::fuzz::EnterScratchDirectory();

@@ -13,7 +13,7 @@ constexpr uint16_t kRate = 22050;
 
 class RefusingSink final : public platform::pc::SoundSink {
  public:
-  bool Open(const platform::pc::SoundFormat&, platform::pc::SoundRing&) override { return false; }
+  bool Open(const platform::SoundFormat&, platform::pc::SoundRing&) override { return false; }
   void Close() override {}
 };
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/audio/capture_sink.h"
-#include "platform/audio/wav_sink.h"
+#include "frontends/audio/capture_sink.h"
+#include "frontends/audio/wav_sink.h"
 #include "platform/pc/sound_output.h"
 
 namespace platform::pc {
@@ -17,8 +17,8 @@ namespace {
 constexpr SoundFormat kMono8{8000, 1, 8};
 constexpr SoundFormat kStereo16{44100, 2, 16};
 
-audio::CaptureSink* Capture(SoundOutput& out) {
-  auto sink = std::make_unique<audio::CaptureSink>();
+frontends::audio::CaptureSink* Capture(SoundOutput& out) {
+  auto sink = std::make_unique<frontends::audio::CaptureSink>();
   auto* raw = sink.get();
   out.SetSink(std::move(sink));
   return raw;
@@ -70,7 +70,7 @@ TEST(SoundOutput, WavFileHoldsEverythingPlayed) {
   const std::string path = (std::filesystem::temp_directory_path() / "kit_output_test.wav").string();
   {
     SoundOutput out;
-    out.SetSink(std::make_unique<audio::WavSink>(path));
+    out.SetSink(std::make_unique<frontends::audio::WavSink>(path));
     ASSERT_TRUE(out.Open(kStereo16, 0));
     const auto data = Ramp(out.FramesWanted(0) * 4);
     out.Write(data.data(), data.size() / 4);

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "music/tests/kit_test_support.h"
-#include "platform/audio/sdl_sink.h"
+#include "frontends/audio/sdl_sink.h"
 #include "platform/platform.h"
 
 namespace music::test {
@@ -68,7 +68,7 @@ TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
     platform::Machine pc{clock};
     platform::Bind(pc);
     kit = KitState{};
-    pc.sound_output.SetSink(std::make_unique<platform::audio::SdlSink>());
+    pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>());
     soundsetup::SoundCardConfig config;
     config.CardType = soundsetup::CardSoundBlaster16;
     config.SampleRate = kRate;

@@ -92,7 +92,7 @@ int TestModule::AddRawPattern(const std::vector<uint8_t>& rows) {
 
 KitRun::KitRun(uint8_t card, uint16_t rate_hz) {
   kit = KitState{};
-  auto sink = std::make_unique<platform::audio::CaptureSink>();
+  auto sink = std::make_unique<frontends::audio::CaptureSink>();
   capture_ = sink.get();
   t_.pc.sound_output.SetSink(std::move(sink));
   soundsetup::SoundCardConfig config;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "music/kit.h"
-#include "music/module.h"
-#include "platform/audio/capture_sink.h"
-#include "platform/test_machine.h"
+#include "music/module_format/module.h"
+#include "frontends/audio/capture_sink.h"
+#include "platform/testing/test_machine.h"
 
 namespace music::test {
 
@@ -82,13 +82,13 @@ class KitRun {
   void Finish();
   // The captured samples of one output channel, on a 16-bit scale.
   std::vector<int> Samples(int channel) const;
-  const platform::pc::SoundFormat& format() const { return capture_->format; }
+  const platform::SoundFormat& format() const { return capture_->format; }
   const std::vector<uint8_t>& bytes() const { return capture_->bytes; }
   platform::TestMachine& machine() { return t_; }
 
  private:
   platform::TestMachine t_;
-  platform::audio::CaptureSink* capture_;
+  frontends::audio::CaptureSink* capture_;
   platform::TimeNs start_ns_ = 0;
   bool init_failed_ = false;
   bool finished_ = false;

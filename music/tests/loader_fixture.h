@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "music/module.h"
-#include "platform/scratch_directory.h"
+#include "music/module_format/module.h"
+#include "platform/testing/scratch_directory.h"
 
 namespace music::fixture {
 

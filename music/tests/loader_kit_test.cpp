@@ -3,12 +3,12 @@
 #include <string>
 
 #include "music/kit.h"
-#include "music/loader.h"
+#include "music/module_format/loader.h"
 #include "music/processor_check.h"
 #include "music/tests/loader_fixture.h"
 #include "music/timer.h"
 #include "music/vu_meters.h"
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace music {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "music/module_file.h"
+#include "music/module_format/module_file.h"
 #include "music/tests/loader_fixture.h"
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace music {
 namespace {

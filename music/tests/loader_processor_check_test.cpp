@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "music/processor_check.h"
-#include "platform/console.h"
-#include "platform/test_machine.h"
+#include "platform/runtime/console.h"
+#include "platform/testing/test_machine.h"
 
 namespace music {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "music/loader.h"
+#include "music/module_format/loader.h"
 #include "music/processor_check.h"
 #include "music/tests/loader_fake_kit.h"
 #include "music/tests/loader_fixture.h"
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace music {
 namespace {

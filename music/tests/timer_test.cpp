@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "music/timer.h"
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace music {
 namespace {

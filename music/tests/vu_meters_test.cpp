@@ -4,8 +4,8 @@
 
 #include "music/tests/loader_fake_kit.h"
 #include "music/vu_meters.h"
-#include "platform/console.h"
-#include "platform/test_machine.h"
+#include "platform/runtime/console.h"
+#include "platform/testing/test_machine.h"
 
 namespace music {
 namespace {

@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
+#include "platform/ports.h"
 
 namespace platform::pc {
-
-constexpr uint16_t kCmosIndexPort = 0x70;
-constexpr uint16_t kCmosDataPort = 0x71;
 
 struct CalendarTime {
   int year = 1994, month = 6, day = 1;  // 1-based month and day

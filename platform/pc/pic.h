@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace platform::pc {
+#include "platform/ports.h"
 
-constexpr uint16_t kPicCommandPort = 0x20;
-constexpr uint8_t kPicEndOfInterrupt = 0x20;
+namespace platform::pc {
 
 class Pic {
  public:

@@ -3,12 +3,11 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
+#include "platform/ports.h"
 
 namespace platform::pc {
 
-constexpr uint16_t kPitChannel0Port = 0x40;
-constexpr uint16_t kPitControlPort = 0x43;
 constexpr int64_t kPitInputHz = 1'193'182;
 
 class Pit {

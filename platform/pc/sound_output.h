@@ -14,19 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
+#include "platform/sound_format.h"
 
 namespace platform::pc {
-
-// One PCM stream: 8-bit samples are unsigned, 16-bit ones signed little-endian.
-struct SoundFormat {
-  uint32_t rate_hz = 0;
-  uint8_t channels = 0;  // 1 mono, 2 stereo (left first)
-  uint8_t bits = 0;      // 8 or 16
-
-  size_t FrameBytes() const { return size_t{channels} * (bits / 8u); }
-  uint8_t SilenceByte() const { return bits == 8 ? 0x80 : 0x00; }
-};
 
 // A lock-free single-producer single-consumer byte ring: the card writes, one reader reads.
 class SoundRing {

@@ -8,29 +8,12 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/clock.h"
+#include "platform/pc/clock.h"
+#include "platform/ports.h"
 
 namespace platform::pc {
 
-constexpr uint16_t kDacReadIndexPort = 0x3C7;
-constexpr uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr uint16_t kDacDataPort = 0x3C9;
-constexpr uint16_t kCrtcIndexPort = 0x3D4;
-constexpr uint16_t kCrtcDataPort = 0x3D5;
-constexpr uint16_t kInputStatus1Port = 0x3DA;
-
-constexpr uint8_t kCrtcPresetRowScan = 0x08;
-constexpr uint8_t kCrtcMaxScanLine = 0x09;
-constexpr uint8_t kCrtcCursorStart = 0x0A;
-constexpr uint8_t kCrtcCursorEnd = 0x0B;
-constexpr uint8_t kCrtcStartAddressHigh = 0x0C;
-constexpr uint8_t kCrtcStartAddressLow = 0x0D;
-constexpr uint8_t kCrtcCursorLocationHigh = 0x0E;
-constexpr uint8_t kCrtcCursorLocationLow = 0x0F;
 constexpr size_t kCrtcRegisterCount = 0x19;
-
-constexpr uint8_t kStatusDisplayDisabled = 0x01;  // bit 0: vertical blanking (horizontal is not modelled)
-constexpr uint8_t kStatusVerticalRetrace = 0x08;  // bit 3
 
 constexpr size_t kTextMemoryBytes = 32768;  // segment B800h
 constexpr int kColumns = 80;

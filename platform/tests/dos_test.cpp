@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/scratch_directory.h"
-#include "platform/test_machine.h"
+#include "platform/testing/scratch_directory.h"
+#include "platform/testing/test_machine.h"
 
 namespace platform {
 namespace {
@@ -17,7 +17,7 @@ class DosFilesTest : public ::testing::Test {
 
 TEST_F(DosFilesTest, NamesMatchCaseInsensitively) {
   std::ofstream("molvane2.dat") << "abc";
-  auto h = dos::OpenFile("MOLVANE2.DAT", pc::DosOpenMode::kRead);
+  auto h = dos::OpenFile("MOLVANE2.DAT", platform::DosOpenMode::kRead);
   ASSERT_TRUE(h.ok());
   char buf[8];
   auto r = dos::ReadFile(static_cast<uint16_t>(h.value), buf, sizeof buf);
@@ -28,11 +28,11 @@ TEST_F(DosFilesTest, NamesMatchCaseInsensitively) {
 
 TEST_F(DosFilesTest, Errors) {
   std::filesystem::create_directory("SOUND.CFG");
-  EXPECT_EQ(dos::OpenFile("missing.dat", pc::DosOpenMode::kRead).error, pc::kDosFileNotFound);
-  EXPECT_EQ(dos::OpenFile("SOUND.CFG", pc::DosOpenMode::kRead).error, pc::kDosAccessDenied);
-  EXPECT_EQ(dos::CreateFile("sound.cfg").error, pc::kDosAccessDenied);
-  EXPECT_EQ(dos::OpenFile("../etc/passwd", pc::DosOpenMode::kRead).error, pc::kDosPathNotFound);
-  EXPECT_EQ(dos::CloseFile(99).error, pc::kDosInvalidHandle);
+  EXPECT_EQ(dos::OpenFile("missing.dat", platform::DosOpenMode::kRead).error, platform::kDosFileNotFound);
+  EXPECT_EQ(dos::OpenFile("SOUND.CFG", platform::DosOpenMode::kRead).error, platform::kDosAccessDenied);
+  EXPECT_EQ(dos::CreateFile("sound.cfg").error, platform::kDosAccessDenied);
+  EXPECT_EQ(dos::OpenFile("../etc/passwd", platform::DosOpenMode::kRead).error, platform::kDosPathNotFound);
+  EXPECT_EQ(dos::CloseFile(99).error, platform::kDosInvalidHandle);
 }
 
 TEST_F(DosFilesTest, CreateWriteSeekRead) {
@@ -40,7 +40,7 @@ TEST_F(DosFilesTest, CreateWriteSeekRead) {
   ASSERT_TRUE(h.ok());
   const auto handle = static_cast<uint16_t>(h.value);
   EXPECT_EQ(dos::WriteFile(handle, "12345678", 8).value, 8u);
-  EXPECT_EQ(dos::SeekFile(handle, 6, pc::DosSeek::kFromStart).value, 6u);
+  EXPECT_EQ(dos::SeekFile(handle, 6, platform::DosSeek::kFromStart).value, 6u);
   char buf[4] = {};
   EXPECT_EQ(dos::ReadFile(handle, buf, 4).value, 2u);
   EXPECT_EQ(std::string(buf, 2), "78");
@@ -65,8 +65,8 @@ TEST(Cmos, RegistersInBcd) {
   TestMachine t;
   t.pc.cmos.Set(pc::CalendarTime{1994, 12, 31, 23, 59, 58}, t.clock.Now());
   auto read = [](uint8_t reg) {
-    PortOut8(pc::kCmosIndexPort, reg);
-    return PortIn8(pc::kCmosDataPort);
+    PortOut8(platform::kCmosIndexPort, reg);
+    return PortIn8(platform::kCmosDataPort);
   };
   EXPECT_EQ(read(4), 0x23);
   EXPECT_EQ(read(2), 0x59);

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace platform {
 namespace {
@@ -11,16 +11,16 @@ namespace {
 int g_calls = 0;
 void CountingHandler() {
   ++g_calls;
-  PortOut8(pc::kPicCommandPort, pc::kPicEndOfInterrupt);
+  PortOut8(platform::kPicCommandPort, platform::kPicEndOfInterrupt);
 }
 
 TEST(Machine, TimerHandlerRunsAtTheProgrammedRateInVirtualTime) {
   TestMachine t;
   g_calls = 0;
   dos::SetInterruptVector(kTimerVector, &CountingHandler);
-  PortOut8(pc::kPitControlPort, 0x36);
-  PortOut8(pc::kPitChannel0Port, 9943 & 0xFF);  // 120 Hz
-  PortOut8(pc::kPitChannel0Port, 9943 >> 8);
+  PortOut8(platform::kPitControlPort, 0x36);
+  PortOut8(platform::kPitChannel0Port, 9943 & 0xFF);  // 120 Hz
+  PortOut8(platform::kPitChannel0Port, 9943 >> 8);
   const TimeNs start = t.clock.Now();
   t.pc.IdleFor(10 * kNsPerSecond);
   EXPECT_EQ(t.clock.Now() - start, 10 * kNsPerSecond);

@@ -1,4 +1,4 @@
-#include "platform/text_file.h"
+#include "platform/runtime/text_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/scratch_directory.h"
-#include "platform/test_machine.h"
+#include "platform/runtime/console.h"
+#include "platform/testing/scratch_directory.h"
+#include "platform/testing/test_machine.h"
 
 namespace platform {
 namespace {

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 
 namespace platform {
 namespace {
 
 TEST(Vga, DacWriteAndReadAutoIncrementRedGreenBlue) {
   TestMachine t;
-  PortOut8(pc::kDacWriteIndexPort, 10);
-  for (uint8_t v : {1, 2, 3, 4, 5, 70}) PortOut8(pc::kDacDataPort, v);
+  PortOut8(platform::kDacWriteIndexPort, 10);
+  for (uint8_t v : {1, 2, 3, 4, 5, 70}) PortOut8(platform::kDacDataPort, v);
   EXPECT_EQ(t.pc.vga.dac[10], (pc::Rgb6{1, 2, 3}));
   EXPECT_EQ(t.pc.vga.dac[11], (pc::Rgb6{4, 5, 70 & 63}));
-  PortOut8(pc::kDacReadIndexPort, 10);
+  PortOut8(platform::kDacReadIndexPort, 10);
   std::vector<int> read;
-  for (int i = 0; i < 6; ++i) read.push_back(PortIn8(pc::kDacDataPort));
+  for (int i = 0; i < 6; ++i) read.push_back(PortIn8(platform::kDacDataPort));
   EXPECT_EQ(read, (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
@@ -30,8 +30,8 @@ TEST(Vga, DefaultPaletteRegistersAndColours) {
 TEST(Vga, ModeSetReloadsDefaultColoursAndResetsDisplayStart) {
   TestMachine t;
   bios::SetDacRegister(7, 1, 2, 3);
-  PortOut16(pc::kCrtcIndexPort, 0x500C);
-  PortOut16(pc::kCrtcIndexPort, 0x0408);
+  PortOut16(platform::kCrtcIndexPort, 0x500C);
+  PortOut16(platform::kCrtcIndexPort, 0x0408);
   t.pc.vga.memory[0] = 'X';
   bios::SetVideoMode(3);
   EXPECT_EQ(t.pc.vga.dac[7], (pc::Rgb6{42, 42, 42}));
@@ -43,9 +43,9 @@ TEST(Vga, ModeSetReloadsDefaultColoursAndResetsDisplayStart) {
 
 TEST(Vga, CrtcSixteenBitWritesSetStartAndPreset) {
   TestMachine t;
-  PortOut16(pc::kCrtcIndexPort, 0x080C);
-  PortOut16(pc::kCrtcIndexPort, 0xC00D);
-  PortOut16(pc::kCrtcIndexPort, 0x0C08);
+  PortOut16(platform::kCrtcIndexPort, 0x080C);
+  PortOut16(platform::kCrtcIndexPort, 0xC00D);
+  PortOut16(platform::kCrtcIndexPort, 0x0C08);
   EXPECT_EQ(t.pc.vga.StartAddress(), 0x08C0);
   EXPECT_EQ(t.pc.vga.PresetRowScan(), 12);
   EXPECT_EQ(BiosDataWord(bios::kBdaCrtcBasePort), 0x3D4);
@@ -69,7 +69,7 @@ TEST(Vga, RetraceBitAt70HzWithARealisticPulse) {
   TimeNs last_t = t.clock.Now();
   // Sample the status register through the polling path for one second.
   while (t.clock.Now() < kNsPerSecond) {
-    const uint8_t v = PortIn8(pc::kInputStatus1Port) & pc::kStatusVerticalRetrace;
+    const uint8_t v = PortIn8(platform::kInputStatus1Port) & platform::kStatusVerticalRetrace;
     if (last) high_ns += t.clock.Now() - last_t;
     if (v && !last) ++rises;
     last = v;

@@ -2,7 +2,7 @@
 // of 35 ms, and a 21-frame slide of the display start.
 #include <benchmark/benchmark.h>
 
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"
 

@@ -10,9 +10,9 @@ namespace screen {
 PicturesState pictures;
 
 namespace {
-constexpr uint8_t kRetraceBit = platform::pc::kStatusVerticalRetrace;
-constexpr uint16_t kInputStatusPort = platform::pc::kInputStatus1Port;
-constexpr uint16_t kCrtcPort = platform::pc::kCrtcIndexPort;
+constexpr uint8_t kRetraceBit = platform::kStatusVerticalRetrace;
+constexpr uint16_t kInputStatusPort = platform::kInputStatus1Port;
+constexpr uint16_t kCrtcPort = platform::kCrtcIndexPort;
 constexpr uint16_t kSlideLines = 400;
 constexpr uint16_t kSlideStep = 20;
 }  // namespace

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/test_machine.h"
+#include "platform/runtime/console.h"
+#include "platform/testing/test_machine.h"
 #include "screen/effects.h"
 
 namespace screen {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 #include "screen/pictures/pictures.h"
 
 namespace screen {
@@ -61,7 +61,7 @@ TEST(Pictures, SetScrollLineWritesStartAndPreset) {
     EXPECT_EQ(t.pc.vga.StartAddress(), c.start) << c.line;
     EXPECT_EQ(t.pc.vga.PresetRowScan(), c.preset) << c.line;
     // It returns when the retrace it waited for has ended.
-    EXPECT_FALSE(platform::pc::RetraceStatusAt(t.clock.Now()) & platform::pc::kStatusVerticalRetrace);
+    EXPECT_FALSE(platform::pc::RetraceStatusAt(t.clock.Now()) & platform::kStatusVerticalRetrace);
   }
 }
 

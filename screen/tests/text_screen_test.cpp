@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
-#include "platform/test_machine.h"
+#include "platform/runtime/console.h"
+#include "platform/testing/test_machine.h"
 #include "screen/text_screen.h"
 
 namespace screen {
@@ -59,7 +59,7 @@ TEST(TextScreen, WaitVerticalRetraceReturnsAtOnceDuringARetrace) {
   platform::TestMachine t;
   WaitVerticalRetrace();
   const platform::TimeNs in_retrace = t.clock.Now();
-  EXPECT_TRUE(platform::pc::RetraceStatusAt(in_retrace) & platform::pc::kStatusVerticalRetrace);
+  EXPECT_TRUE(platform::pc::RetraceStatusAt(in_retrace) & platform::kStatusVerticalRetrace);
   WaitVerticalRetrace();
   EXPECT_LT(t.clock.Now() - in_retrace, 100'000);  // within the same retrace, not a frame later
   // Once the retrace is over, the next wait takes most of a frame.

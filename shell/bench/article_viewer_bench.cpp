@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/scratch_directory.h"
-#include "platform/test_machine.h"
+#include "platform/testing/scratch_directory.h"
+#include "platform/testing/test_machine.h"
 #include "screen/ansi.h"
 #include "shell/article_viewer.h"
 #include "shell/magazine_file.h"

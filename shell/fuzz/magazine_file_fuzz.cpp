@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 #include "screen/ansi.h"
 #include "shell/article_viewer.h"
 #include "shell/magazine_file.h"

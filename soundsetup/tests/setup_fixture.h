@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/scratch_directory.h"
-#include "platform/test_machine.h"
+#include "platform/runtime/console.h"
+#include "platform/testing/scratch_directory.h"
+#include "platform/testing/test_machine.h"
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"
 #include "screen/text_screen.h"

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 #include "screen/pictures/pictures.h"
 #include "tools/commands.h"
 #include "tools/picture_view.h"

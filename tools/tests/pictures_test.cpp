@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/test_machine.h"
+#include "platform/testing/test_machine.h"
 #include "screen/ansi.h"
 #include "screen/text_screen.h"
 #include "shell/main_menu.h"

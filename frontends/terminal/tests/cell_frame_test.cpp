@@ -15,14 +15,14 @@ void Put(Vga& vga, int canvas_row, int column, uint8_t code, uint8_t attr) {
 }
 
 void SetStart(Vga& vga, uint16_t cells, uint8_t preset_row_scan) {
-  vga.crtc[platform::pc::kCrtcStartAddressHigh] = static_cast<uint8_t>(cells >> 8);
-  vga.crtc[platform::pc::kCrtcStartAddressLow] = static_cast<uint8_t>(cells);
-  vga.crtc[platform::pc::kCrtcPresetRowScan] = preset_row_scan;
+  vga.crtc[platform::kCrtcStartAddressHigh] = static_cast<uint8_t>(cells >> 8);
+  vga.crtc[platform::kCrtcStartAddressLow] = static_cast<uint8_t>(cells);
+  vga.crtc[platform::kCrtcPresetRowScan] = preset_row_scan;
 }
 
 void SetCursor(Vga& vga, uint16_t cells) {
-  vga.crtc[platform::pc::kCrtcCursorLocationHigh] = static_cast<uint8_t>(cells >> 8);
-  vga.crtc[platform::pc::kCrtcCursorLocationLow] = static_cast<uint8_t>(cells);
+  vga.crtc[platform::kCrtcCursorLocationHigh] = static_cast<uint8_t>(cells >> 8);
+  vga.crtc[platform::kCrtcCursorLocationLow] = static_cast<uint8_t>(cells);
 }
 
 TEST(CellFrame, ColoursComeThroughTheAttributePaletteAndTheDac) {
@@ -107,9 +107,9 @@ TEST(CellFrame, PlacesShowsAndHidesTheCursor) {
   EXPECT_TRUE(f.cursor_shown);
   EXPECT_EQ(f.cursor_column, 7);
   EXPECT_EQ(f.cursor_row, 5);
-  vga.crtc[platform::pc::kCrtcCursorStart] |= 0x20;  // cursor off
+  vga.crtc[platform::kCrtcCursorStart] |= 0x20;  // cursor off
   EXPECT_FALSE(CaptureFrame(vga, 0).cursor_shown);
-  vga.crtc[platform::pc::kCrtcCursorStart] &= ~0x20;
+  vga.crtc[platform::kCrtcCursorStart] &= ~0x20;
   SetCursor(vga, 40);  // above the display start
   EXPECT_FALSE(CaptureFrame(vga, 0).cursor_shown);
   SetCursor(vga, 80 + 25 * 80);  // just below the page

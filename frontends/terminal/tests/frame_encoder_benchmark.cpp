@@ -10,8 +10,8 @@
 #include "frontends/terminal/cell_frame.h"
 #include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/terminal_frontend.h"
-#include "platform/bios.h"
-#include "platform/test_machine.h"
+#include "platform/bios/bios.h"
+#include "platform/testing/test_machine.h"
 #include "screen/pictures/pictures.h"
 
 namespace frontends::terminal {

@@ -8,8 +8,8 @@
 
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
-#include "platform/bios.h"
-#include "platform/console.h"
+#include "platform/bios/bios.h"
+#include "platform/runtime/console.h"
 #include "platform/platform.h"
 
 namespace {

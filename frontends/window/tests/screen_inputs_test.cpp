@@ -20,10 +20,10 @@ void PutText(Vga& vga, int cell, const char* text, uint8_t attr) {
 }
 
 void SetCursor(Vga& vga, uint16_t cell, bool enabled) {
-  vga.crtc[platform::pc::kCrtcCursorLocationHigh] = cell >> 8;
-  vga.crtc[platform::pc::kCrtcCursorLocationLow] = cell & 0xFF;
-  vga.crtc[platform::pc::kCrtcCursorStart] = static_cast<uint8_t>(enabled ? 14 : 0x20 | 14);
-  vga.crtc[platform::pc::kCrtcCursorEnd] = 15;
+  vga.crtc[platform::kCrtcCursorLocationHigh] = cell >> 8;
+  vga.crtc[platform::kCrtcCursorLocationLow] = cell & 0xFF;
+  vga.crtc[platform::kCrtcCursorStart] = static_cast<uint8_t>(enabled ? 14 : 0x20 | 14);
+  vga.crtc[platform::kCrtcCursorEnd] = 15;
 }
 
 Image Render(const Vga& vga, uint64_t frame) {
@@ -59,13 +59,13 @@ TEST(ScreenInputsTest, EveryChangeThatShowsChangesTheInputsAndNoOtherDoes) {
       {"row 26 out of view", [](Vga& v) { v.memory[25 * 160] = 'X'; }, false},
       {"row 26 brought in by the preset row scan",
        [](Vga& v) {
-         v.crtc[platform::pc::kCrtcPresetRowScan] = 4;
+         v.crtc[platform::kCrtcPresetRowScan] = 4;
          v.memory[25 * 160 + 2] = 'X';
        },
        true},
       {"row 200 of the canvas", [](Vga& v) { v.memory[200 * 160] = 'X'; }, false},
-      {"the display start", [](Vga& v) { v.crtc[platform::pc::kCrtcStartAddressLow] = 80; }, true},
-      {"the preset row scan", [](Vga& v) { v.crtc[platform::pc::kCrtcPresetRowScan] = 1; }, true},
+      {"the display start", [](Vga& v) { v.crtc[platform::kCrtcStartAddressLow] = 80; }, true},
+      {"the preset row scan", [](Vga& v) { v.crtc[platform::kCrtcPresetRowScan] = 1; }, true},
       {"a DAC register of a text colour (7 -> 7)", [](Vga& v) { v.dac[7] = {63, 0, 0}; }, true},
       {"a DAC register of the background (1 -> 1)", [](Vga& v) { v.dac[1] = {0, 63, 0}; }, true},
       {"a DAC register no text colour uses", [](Vga& v) { v.dac[100] = {63, 63, 63}; }, false},
@@ -99,7 +99,7 @@ TEST(ScreenInputsTest, EveryChangeThatShowsChangesTheInputsAndNoOtherDoes) {
 TEST(ScreenInputsTest, ChangedAreasAreTheChangedCellsOfEachRow) {
   Vga vga;
   Fill(vga);
-  vga.crtc[platform::pc::kCrtcPresetRowScan] = 3;
+  vga.crtc[platform::kCrtcPresetRowScan] = 3;
   const ScreenInputs before = Read(vga, 0);
   std::vector<ScreenArea> areas;
   ChangedAreas(before, before, areas);

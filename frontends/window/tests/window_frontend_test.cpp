@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "frontends/vga_renderer.h"
-#include "platform/bios.h"
-#include "platform/console.h"
-#include "platform/test_machine.h"
+#include "platform/bios/bios.h"
+#include "platform/runtime/console.h"
+#include "platform/testing/test_machine.h"
 
 namespace frontends::window {
 namespace {
@@ -36,7 +36,7 @@ class WindowFrontendTest : public ::testing::Test {
       cell[1] = attr;
     }
   }
-  void HideCursor() { t.pc.vga.crtc[platform::pc::kCrtcCursorStart] |= 0x20; }
+  void HideCursor() { t.pc.vga.crtc[platform::kCrtcCursorStart] |= 0x20; }
   // Everything the picture depends on, away from the defaults: text, a blinking word, the
   // cursor, a changed colour, and the display start between two rows.
   static void DrawTestScreen(platform::Machine& pc) {
@@ -44,8 +44,8 @@ class WindowFrontendTest : public ::testing::Test {
     PutText(pc, 10, 2, "\xC9\xCD\xCD\xBB blink", 0x8E);
     PutText(pc, 1, 26, "row 26 half in view", 0x4F);
     pc.vga.dac[pc.vga.attribute_palette[4]] = {10, 20, 30};
-    pc.vga.crtc[platform::pc::kCrtcPresetRowScan] = 6;
-    pc.vga.crtc[platform::pc::kCrtcCursorLocationLow] = 3;
+    pc.vga.crtc[platform::kCrtcPresetRowScan] = 6;
+    pc.vga.crtc[platform::kCrtcCursorLocationLow] = 3;
   }
   void PushKey(SDL_Keycode key, uint16_t mod) {
     SDL_Event e{};
@@ -123,12 +123,12 @@ TEST_F(WindowFrontendTest, ShowsTheDisplayStartAndThePresetRowScanWrittenInsideT
   // retrace, the preset row scan (4) inside it.
   platform::RunProgram([] {
     using namespace platform;
-    PortOut16(pc::kCrtcIndexPort, pc::kCrtcStartAddressHigh);
-    PortOut16(pc::kCrtcIndexPort, 80 << 8 | pc::kCrtcStartAddressLow);
-    while (!(PortIn8(pc::kInputStatus1Port) & pc::kStatusVerticalRetrace)) {
+    PortOut16(platform::kCrtcIndexPort, platform::kCrtcStartAddressHigh);
+    PortOut16(platform::kCrtcIndexPort, 80 << 8 | platform::kCrtcStartAddressLow);
+    while (!(PortIn8(platform::kInputStatus1Port) & platform::kStatusVerticalRetrace)) {
     }
-    PortOut16(pc::kCrtcIndexPort, 4 << 8 | pc::kCrtcPresetRowScan);
-    while (PortIn8(pc::kInputStatus1Port) & pc::kStatusVerticalRetrace) {
+    PortOut16(platform::kCrtcIndexPort, 4 << 8 | platform::kCrtcPresetRowScan);
+    while (PortIn8(platform::kInputStatus1Port) & platform::kStatusVerticalRetrace) {
     }
     Delay(5);
   });

@@ -1,0 +1,57 @@
+// The model's one clock: virtual for tests and recordings, real for a person at the keyboard.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "platform/model_time.h"
+
+namespace platform {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // The present moment of the model.
+  virtual TimeNs Now() const = 0;
+  // Bus time spent by a hardware access. The virtual clock moves on by it; real time
+  // passes by itself, so the real clock ignores it.
+  virtual void Spend(TimeNs ns) = 0;
+  // Nothing happens in the model before `deadline`. The virtual clock jumps there; the real
+  // clock sleeps, and may return early when the host has fed input into the model.
+  virtual void WaitUntil(TimeNs deadline) = 0;
+  virtual bool IsVirtual() const = 0;
+};
+
+class VirtualClock final : public Clock {
+ public:
+  TimeNs Now() const override { return now_; }
+  void Spend(TimeNs ns) override { now_ += ns; }
+  void WaitUntil(TimeNs deadline) override {
+    if (deadline > now_) now_ = deadline;
+  }
+  bool IsVirtual() const override { return true; }
+
+ private:
+  TimeNs now_ = 0;
+};
+
+class RealClock final : public Clock {
+ public:
+  // How the host sleeps until a deadline; a front-end replaces it with a wait that also
+  // reads its input (and returns as soon as it has fed a key into the model).
+  using Sleeper = std::function<void(TimeNs deadline_from_start, std::chrono::steady_clock::time_point at)>;
+
+  RealClock();
+  TimeNs Now() const override;
+  void Spend(TimeNs) override {}
+  void WaitUntil(TimeNs deadline) override;
+  bool IsVirtual() const override { return false; }
+  void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  Sleeper sleeper_;
+};
+
+}  // namespace platform

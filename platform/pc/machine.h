@@ -1,0 +1,110 @@
+// The PC under the magazine: its hardware blocks, the BIOS and DOS state they need, the
+// run-time library's console, one clock, and the delivery of interrupts at safe points.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/interrupts.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/cmos.h"
+#include "platform/pc/dos_clock.h"
+#include "platform/pc/dos_files.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/pic.h"
+#include "platform/pc/pit.h"
+#include "platform/pc/sound_output.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/vga.h"
+#include "platform/platform.h"
+#include "platform/runtime/console_state.h"
+
+namespace platform {
+
+// Bus time of one ISA port access, and of a BIOS or DOS service call.
+constexpr TimeNs kPortAccessNs = 1'000;
+constexpr TimeNs kServiceCallNs = 4'000;
+
+class Machine {
+ public:
+  explicit Machine(Clock& clock);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Clock& clock;
+  pc::Vga vga;
+  pc::Keyboard keyboard;
+  pc::Pit pit;
+  pc::Pic pic;
+  pc::Cmos cmos;
+  pc::Speaker speaker;
+  pc::SoundOutput sound_output;
+  pc::DosClock dos_clock;
+  pc::DosFiles dos_files;
+  std::array<uint8_t, 256> bios_data{};  // segment 0040h
+  std::array<InterruptHandler, 256> vectors{};
+  bool interrupt_flag = true;
+  ProcessorClass processor = ProcessorClass::k80386;
+  ConsoleState console;
+
+  // A hardware access or service call of the main flow: it costs bus time, and it is a safe
+  // point where due events happen and a pending interrupt is delivered.
+  void Access(TimeNs cost);
+  // A status read in a loop (the retrace bit, a key test). The same answer again and again
+  // means the caller waits for a change, so the clock goes on to just before the next event.
+  uint8_t Poll(int source, const std::function<uint8_t()>& read);
+  // Nothing to do until the next event (HLT).
+  void WaitForEvent();
+  // Let `ns` of model time pass, handling every event at its moment (the console's Delay).
+  void IdleFor(TimeNs ns);
+  // Runs a handler as an interrupt: flags pushed, interrupts off, flags restored on return.
+  void CallInterrupt(InterruptHandler handler);
+
+  // Host events: `fn` runs at the safe point at or after `at`.
+  void At(TimeNs at, std::function<void()> fn);
+  // Observers called at the end of every vertical retrace, when the next frame's picture is
+  // fixed: the card took the display start when the retrace began and takes the preset row
+  // scan now, and programs write the latter inside the retrace. One call per frame, frames
+  // skipped when a real-clock wait overran several. The machine wakes for them only.
+  void OnRetrace(std::function<void()> fn) { retrace_hooks_.push_back(std::move(fn)); }
+  uint64_t frame() const { return frame_; }
+
+  uint16_t BiosWord(uint16_t offset) const;
+  // Copies the video mode's geometry into the BIOS data area.
+  void SyncModeData();
+  void SetBiosWord(uint16_t offset, uint16_t value);
+
+ private:
+  struct HostEvent {
+    TimeNs at;
+    uint64_t order;
+    std::function<void()> fn;
+  };
+
+  void Service();
+  TimeNs NextEvent(bool status_changes) const;
+  void IdleUntilNextEvent(bool status_changes);
+
+  uint64_t frame_ = 0;         // retraces begun so far
+  uint64_t hooked_frame_ = 0;  // the frame whose retrace end the hooks wait for
+  std::vector<std::function<void()>> retrace_hooks_;
+  std::vector<HostEvent> host_events_;
+  uint64_t host_event_order_ = 0;
+  int poll_source_ = 0;
+  uint8_t poll_value_ = 0;
+  int poll_repeats_ = 0;
+  static constexpr int kSpinReads = 8;
+};
+
+// The machine that the platform's services and the BIOS act on: one at a time, bound by the
+// host (a run, a test) before the program starts.
+void Bind(Machine& machine);
+Machine& machine();
+
+// Poll sources.
+constexpr int kPollInputStatus = 1;
+constexpr int kPollKeyboard = 2;
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#include "tools/mod_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "music/player.h"
+
+namespace music {
+
+namespace {
+
+constexpr size_t kTitleBytes = 20;
+constexpr size_t kSampleHeaderBytes = 30;
+constexpr size_t kSongLengthAt = 950;
+constexpr size_t kRestartAt = 951;
+constexpr size_t kOrdersAt = 952;
+constexpr size_t kSignatureAt = 1080;
+constexpr int kModOrders = 128;
+// The kit's sample lengths are 16-bit.
+constexpr uint32_t kMaxSampleBytes = 65535;
+// The left, right, right, left channels of the Amiga.
+constexpr uint8_t kChannelPans[kModChannels] = {0x40, 0xC0, 0xC0, 0x40};
+// With those positions each side hears two channels at about 3/4 and two at 1/4 of their
+// level, together a little more than twice one channel; an amplification of 16 (half of
+// unity) keeps four channels at a peak of 127 inside the output.
+constexpr int kFullScaleAmplification = 16;
+constexpr int kFullScalePeak = 127;
+
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+struct SampleHeader {
+  const uint8_t* name;  // 22 bytes
+  uint32_t length;      // bytes
+  int finetune;         // -8..7
+  uint8_t volume;
+  uint32_t repeat_start;   // bytes
+  uint32_t repeat_length;  // bytes
+};
+
+SampleHeader ReadSampleHeader(const uint8_t* p) {
+  const int nibble = p[24] & 0x0F;
+  return {p, Be16(p + 22) * 2u, nibble < 8 ? nibble : nibble - 16, std::min<uint8_t>(p[25], 64), Be16(p + 26) * 2u,
+          Be16(p + 28) * 2u};
+}
+
+std::string Printable(std::span<const uint8_t> bytes) {
+  std::string out;
+  for (uint8_t b : bytes) {
+    if (b >= 0x20 && b < 0x7F) {
+      out += static_cast<char>(b);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// The extended commands the kit does not play, by their high nibble.
+const char* UnplayedExtended(int hi) {
+  switch (hi) {
+    case 0x0: return "E0x (filter)";
+    case 0x3: return "E3x (glissando)";
+    case 0x4: return "E4x (vibrato waveform)";
+    case 0x6: return "E6x (pattern loop)";
+    case 0x7: return "E7x (tremolo waveform)";
+    case 0x8: return "E8x";
+    case 0xE: return "EEx (pattern delay)";
+    case 0xF: return "EFx (invert loop)";
+    default: return nullptr;
+  }
+}
+
+PatternRows ReadPattern(const uint8_t* p, std::set<std::string>& unplayed) {
+  PatternRows rows{};
+  for (int r = 0; r < kPatternRows; ++r) {
+    for (int n = 0; n < kModChannels; ++n, p += 4) {
+      PatternCell& c = rows[r][n];
+      const int period = (p[0] & 0x0F) << 8 | p[1];
+      c.note = period != 0 ? static_cast<uint8_t>(ModPeriodNote(period)) : 0;
+      c.instrument = static_cast<uint8_t>((p[0] & 0xF0) | p[2] >> 4);
+      c.command = p[2] & 0x0F;
+      c.parameter = p[3];
+      if (c.command == 0xE) {
+        if (const char* name = UnplayedExtended(c.parameter >> 4)) unplayed.insert(name);
+      }
+      if (c.command == 0xF && c.parameter == 0) unplayed.insert("F00 (end of song)");
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+int ModPeriodNote(int period) {
+  if (period <= 0) return 0;
+  const double semitones = 12.0 * std::log2(static_cast<double>(kMiddleCPeriod) / period);
+  return std::clamp(kMiddleCNote + static_cast<int>(std::lround(semitones)), 1, kLastNote);
+}
+
+uint16_t ModFinetuneRate(int finetune) {
+  return static_cast<uint16_t>(std::lround(8363.0 * std::exp2(std::clamp(finetune, -8, 7) / 96.0)));
+}
+
+ModConversion ConvertMod(std::span<const uint8_t> bytes) {
+  ModConversion result;
+  if (bytes.size() < kModHeaderBytes) {
+    result.error = "too short for a ProTracker module: " + std::to_string(bytes.size()) + " bytes, the header alone is " +
+                   std::to_string(kModHeaderBytes);
+    return result;
+  }
+  const std::span<const uint8_t> signature = bytes.subspan(kSignatureAt, 4);
+  if (std::memcmp(signature.data(), "M.K.", 4) != 0) {
+    result.error = "not a 4-channel ProTracker module: signature \"" + Printable(signature) +
+                   "\" at offset 1080, \"M.K.\" expected";
+    return result;
+  }
+  const int song_length = bytes[kSongLengthAt];
+  if (song_length < 1 || song_length > kModOrders) {
+    result.error = "song length " + std::to_string(song_length) + " is not 1..128";
+    return result;
+  }
+  int patterns = 0;
+  for (int k = 0; k < kModOrders; ++k) {
+    const int entry = bytes[kOrdersAt + k];
+    if (entry >= kModulePatterns) {
+      result.error = "order position " + std::to_string(k) + " names pattern " + std::to_string(entry) +
+                     "; patterns are numbered 0..127";
+      return result;
+    }
+    patterns = std::max(patterns, entry + 1);
+  }
+  const size_t samples_at = kModHeaderBytes + patterns * kModPatternBytes;
+  if (samples_at > bytes.size()) {
+    result.error = std::to_string(patterns) + " patterns need " + std::to_string(samples_at) +
+                   " bytes up to the sample data, the file has " + std::to_string(bytes.size());
+    return result;
+  }
+
+  ModuleBuilder& builder = result.module.emplace();
+  SongHeader& song = builder.Song();
+  std::memcpy(song.Name, bytes.data(), kTitleBytes);
+  song.OrderCount = static_cast<uint16_t>(song_length);
+  song.ChannelCount = kModChannels;
+  song.Speed = 6;
+  song.Tempo = 125;
+  std::copy(std::begin(kChannelPans), std::end(kChannelPans), song.ChannelPan);
+  std::copy_n(bytes.data() + kOrdersAt, song_length, song.Orders);
+  const int restart = bytes[kRestartAt];
+  if (restart != 0 && restart < song_length) {
+    result.warnings.push_back("restart position " + std::to_string(restart) +
+                              " is not kept: the song starts again at position 0");
+  }
+
+  std::set<std::string> unplayed;
+  for (int k = 0; k < patterns; ++k) {
+    builder.AddPattern(PackPatternRows(ReadPattern(bytes.data() + kModHeaderBytes + k * kModPatternBytes, unplayed),
+                                       kModChannels));
+  }
+  for (const std::string& name : unplayed) result.warnings.push_back("command " + name + " is not played by the kit");
+
+  size_t at = samples_at;
+  int peak = 0;
+  for (int s = 0; s < kModSamples; ++s) {
+    const SampleHeader h = ReadSampleHeader(bytes.data() + kTitleBytes + s * kSampleHeaderBytes);
+    const std::string number = "sample " + std::to_string(s + 1);
+    uint32_t length = static_cast<uint32_t>(std::min<size_t>(h.length, bytes.size() - at));
+    if (length < h.length) {
+      result.warnings.push_back(number + ": " + std::to_string(length) + " of its " + std::to_string(h.length) +
+                                " bytes are in the file");
+    }
+    const uint32_t in_file = length;
+    if (length > kMaxSampleBytes) {
+      length = kMaxSampleBytes;
+      result.warnings.push_back(number + ": cut from " + std::to_string(in_file) + " to 65535 bytes");
+    }
+    std::vector<int8_t> data(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
+    at += in_file;
+    for (int8_t v : data) peak = std::max(peak, std::abs(int{v}));
+
+    ModuleInstrument record{};
+    std::memcpy(record.Name, h.name, sizeof record.Name);
+    record.Flags = kSampleSigned;
+    record.Volume = h.volume;
+    record.MiddleCRate = ModFinetuneRate(h.finetune);
+    // A repeat of one word is ProTracker's "no loop".
+    const uint32_t loop_end = std::min(h.repeat_start + h.repeat_length, length);
+    if (h.repeat_length > 2 && loop_end > h.repeat_start) {
+      record.Flags |= kSampleLoop;
+      record.LoopStart = h.repeat_start;
+      record.LoopEnd = loop_end;
+    }
+    builder.AddInstrument(record, std::move(data));
+  }
+  // Quieter samples leave headroom that the amplification takes up, to at most 255.
+  song.Amplification = static_cast<uint8_t>(peak == 0 ? kFullScaleAmplification
+                                                      : std::min(255, kFullScaleAmplification * kFullScalePeak / peak));
+  return result;
+}
+
+}  // namespace music

@@ -1,0 +1,38 @@
+// The MOD converter: a 4-channel ProTracker module ("M.K.", 31 samples) turned into a
+// MusicModule that the kit plays like the original. Periods become the nearest note, the
+// sample's finetune becomes its middle-C rate, the effects keep their numbers and
+// parameters, and the song starts at speed 6, tempo 125 with the channels left, right,
+// right, left.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "music/module_format/module_writer.h"
+
+namespace music {
+
+// Bytes before the first pattern: title, 31 sample headers, song length, restart byte,
+// order table and signature.
+constexpr size_t kModHeaderBytes = 1084;
+constexpr int kModSamples = 31;
+constexpr int kModChannels = 4;
+constexpr size_t kModPatternBytes = 64 * 4 * 4;
+
+struct ModConversion {
+  std::optional<ModuleBuilder> module;  // none when the bytes are refused
+  std::string error;                    // why they were refused
+  std::vector<std::string> warnings;    // what the converted module plays differently
+};
+
+// The nearest note 1..96 to a MOD period (428 = note 49, 12 semitones to the octave).
+int ModPeriodNote(int period);
+// 8363 Hz moved by a finetune of -8..7 eighths of a semitone.
+uint16_t ModFinetuneRate(int finetune);
+
+ModConversion ConvertMod(std::span<const uint8_t> bytes);
+
+}  // namespace music

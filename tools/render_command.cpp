@@ -1,0 +1,112 @@
+#include "tools/render_command.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "music/kit.h"
+#include "music/module_format/loader.h"
+#include "frontends/audio/wav_sink.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr platform::TimeNs kPollIntervalNs = platform::kNsPerSecond / 80;  // the magazine's 80 Hz
+
+struct RenderOptions {
+  std::string module_path;
+  std::string wav_path;
+  int card = soundsetup::CardSoundBlaster16;
+  int rate_hz = 44100;
+  double seconds = 30.0;
+};
+
+int Usage() {
+  std::fprintf(stderr, "usage: molvane2-tool render FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]\n");
+  return 2;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+bool ParseOptions(int argc, char** argv, RenderOptions& options) {
+  if (argc < 3) return false;
+  options.module_path = argv[1];
+  options.wav_path = argv[2];
+  for (int i = 3; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (i + 1 >= argc) return false;
+    const std::string_view value = argv[++i];
+    bool ok = false;
+    if (name == "--card") ok = ParseNumber(value, options.card) && options.card >= 0 && options.card <= 255;
+    else if (name == "--rate") ok = ParseNumber(value, options.rate_hz) && options.rate_hz > 0 && options.rate_hz <= 65535;
+    else if (name == "--seconds") ok = ParseNumber(value, options.seconds) && options.seconds >= 0;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunRenderCommand(int argc, char** argv) {
+  RenderOptions options;
+  if (!ParseOptions(argc, argv, options)) return Usage();
+
+  soundsetup::SoundCardConfig config;
+  config.CardType = static_cast<uint8_t>(options.card);
+  config.SampleRate = static_cast<uint16_t>(options.rate_hz);
+  if (music::DescribeCard(config).silent) {
+    std::fprintf(stderr, "render: card %d is the silent device, which plays nothing\n", options.card);
+    return 1;
+  }
+
+  // The loader finds the module by its DOS name in the current directory.
+  const std::filesystem::path wav = std::filesystem::absolute(options.wav_path);
+  const std::filesystem::path module_path = std::filesystem::absolute(options.module_path);
+  std::error_code error;
+  std::filesystem::current_path(module_path.parent_path(), error);
+  if (error) {
+    std::fprintf(stderr, "render: cannot enter %s\n", module_path.parent_path().c_str());
+    return 1;
+  }
+
+  platform::VirtualClock clock;
+  platform::Machine pc{clock};
+  platform::Bind(pc);
+  pc.sound_output.SetSink(std::make_unique<frontends::audio::WavSink>(wav.string()));
+  if (music::KitInit(config)) {
+    std::fprintf(stderr, "render: the card cannot start at %d Hz, or %s cannot be written\n", options.rate_hz,
+                 wav.c_str());
+    return 1;
+  }
+  music::MusicModule* module = music::LoadModule(module_path.filename().string(), 0);
+  if (module == nullptr) {
+    std::fprintf(stderr, "render: cannot load %s (module error %u)\n", module_path.c_str(),
+                 static_cast<unsigned>(music::loader.ModuleError));
+    music::KitDone();
+    return 1;
+  }
+  const int channels = std::min<int>(module->Song.ChannelCount, music::kKitVoices);
+  music::KitSetVoices(static_cast<uint16_t>(std::max(6, channels)), module->Song.Amplification);
+  music::KitPlayMusic(module);
+  const auto end = static_cast<platform::TimeNs>(options.seconds * platform::kNsPerSecond);
+  for (platform::TimeNs t = 0; t < end; t = std::min(end, t + kPollIntervalNs)) {
+    clock.WaitUntil(t);
+    music::KitPoll();
+  }
+  clock.WaitUntil(end);
+  music::KitPoll();
+  music::KitStopMusic();
+  music::FreeModule(module);
+  music::KitDone();
+  return 0;
+}
