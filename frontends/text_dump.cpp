@@ -5,43 +5,44 @@
 namespace frontends {
 namespace {
 
-constexpr int kCellsInMemory = static_cast<int>(platform::pc::kTextMemoryBytes / 2);
+platform::pc::DisplayedFrame Now(const platform::Machine& machine) {
+  return platform::pc::ScanOut(machine.vga, machine.frame(), platform::pc::FrameColours::kCurrent);
+}
 
-// Calls fn(cell index, column) for every cell of the visible page, and ends each row.
+// Calls fn(cell, column) for every cell of the mode's rows, and ends each row.
 template <typename CellFn, typename RowEndFn>
-void ForEachVisibleCell(const platform::pc::Vga& vga, CellFn cell_fn, RowEndFn row_end_fn) {
-  for (int row = 0; row < vga.rows; ++row) {
+void ForEachVisibleCell(const platform::pc::DisplayedFrame& frame, CellFn cell_fn, RowEndFn row_end_fn) {
+  for (int row = 0; row < frame.rows; ++row) {
     for (int column = 0; column < platform::pc::kColumns; ++column)
-      cell_fn((vga.StartAddress() + row * platform::pc::kColumns + column) % kCellsInMemory, column);
+      cell_fn(frame.cell((row * platform::pc::kColumns + column) % frame.cell_count()), column);
     row_end_fn();
   }
 }
 
 }  // namespace
 
-std::string VisiblePageText(const platform::Machine& machine) {
-  const platform::pc::Vga& vga = machine.vga;
+std::string VisiblePageText(const platform::pc::DisplayedFrame& frame) {
   std::string text;
   ForEachVisibleCell(
-      vga, [&](int cell, int) { AppendUtf8(text, Cp437ToUnicode(vga.memory[cell * 2])); },
-      [&] { text += '\n'; });
+      frame, [&](const uint8_t* cell, int) { AppendUtf8(text, Cp437ToUnicode(cell[0])); }, [&] { text += '\n'; });
   return text;
 }
 
-std::string VisiblePageAttributes(const platform::Machine& machine) {
+std::string VisiblePageAttributes(const platform::pc::DisplayedFrame& frame) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const platform::pc::Vga& vga = machine.vga;
   std::string text;
   ForEachVisibleCell(
-      vga,
-      [&](int cell, int column) {
-        const uint8_t attr = vga.memory[cell * 2 + 1];
+      frame,
+      [&](const uint8_t* cell, int column) {
         if (column > 0) text += ' ';
-        text += kHex[attr >> 4];
-        text += kHex[attr & 15];
+        text += kHex[cell[1] >> 4];
+        text += kHex[cell[1] & 15];
       },
       [&] { text += '\n'; });
   return text;
 }
+
+std::string VisiblePageText(const platform::Machine& machine) { return VisiblePageText(Now(machine)); }
+std::string VisiblePageAttributes(const platform::Machine& machine) { return VisiblePageAttributes(Now(machine)); }
 
 }  // namespace frontends

@@ -4,14 +4,18 @@
 #include <string>
 
 #include "platform/pc/machine.h"
+#include "platform/pc/scan_out.h"
 
 namespace frontends {
 
-// The visible rows (vga.rows of them, from the display start address), each as 80
-// characters in UTF-8 through code page 437, trailing spaces kept, '\n' after each row.
+// The mode's rows from the display start, each as 80 characters in UTF-8 through code page
+// 437, trailing spaces kept, '\n' after each row.
+std::string VisiblePageText(const platform::pc::DisplayedFrame& frame);
+// The attributes of the same rows: 80 two-digit upper-case hex numbers a row, separated by
+// spaces, '\n' after each row.
+std::string VisiblePageAttributes(const platform::pc::DisplayedFrame& frame);
+// Both of the machine's screen at this moment.
 std::string VisiblePageText(const platform::Machine& machine);
-// The attributes of the same rows: 80 two-digit upper-case hex numbers a row, separated
-// by spaces, '\n' after each row.
 std::string VisiblePageAttributes(const platform::Machine& machine);
 
 }  // namespace frontends

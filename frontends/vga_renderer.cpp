@@ -8,12 +8,7 @@
 namespace frontends {
 namespace {
 
-constexpr int kCellsInMemory = static_cast<int>(platform::pc::kTextMemoryBytes / 2);  // 16384
 constexpr int kMaxCharHeight = 16;
-
-// The attribute blink runs at frame rate / 32, the cursor at frame rate / 16, both half on.
-constexpr bool AttributeBlinkOn(uint64_t frame) { return (frame / 16) % 2 == 0; }
-constexpr bool CursorBlinkOn(uint64_t frame) { return (frame / 8) % 2 == 0; }
 
 using Rgb8 = std::array<uint8_t, 3>;
 
@@ -37,27 +32,24 @@ uint16_t GlyphLine(int char_height, uint8_t code, int line) {
 
 Image RenderScreen(const platform::Machine& machine) {
   Image image;
-  RenderScreen(machine.vga, machine.frame(), image);
+  RenderFrame(platform::pc::ScanOut(machine.vga, machine.frame(), platform::pc::FrameColours::kCurrent), image);
   return image;
 }
 
-void RenderScreen(const platform::pc::Vga& vga, uint64_t frame, Image& image) {
+void RenderFrame(const platform::pc::DisplayedFrame& frame, Image& image) {
   image.width = kScreenWidth;
   image.height = kScreenHeight;
   image.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
-  RenderScreenArea(vga, frame, vga.CurrentTextColours(), image, ScreenArea{});
+  RenderFrameArea(frame, image, ScreenArea{});
 }
 
-void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, const platform::pc::TextColours& text_colours,
-                      Image& image, const ScreenArea& area) {
-  const std::array<Rgb8, 16> colours = To8Bit(text_colours);
-  const int char_height = std::max(1, vga.char_height);
-  const int start = vga.StartAddress();
-  const bool blink_off = vga.blink_enabled && !AttributeBlinkOn(frame);
-  const bool cursor_shown = vga.CursorEnabled() && CursorBlinkOn(frame);
-  const int cursor_cell = vga.CursorAddress() % kCellsInMemory;
-  const int cursor_first = vga.CursorStartLine();
-  const int cursor_last = vga.CursorEndLine();  // an end past the cell bottom ends with the cell
+void RenderFrameArea(const platform::pc::DisplayedFrame& frame, Image& image, const ScreenArea& area) {
+  const std::array<Rgb8, 16> colours = To8Bit(frame.colours);
+  const int char_height = frame.char_height;
+  const int cell_count = frame.cell_count();
+  const int cursor_cell = frame.cursor_enabled && !frame.cursor_blink_off ? frame.CursorOffset() : -1;
+  const int cursor_first = frame.cursor_first;
+  const int cursor_last = frame.cursor_last;  // an end past the cell bottom ends with the cell
 
   const int first_line = std::clamp(area.first_line, 0, kScreenHeight);
   const int end_line = std::clamp(area.end_line, first_line, kScreenHeight);
@@ -65,19 +57,21 @@ void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, const platfo
   const int end_column = std::clamp(area.end_column, first_column, platform::pc::kColumns);
   for (int y = first_line; y < end_line; ++y) {
     uint8_t* out = image.rgb.data() + (static_cast<size_t>(y) * kScreenWidth + first_column * kGlyphWidth) * 3;
-    const int canvas_line = y + vga.PresetRowScan();
+    const int canvas_line = y + frame.preset_row_scan;
     const int row = canvas_line / char_height;
     const int line = canvas_line % char_height;
-    const bool cursor_line = cursor_shown && line >= cursor_first && line <= cursor_last;
+    const bool cursor_line = cursor_cell >= 0 && line >= cursor_first && line <= cursor_last;
     for (int column = first_column; column < end_column; ++column) {
-      const int cell = (start + row * platform::pc::kColumns + column) % kCellsInMemory;
-      const uint8_t code = vga.memory[cell * 2];
-      const uint8_t attr = vga.memory[cell * 2 + 1];
+      int index = row * platform::pc::kColumns + column;
+      if (index >= cell_count) index %= cell_count;  // a frame of all text memory wraps around it
+      const uint8_t* cell = frame.cell(index);
+      const uint8_t code = cell[0];
+      const uint8_t attr = cell[1];
       const int fg = attr & 15;
-      const int bg = vga.blink_enabled ? (attr >> 4) & 7 : attr >> 4;
+      const int bg = frame.blink_enabled ? (attr >> 4) & 7 : attr >> 4;
       uint16_t dots = GlyphLine(char_height, code, line);
-      if (blink_off && (attr & 0x80)) dots = 0;
-      if (cursor_line && cell == cursor_cell) dots = 0x1FF;
+      if (frame.attribute_blink_off && (attr & 0x80)) dots = 0;
+      if (cursor_line && index == cursor_cell) dots = 0x1FF;
       const Rgb8& ink = colours[fg];
       const Rgb8& paper = colours[bg];
       for (int dot = kGlyphWidth - 1; dot >= 0; --dot) {

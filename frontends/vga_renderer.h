@@ -1,18 +1,18 @@
 // Draws the model's colour text screen as the VGA shows it: 720x400 pixels, 80 columns of
-// 9-dot cells over 400 scan lines, from the display start address and preset row scan,
-// through the attribute palette and the DAC, with blinking text and the hardware cursor.
+// 9-dot cells over 400 scan lines, from one displayed frame (display start, preset row scan,
+// the colours through the attribute palette and the DAC, blinking text and the cursor).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/pc/machine.h"
-#include "platform/pc/vga.h"
+#include "platform/pc/scan_out.h"
 
 namespace frontends {
 
-constexpr int kScreenWidth = 720;   // 80 cells of 9 dots
-constexpr int kScreenHeight = 400;  // scan lines
+constexpr int kScreenWidth = 720;  // 80 cells of 9 dots
+constexpr int kScreenHeight = platform::pc::kScanLinesShown;
 
 struct Image {
   int width = 0, height = 0;
@@ -22,11 +22,6 @@ struct Image {
 // The DAC's 6-bit intensity as an 8-bit one, rounded: 0 -> 0, 63 -> 255.
 constexpr uint8_t DacTo8Bit(uint8_t v) { return static_cast<uint8_t>((v * 255 + 31) / 63); }
 
-// The screen at the machine's current frame.
-Image RenderScreen(const platform::Machine& machine);
-// The screen of `vga` at retrace count `frame` (the blink and cursor phases) in its current
-// colours, into `image`.
-void RenderScreen(const platform::pc::Vga& vga, uint64_t frame, Image& image);
 // A rectangle of the screen: scan lines [first_line, end_line) of cells [first_column, end_column).
 struct ScreenArea {
   int first_line = 0, end_line = kScreenHeight;
@@ -34,8 +29,11 @@ struct ScreenArea {
   bool operator==(const ScreenArea&) const = default;
 };
 
-// Only `area` of it in the text colours `colours`, into an `image` that already holds a screen.
-void RenderScreenArea(const platform::pc::Vga& vga, uint64_t frame, const platform::pc::TextColours& colours,
-                      Image& image, const ScreenArea& area);
+// The whole frame into `image`.
+void RenderFrame(const platform::pc::DisplayedFrame& frame, Image& image);
+// Only `area` of it, into an `image` that already holds a screen.
+void RenderFrameArea(const platform::pc::DisplayedFrame& frame, Image& image, const ScreenArea& area);
+// The screen of the machine at this moment: its frame count, the DAC as it is now.
+Image RenderScreen(const platform::Machine& machine);
 
 }  // namespace frontends

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/vga.h"
+#include "platform/pc/scan_out.h"
 
 namespace frontends::terminal {
 
@@ -30,23 +30,9 @@ struct CellFrame {
   const Cell& at(int column, int row) const { return cells[static_cast<size_t>(row) * platform::pc::kColumns + column]; }
 };
 
-// Everything CaptureFrame reads, for a cheap test whether a frame can differ from the last
-// one: the visible cells' bytes, the 16 text colours, geometry, cursor and blink phase.
-struct FrameInputs {
-  std::vector<uint8_t> page;
-  platform::pc::TextColours colours{};  // of the frame (Vga::frame_colours)
-  uint16_t start = 0, cursor = 0;
-  uint8_t preset_row_scan = 0, cursor_start = 0, cursor_end = 0;
-  int rows = 0, char_height = 0;
-  bool blink_enabled = false, blink_on = false;
-  bool operator==(const FrameInputs&) const = default;
-};
-void ReadFrameInputs(const platform::pc::Vga& vga, uint64_t frame, FrameInputs& inputs);
-
-// The page the card shows at retrace count `frame`: cells from the display start (whole rows;
-// a preset row scan of half a character or more counts as the next row), colours through the
-// attribute palette and the DAC, blinking cells blank in the off half of the blink period.
-CellFrame CaptureFrame(const platform::pc::Vga& vga, uint64_t frame);
-CellFrame CaptureFrame(const FrameInputs& inputs);
+// The page the frame shows: cells from the display start (whole rows; a preset row scan of
+// half a character or more counts as the next row), colours through the attribute palette and
+// the DAC, blinking cells blank in the off half of the blink period.
+CellFrame CaptureFrame(const platform::pc::DisplayedFrame& frame);
 
 }  // namespace frontends::terminal

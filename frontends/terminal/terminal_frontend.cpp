@@ -1,13 +1,13 @@
 #include "frontends/terminal/terminal_frontend.h"
 
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 
+#include "frontends/real_clock_waits.h"
 #include "frontends/terminal/cell_frame.h"
 #include "frontends/terminal/terminal_session.h"
 #include "platform/runtime/console.h"
@@ -29,19 +29,8 @@ TerminalFrontend::TerminalFrontend(platform::Machine& machine, ColourDepth depth
 
 void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
   waits_are_real_ = true;
-  // Wake-ups as exact as the kernel can make them (the default slack is 50 us).
-  prctl(PR_SET_TIMERSLACK, 1UL);
-  clock.SetSleeper([this](platform::TimeNs deadline, std::chrono::steady_clock::time_point at) {
-    if (!platform::pc::IsRetraceWait(deadline)) {
-      Sleep(at);
-      return;
-    }
-    // The vertical retrace lasts two scan lines (64 us): a late wake-up would miss it and
-    // the waiter would lose a whole frame. Sleep to just before it, then watch the clock.
-    Sleep(at - platform::pc::kRetraceWakeMargin);
-    while (!halt_requested_ && std::chrono::steady_clock::now() < at) {
-    }
-  });
+  UseRealClockWaits(clock, [this](std::chrono::steady_clock::time_point until, bool) { return Sleep(until); },
+                    halt_requested_);
 }
 
 void TerminalFrontend::CheckSize() {
@@ -61,9 +50,9 @@ void TerminalFrontend::CheckSize() {
 
 void TerminalFrontend::OnRetrace() {
   // Most frames show what the last one showed: find that out without building cells.
-  ReadFrameInputs(machine_.vga, machine_.frame(), inputs_);
-  if (!TerminalSession::resized && terminal_columns_ > 0 && inputs_ == presented_) return;
-  std::swap(presented_, inputs_);
+  platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kLatched, scanned_);
+  if (!TerminalSession::resized && terminal_columns_ > 0 && scanned_ == presented_) return;
+  std::swap(presented_, scanned_);
   if (!draw_pending_) pending_since_ = std::chrono::steady_clock::now();
   draw_pending_ = true;
   if (!waits_are_real_) Draw();
@@ -108,7 +97,7 @@ void TerminalFrontend::Write(const std::string& bytes) {
   }
 }
 
-void TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
+bool TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
   using Clock = std::chrono::steady_clock;
   if (draw_pending_) {
     const Clock::time_point now = Clock::now();
@@ -119,15 +108,15 @@ void TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
     const Clock::time_point now = Clock::now();
     if (decoder_.Pending() && now >= escape_deadline_) {
       decoder_.Flush(keys_);
-      if (Deliver()) return;
+      if (Deliver()) return true;
     }
     if (halt_requested_ || now >= until) {
       // Nothing more to wait for, but look at the input once without blocking.
       if (!halt_requested_ && input_open_ && !input_idle) {
         pollfd p{input_fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) ReadInput();
+        if (poll(&p, 1, 0) > 0) return ReadInput() || halt_requested_;
       }
-      return;
+      return halt_requested_;
     }
     Clock::time_point wake = until;
     if (decoder_.Pending() && escape_deadline_ < wake) wake = escape_deadline_;
@@ -136,8 +125,8 @@ void TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
     pollfd p{input_fd_, POLLIN, 0};
     const int ready = ppoll(&p, input_open_ ? 1 : 0, &timeout, nullptr);
     input_idle = ready == 0;
-    if (ready > 0 && ReadInput()) return;
-    if (ready < 0 && errno == EINTR && TerminalSession::resized) return;  // redraw at the next retrace
+    if (ready > 0 && ReadInput()) return true;
+    if (ready < 0 && errno == EINTR && TerminalSession::resized) return false;  // redraw at the next retrace
   }
 }
 

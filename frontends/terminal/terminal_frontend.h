@@ -12,6 +12,7 @@
 #include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/key_decoder.h"
 #include "platform/pc/clock.h"
+#include "platform/pc/scan_out.h"
 #include "platform/pc/machine.h"
 
 namespace frontends::terminal {
@@ -44,7 +45,9 @@ class TerminalFrontend {
   // waiter miss the retrace; otherwise it is drawn at once.
   void OnRetrace();
   void Draw();
-  void Sleep(std::chrono::steady_clock::time_point until);
+  // Sleeps until `until` while reading the input; true when a key went into the model or the
+  // program is ending.
+  bool Sleep(std::chrono::steady_clock::time_point until);
   // Reads what the terminal has sent; true when a key went into the model.
   bool ReadInput();
   bool Deliver();
@@ -55,7 +58,7 @@ class TerminalFrontend {
   platform::Machine& machine_;
   int input_fd_, output_fd_;
   TerminalPicture shown_;
-  FrameInputs presented_, inputs_;  // what the last drawn frame came from, and the new one
+  platform::pc::DisplayedFrame presented_, scanned_;  // the frame drawn last, and the newest one
   KeyDecoder decoder_;
   std::vector<KeyWord> keys_;
   std::chrono::steady_clock::time_point escape_deadline_{};

@@ -15,7 +15,7 @@ void BM_RenderScreen(benchmark::State& state) {
   frontends::Image image;
   uint64_t frame = 0;
   for (auto _ : state) {
-    frontends::RenderScreen(t.pc.vga, frame++, image);
+    frontends::RenderFrame(platform::pc::ScanOut(t.pc.vga, frame++, platform::pc::FrameColours::kCurrent), image);
     benchmark::DoNotOptimize(image.rgb.data());
   }
   state.SetItemsProcessed(state.iterations());

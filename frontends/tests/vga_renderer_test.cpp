@@ -45,7 +45,7 @@ void SetCursor(Vga& vga, uint16_t cell, int first_line, int last_line, bool enab
 
 Image Render(const Vga& vga, uint64_t frame) {
   Image image;
-  RenderScreen(vga, frame, image);
+  RenderFrame(platform::pc::ScanOut(vga, frame, platform::pc::FrameColours::kCurrent), image);
   return image;
 }
 

@@ -3,13 +3,13 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <string_view>
 #include <thread>
 
 #include "frontends/glyphs.h"
+#include "frontends/real_clock_waits.h"
 #include "platform/runtime/console.h"
 
 namespace frontends::window {
@@ -74,7 +74,7 @@ bool IsWholeScreen(const std::vector<ScreenArea>& areas) { return areas.size() =
 
 WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options)
     : machine_(machine), options_(options) {
-  RenderScreen(machine_.vga, machine_.frame(), image_);
+  RenderFrame(platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kCurrent), image_);
   shown_ = image_;
   machine_.OnRetrace([this] { Present(); });
 }
@@ -149,33 +149,24 @@ void WindowFrontend::Close() {
 }
 
 void WindowFrontend::UseForWaits(platform::RealClock& clock) {
-  // Wake-ups as exact as the kernel can make them (the default slack is 50 us).
-  prctl(PR_SET_TIMERSLACK, 1UL);
   waits_read_events_ = true;
-  clock.SetSleeper([this](platform::TimeNs deadline, std::chrono::steady_clock::time_point at) { Sleep(deadline, at); });
+  UseRealClockWaits(
+      clock, [this](std::chrono::steady_clock::time_point until, bool retrace) { return Sleep(until, retrace); },
+      halt_requested_);
 }
 
-void WindowFrontend::Sleep(platform::TimeNs deadline, std::chrono::steady_clock::time_point at) {
-  using Clock = std::chrono::steady_clock;
-  // The vertical retrace lasts two scan lines (64 us): a late wake-up would miss it and the
-  // waiter would lose a whole frame. Such a wait sleeps to just before it, then watches the clock.
-  const bool retrace = platform::pc::IsRetraceWait(deadline);
-  const Clock::time_point wake = retrace ? at - platform::pc::kRetraceWakeMargin : at;
+bool WindowFrontend::Sleep(std::chrono::steady_clock::time_point until, bool retrace) {
   for (;;) {
     if (halt_requested_) {  // the end is an event of the model now: nothing more to read
-      std::this_thread::sleep_until(at);
-      return;
+      std::this_thread::sleep_until(until);
+      return true;
     }
-    if (Clock::now() >= wake) break;
+    if (std::chrono::steady_clock::now() >= until) return false;
     if (!window_) {
-      std::this_thread::sleep_until(wake);
-      break;
+      std::this_thread::sleep_until(until);
+      return false;
     }
-    if (WaitForEvents(wake, retrace) && HandleQueued()) return;
-  }
-  if (retrace) {
-    while (!halt_requested_ && Clock::now() < at) {
-    }
+    if (WaitForEvents(until, retrace) && HandleQueued()) return true;
   }
 }
 
@@ -286,18 +277,18 @@ void WindowFrontend::Present() {
   if (!waits_read_events_) SDL_PumpEvents();
   HandleQueued();
   // Most frames show what the last one showed: find that out without drawing.
-  ReadScreenInputs(machine_.vga, machine_.frame(), inputs_);
-  if (!stale_ && inputs_ == presented_) return;
+  platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kLatched, scanned_);
+  if (!stale_ && scanned_ == presented_) return;
   // Only the cells that changed are drawn again when nothing else did (the meters, a menu bar).
   if (stale_) {
     areas_.assign(1, ScreenArea{});
   } else {
-    ChangedAreas(presented_, inputs_, areas_);
+    ChangedAreas(presented_, scanned_, areas_);
   }
-  std::swap(presented_, inputs_);
+  std::swap(presented_, scanned_);
   // New inputs can still give the same picture (a blinking cell written in the off phase).
   std::erase_if(areas_, [this](const ScreenArea& area) {
-    RenderScreenArea(machine_.vga, machine_.frame(), presented_.colours, image_, area);
+    RenderFrameArea(presented_, image_, area);
     const bool changed = CopyArea(image_, shown_, area);
     return !changed && !stale_;
   });

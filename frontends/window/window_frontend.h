@@ -11,7 +11,7 @@
 
 #include "frontends/vga_renderer.h"
 #include "frontends/window/key_map.h"
-#include "frontends/window/screen_inputs.h"
+#include "frontends/window/changed_areas.h"
 #include "frontends/window/sharp_scaler.h"
 #include "frontends/window/view_geometry.h"
 #include "platform/pc/clock.h"
@@ -63,7 +63,9 @@ class WindowFrontend {
 
  private:
   void Close();
-  void Sleep(platform::TimeNs deadline, std::chrono::steady_clock::time_point at);
+  // Waits until `until` on the window's events; true when a key went into the model or the
+  // program is ending.
+  bool Sleep(std::chrono::steady_clock::time_point until, bool retrace);
   // Waits until `until` or until the window has events; true when SDL's queue may hold some.
   bool WaitForEvents(std::chrono::steady_clock::time_point until, bool retrace);
   // Handles one event; true when it fed a key into the model or ended the program.
@@ -96,7 +98,7 @@ class WindowFrontend {
   SharpScaler scaler_;
   Size prescaled_size_;
   Image image_, shown_;  // the newest picture, and the one in the window
-  ScreenInputs presented_, inputs_;  // what the last drawn frame came from, and the new one
+  platform::pc::DisplayedFrame presented_, scanned_;  // the frame drawn last, and the newest one
   std::vector<ScreenArea> areas_;     // the areas of the new frame that changed
   std::vector<uint32_t> upload_;      // one area in the texture's format
   int event_fd_ = -1;      // the display server connection, which the waits watch themselves

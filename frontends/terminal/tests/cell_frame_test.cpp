@@ -7,6 +7,9 @@
 namespace frontends::terminal {
 namespace {
 
+using platform::pc::ScanOut;
+constexpr auto kLatched = platform::pc::FrameColours::kLatched;
+
 using platform::pc::Vga;
 
 void Put(Vga& vga, int canvas_row, int column, uint8_t code, uint8_t attr) {
@@ -32,7 +35,7 @@ TEST(CellFrame, ColoursComeThroughTheAttributePaletteAndTheDac) {
   vga.attribute_palette[4] = 60;
   vga.dac[60] = {0, 21, 42};
   vga.LatchFrameColours();  // as at a retrace
-  const CellFrame f = CaptureFrame(vga, 0);
+  const CellFrame f = CaptureFrame(ScanOut(vga, 0, kLatched));
   EXPECT_EQ(f.at(0, 0).glyph, U'A');
   EXPECT_EQ(f.at(0, 0).ink, (Rgb{255, 255, 0}));
   EXPECT_EQ(f.at(0, 0).paper, (Rgb{0, 85, 170}));
@@ -45,7 +48,7 @@ TEST(CellFrame, MapsCodePage437AndBlanks) {
   Put(vga, 0, 2, 0x00, 0x07);
   Put(vga, 0, 3, 0xFF, 0x07);
   Put(vga, 0, 4, 0xB0, 0x07);
-  const CellFrame f = CaptureFrame(vga, 0);
+  const CellFrame f = CaptureFrame(ScanOut(vga, 0, kLatched));
   EXPECT_EQ(f.at(0, 0).glyph, U'╔');
   EXPECT_EQ(f.at(1, 0).glyph, U'☺');
   EXPECT_EQ(f.at(2, 0).glyph, U' ');
@@ -76,7 +79,7 @@ TEST(CellFrame, ShowsThePageFromTheDisplayStart) {
     // Canvas row r holds code r + 1 in its first cell (1..204: no blank among the rows used).
     for (int row = 0; row < 204; ++row) Put(vga, row, 0, static_cast<uint8_t>(row + 1), 0x07);
     SetStart(vga, c.start, c.preset);
-    const CellFrame f = CaptureFrame(vga, 0);
+    const CellFrame f = CaptureFrame(ScanOut(vga, 0, kLatched));
     EXPECT_EQ(f.rows, 400 / c.char_height) << c.name;
     EXPECT_EQ(f.at(0, 0).glyph, Cp437ToUnicode(static_cast<uint8_t>(c.first_canvas_row + 1))) << c.name;
     EXPECT_EQ(f.at(0, f.rows - 1).glyph, Cp437ToUnicode(static_cast<uint8_t>(c.first_canvas_row + f.rows))) << c.name;
@@ -86,15 +89,15 @@ TEST(CellFrame, ShowsThePageFromTheDisplayStart) {
 TEST(CellFrame, BlinkingCellsBlankInTheOffHalfOfThePeriod) {
   Vga vga;
   Put(vga, 0, 0, 'X', 0x8E);
-  EXPECT_EQ(CaptureFrame(vga, 0).at(0, 0).glyph, U'X');
-  EXPECT_EQ(CaptureFrame(vga, 15).at(0, 0).glyph, U'X');
-  EXPECT_EQ(CaptureFrame(vga, 16).at(0, 0).glyph, U' ');
-  EXPECT_EQ(CaptureFrame(vga, 31).at(0, 0).glyph, U' ');
-  EXPECT_EQ(CaptureFrame(vga, 32).at(0, 0).glyph, U'X');
+  EXPECT_EQ(CaptureFrame(ScanOut(vga, 0, kLatched)).at(0, 0).glyph, U'X');
+  EXPECT_EQ(CaptureFrame(ScanOut(vga, 15, kLatched)).at(0, 0).glyph, U'X');
+  EXPECT_EQ(CaptureFrame(ScanOut(vga, 16, kLatched)).at(0, 0).glyph, U' ');
+  EXPECT_EQ(CaptureFrame(ScanOut(vga, 31, kLatched)).at(0, 0).glyph, U' ');
+  EXPECT_EQ(CaptureFrame(ScanOut(vga, 32, kLatched)).at(0, 0).glyph, U'X');
   // With blinking off, bit 7 selects the bright background instead.
   vga.blink_enabled = false;
   Put(vga, 0, 0, 'X', 0x9E);
-  const Cell c = CaptureFrame(vga, 16).at(0, 0);
+  const Cell c = CaptureFrame(ScanOut(vga, 16, kLatched)).at(0, 0);
   EXPECT_EQ(c.glyph, U'X');
   EXPECT_EQ(c.paper, (Rgb{85, 85, 255}));
 }
@@ -103,17 +106,17 @@ TEST(CellFrame, PlacesShowsAndHidesTheCursor) {
   Vga vga;
   SetStart(vga, 80, 0);
   SetCursor(vga, 80 + 5 * 80 + 7);
-  CellFrame f = CaptureFrame(vga, 0);
+  CellFrame f = CaptureFrame(ScanOut(vga, 0, kLatched));
   EXPECT_TRUE(f.cursor_shown);
   EXPECT_EQ(f.cursor_column, 7);
   EXPECT_EQ(f.cursor_row, 5);
   vga.crtc[platform::kCrtcCursorStart] |= 0x20;  // cursor off
-  EXPECT_FALSE(CaptureFrame(vga, 0).cursor_shown);
+  EXPECT_FALSE(CaptureFrame(ScanOut(vga, 0, kLatched)).cursor_shown);
   vga.crtc[platform::kCrtcCursorStart] &= ~0x20;
   SetCursor(vga, 40);  // above the display start
-  EXPECT_FALSE(CaptureFrame(vga, 0).cursor_shown);
+  EXPECT_FALSE(CaptureFrame(ScanOut(vga, 0, kLatched)).cursor_shown);
   SetCursor(vga, 80 + 25 * 80);  // just below the page
-  EXPECT_FALSE(CaptureFrame(vga, 0).cursor_shown);
+  EXPECT_FALSE(CaptureFrame(ScanOut(vga, 0, kLatched)).cursor_shown);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 namespace frontends::terminal {
 namespace {
 
+using platform::pc::ScanOut;
+constexpr auto kLatched = platform::pc::FrameColours::kLatched;
+
 // Decodes UTF-8; a malformed byte comes back as itself, so it is checked too.
 std::vector<char32_t> CodePoints(const std::string& bytes) {
   std::vector<char32_t> out;
@@ -72,12 +75,12 @@ TEST(ControlSafety, HostileScreenMemoryReachesTheTerminalOnlyAsGlyphs) {
     TerminalPicture shown;
     shown.depth = depth;
     std::string out;
-    EncodeFrame(shown, CaptureFrame(vga, 0), out);
+    EncodeFrame(shown, CaptureFrame(ScanOut(vga, 0, kLatched)), out);
     ExpectOnlyOwnSequences(out, "whole frame");
     vga.memory[0] = 0x9B;
     vga.memory[2] = 0x1B;
     out.clear();
-    EncodeFrame(shown, CaptureFrame(vga, 16), out);  // blink off, changed cells
+    EncodeFrame(shown, CaptureFrame(ScanOut(vga, 16, kLatched)), out);  // blink off, changed cells
     ExpectOnlyOwnSequences(out, "changed frame");
   }
 }

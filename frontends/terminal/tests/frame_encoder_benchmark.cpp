@@ -17,6 +17,9 @@
 namespace frontends::terminal {
 namespace {
 
+using platform::pc::ScanOut;
+constexpr auto kLatched = platform::pc::FrameColours::kLatched;
+
 void LoadMainMenu(platform::pc::Vga& vga) {
   std::memcpy(vga.memory.data(), screen::MainMenuPicture.Cells(), 16000);
 }
@@ -25,7 +28,7 @@ void BM_FullRedraw(benchmark::State& state) {
   const auto depth = static_cast<ColourDepth>(state.range(0));
   platform::pc::Vga vga;
   LoadMainMenu(vga);
-  const CellFrame frame = CaptureFrame(vga, 0);
+  const CellFrame frame = CaptureFrame(ScanOut(vga, 0, kLatched));
   std::string out;
   for (auto _ : state) {
     TerminalPicture shown;
@@ -46,12 +49,12 @@ void BM_CaptureAndEncodeOneChangedCell(benchmark::State& state) {
   LoadMainMenu(vga);
   TerminalPicture shown;
   std::string out;
-  EncodeFrame(shown, CaptureFrame(vga, 0), out);
+  EncodeFrame(shown, CaptureFrame(ScanOut(vga, 0, kLatched)), out);
   uint8_t code = 0;
   for (auto _ : state) {
     vga.memory[12 * 160 + 40 * 2] = ++code;
     out.clear();
-    EncodeFrame(shown, CaptureFrame(vga, 0), out);
+    EncodeFrame(shown, CaptureFrame(ScanOut(vga, 0, kLatched)), out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());

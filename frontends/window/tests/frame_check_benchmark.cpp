@@ -1,9 +1,9 @@
-// What a retrace costs the window when nothing changed (the inputs read and compared), and
-// when the inputs changed (the picture drawn and compared with the one shown).
+// What a retrace costs the window when nothing changed (the frame scanned out and compared),
+// and when the frame changed (the picture drawn and compared with the one shown).
 #include <benchmark/benchmark.h>
 
 #include "frontends/vga_renderer.h"
-#include "frontends/window/screen_inputs.h"
+#include "platform/pc/scan_out.h"
 
 namespace frontends::window {
 namespace {
@@ -19,10 +19,10 @@ platform::pc::Vga FullScreen() {
 
 void BM_UnchangedFrame(benchmark::State& state) {
   const platform::pc::Vga vga = FullScreen();
-  ScreenInputs shown, next;
-  ReadScreenInputs(vga, 0, shown);
+  platform::pc::DisplayedFrame shown, next;
+  platform::pc::ScanOut(vga, 0, platform::pc::FrameColours::kLatched, shown);
   for (auto _ : state) {
-    ReadScreenInputs(vga, 1, next);
+    platform::pc::ScanOut(vga, 1, platform::pc::FrameColours::kLatched, next);
     benchmark::DoNotOptimize(next == shown);
   }
 }
@@ -31,9 +31,9 @@ BENCHMARK(BM_UnchangedFrame);
 void BM_ChangedInputsSamePicture(benchmark::State& state) {
   const platform::pc::Vga vga = FullScreen();
   Image shown, next;
-  RenderScreen(vga, 0, shown);
+  RenderFrame(platform::pc::ScanOut(vga, 0, platform::pc::FrameColours::kCurrent), shown);
   for (auto _ : state) {
-    RenderScreen(vga, 8, next);
+    RenderFrame(platform::pc::ScanOut(vga, 8, platform::pc::FrameColours::kCurrent), next);
     benchmark::DoNotOptimize(next.rgb == shown.rgb);
   }
 }

@@ -1,4 +1,4 @@
-#include "frontends/window/screen_inputs.h"
+#include "frontends/window/changed_areas.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 namespace frontends::window {
 namespace {
 
+using platform::pc::DisplayedFrame;
 using platform::pc::Vga;
 
 void PutText(Vga& vga, int cell, const char* text, uint8_t attr) {
@@ -28,16 +29,14 @@ void SetCursor(Vga& vga, uint16_t cell, bool enabled) {
 
 Image Render(const Vga& vga, uint64_t frame) {
   Image image;
-  RenderScreen(vga, frame, image);
+  RenderFrame(platform::pc::ScanOut(vga, frame, platform::pc::FrameColours::kCurrent), image);
   return image;
 }
 
-// The inputs at a retrace, when the machine takes the frame's colours.
-ScreenInputs Read(Vga& vga, uint64_t frame) {
+// The frame at a retrace, when the machine takes the frame's colours.
+DisplayedFrame Read(Vga& vga, uint64_t frame) {
   vga.LatchFrameColours();
-  ScreenInputs inputs;
-  ReadScreenInputs(vga, frame, inputs);
-  return inputs;
+  return platform::pc::ScanOut(vga, frame, platform::pc::FrameColours::kLatched);
 }
 
 // Text on the first and last rows, the cursor hidden.
@@ -48,7 +47,7 @@ void Fill(Vga& vga) {
   SetCursor(vga, 0, false);
 }
 
-TEST(ScreenInputsTest, EveryChangeThatShowsChangesTheInputsAndNoOtherDoes) {
+TEST(DisplayedFrameTest, EveryChangeThatShowsChangesTheFrameAndNoOtherDoes) {
   const struct {
     const char* name;
     std::function<void(Vga&)> change;
@@ -82,25 +81,25 @@ TEST(ScreenInputsTest, EveryChangeThatShowsChangesTheInputsAndNoOtherDoes) {
     Vga vga;
     Fill(vga);
     const Image before = Render(vga, 0);
-    const ScreenInputs inputs_before = Read(vga, 0);
+    const DisplayedFrame frame_before = Read(vga, 0);
     c.change(vga);
     const Image after = Render(vga, 0);
     EXPECT_EQ(after.rgb != before.rgb, c.shows) << c.name << ": the picture";
-    EXPECT_EQ(!(Read(vga, 0) == inputs_before), c.shows) << c.name << ": the inputs";
+    EXPECT_EQ(!(Read(vga, 0) == frame_before), c.shows) << c.name << ": the frame";
     // Drawing only the changed areas over the old picture gives the new one.
     Image partial = before;
     std::vector<ScreenArea> areas;
-    ChangedAreas(inputs_before, Read(vga, 0), areas);
-    for (const ScreenArea& area : areas) RenderScreenArea(vga, 0, vga.frame_colours, partial, area);
+    ChangedAreas(frame_before, Read(vga, 0), areas);
+    for (const ScreenArea& area : areas) RenderFrameArea(Read(vga, 0), partial, area);
     EXPECT_TRUE(partial.rgb == after.rgb) << c.name << ": the changed areas";
   }
 }
 
-TEST(ScreenInputsTest, ChangedAreasAreTheChangedCellsOfEachRow) {
+TEST(DisplayedFrameTest, ChangedAreasAreTheChangedCellsOfEachRow) {
   Vga vga;
   Fill(vga);
   vga.crtc[platform::kCrtcPresetRowScan] = 3;
-  const ScreenInputs before = Read(vga, 0);
+  const DisplayedFrame before = Read(vga, 0);
   std::vector<ScreenArea> areas;
   ChangedAreas(before, before, areas);
   EXPECT_TRUE(areas.empty()) << "nothing changed";
@@ -116,7 +115,7 @@ TEST(ScreenInputsTest, ChangedAreasAreTheChangedCellsOfEachRow) {
   EXPECT_EQ(areas, std::vector<ScreenArea>{ScreenArea{}}) << "a colour changed: the whole screen";
 }
 
-TEST(ScreenInputsTest, BlinkAndCursorPhasesChangeTheInputsWhenTheyChangeThePicture) {
+TEST(DisplayedFrameTest, BlinkAndCursorPhasesChangeTheFrameWhenTheyChangeThePicture) {
   const struct {
     const char* name;
     std::function<void(Vga&)> setup;
@@ -136,23 +135,23 @@ TEST(ScreenInputsTest, BlinkAndCursorPhasesChangeTheInputsWhenTheyChangeThePictu
     Vga vga;
     Fill(vga);
     c.setup(vga);
-    int picture_changes = 0, input_changes = 0;
+    int picture_changes = 0, frame_changes = 0;
     Image last = Render(vga, 0);
-    ScreenInputs last_inputs = Read(vga, 0);
+    DisplayedFrame last_frame = Read(vga, 0);
     for (uint64_t frame = 1; frame < 128; ++frame) {
       Image image = Render(vga, frame);
-      ScreenInputs inputs = Read(vga, frame);
+      DisplayedFrame scanned = Read(vga, frame);
       const bool picture_changed = image.rgb != last.rgb;
       picture_changes += picture_changed;
-      input_changes += !(inputs == last_inputs);
+      frame_changes += !(scanned == last_frame);
       if (picture_changed) {
-        EXPECT_FALSE(inputs == last_inputs) << c.name << " at frame " << frame;
+        EXPECT_FALSE(scanned == last_frame) << c.name << " at frame " << frame;
       }
       last = std::move(image);
-      last_inputs = std::move(inputs);
+      last_frame = std::move(scanned);
     }
     EXPECT_EQ(picture_changes, c.picture_changes) << c.name;
-    EXPECT_EQ(input_changes, c.picture_changes) << c.name << ": frames drawn for nothing";
+    EXPECT_EQ(frame_changes, c.picture_changes) << c.name << ": frames drawn for nothing";
   }
 }
 
