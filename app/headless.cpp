@@ -5,13 +5,13 @@
 #include <sstream>
 
 #include "app/headless_script.h"
-#include "app/program_image.h"
 #include "frontends/audio/wav_sink.h"
 #include "frontends/png_writer.h"
 #include "frontends/text_dump.h"
 #include "frontends/vga_renderer.h"
 #include "platform/pc/clock.h"
 #include "platform/runtime/console.h"
+#include "platform/runtime/program_image.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "shell/program_flow.h"
@@ -68,7 +68,7 @@ HeadlessRun::HeadlessRun(const std::vector<ScriptStep>& steps, const std::string
 
 int HeadlessRun::Run(std::string* report) {
   platform::Bind(pc_);
-  LoadFreshProgramImage();
+  platform::LoadFreshProgramImage();
   return platform::RunProgram(&shell::MagazineProgram, report);
 }
 

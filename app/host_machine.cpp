@@ -3,9 +3,9 @@
 #include <ctime>
 #include <memory>
 
-#include "app/program_image.h"
 #include "frontends/audio/sdl_sink.h"
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 
 namespace app {
 
@@ -18,7 +18,7 @@ void PrepareHostMachine(platform::Machine& pc) {
                                          local.tm_min, local.tm_sec},
               pc.clock.Now());
   pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>());
-  LoadFreshProgramImage();
+  platform::LoadFreshProgramImage();
 }
 
 }  // namespace app

@@ -4,10 +4,14 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 
 namespace music {
 
 KitState kit;
+namespace {
+[[maybe_unused]] const bool kit_in_image = platform::ModuleState(kit);
+}  // namespace
 
 namespace {
 

@@ -4,10 +4,14 @@
 
 #include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 
 namespace music {
 
 HeapState heap;
+namespace {
+[[maybe_unused]] const bool heap_in_image = platform::ModuleState(heap);
+}  // namespace
 
 void CheckProcessor() {
   if (platform::GetProcessorClass() < platform::ProcessorClass::k80386) {

@@ -1,10 +1,14 @@
 #include "music/timer.h"
 
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 
 namespace music {
 
 TimerState timer;
+namespace {
+[[maybe_unused]] const bool timer_in_image = platform::ModuleState(timer);
+}  // namespace
 
 namespace {
 

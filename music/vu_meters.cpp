@@ -6,11 +6,15 @@
 #include "platform/bios/bios.h"
 #include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 #include "screen/text_screen.h"
 
 namespace music {
 
 VuState vu;
+namespace {
+[[maybe_unused]] const bool vu_in_image = platform::ModuleState(vu);
+}  // namespace
 
 namespace {
 

@@ -4,11 +4,15 @@
 
 #include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 #include "screen/text_screen.h"
 
 namespace screen {
 
 AnsiState ansi;
+namespace {
+[[maybe_unused]] const bool ansi_in_image = platform::ModuleState(ansi);
+}  // namespace
 
 namespace {
 constexpr uint16_t kScreenSegment = 0xB800;

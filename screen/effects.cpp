@@ -6,11 +6,15 @@
 
 #include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 #include "screen/text_screen.h"
 
 namespace screen {
 
 EffectsState effects;
+namespace {
+[[maybe_unused]] const bool effects_in_image = platform::ModuleState(effects);
+}  // namespace
 
 namespace {
 constexpr int kPaletteRegisters = 64;

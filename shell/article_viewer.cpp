@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/runtime/console.h"
+#include "platform/runtime/program_image.h"
 #include "platform/runtime/text_file.h"
 #include "screen/ansi.h"
 #include "screen/effects.h"
@@ -15,6 +16,9 @@
 namespace shell {
 
 ViewerState viewer;
+namespace {
+[[maybe_unused]] const bool viewer_in_image = platform::ModuleState(viewer);
+}  // namespace
 
 namespace {
 constexpr int kPageLines = 19;   // read per page; the first of them is dropped

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/runtime/program_image.h"
 #include "shell/shell_state.h"
 
 namespace shell {
 
 SectionIndexState SectionIndex;
+namespace {
+[[maybe_unused]] const bool sectionindex_in_image = platform::ModuleState(SectionIndex);
+}  // namespace
 
 std::string MissingSectionText(std::string_view section_name) {
   return "Section \"" + std::string(section_name) + "\" was not found in " + std::string(kMagazineFileName) + ".";

@@ -7,6 +7,7 @@
 #include "music/vu_meters.h"
 #include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 #include "platform/runtime/text_file.h"
 #include "screen/ansi.h"
 #include "screen/effects.h"
@@ -22,6 +23,9 @@
 namespace shell {
 
 FlowState flow;
+namespace {
+[[maybe_unused]] const bool flow_in_image = platform::ModuleState(flow);
+}  // namespace
 
 namespace {
 constexpr uint16_t kTicksPerUnit = 120;

@@ -5,6 +5,7 @@
 
 #include "platform/bios/bios.h"
 #include "platform/runtime/console.h"
+#include "platform/runtime/program_image.h"
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"
 #include "screen/text_screen.h"
@@ -12,6 +13,9 @@
 namespace soundsetup {
 
 SoundSetupState sound_setup;
+namespace {
+[[maybe_unused]] const bool sound_setup_in_image = platform::ModuleState(sound_setup);
+}  // namespace
 
 namespace {
 

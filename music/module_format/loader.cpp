@@ -5,6 +5,7 @@
 
 #include "music/kit.h"
 #include "music/processor_check.h"
+#include "platform/runtime/program_image.h"
 
 namespace music {
 
@@ -12,6 +13,9 @@ namespace music {
 static_assert(std::endian::native == std::endian::little);
 
 LoaderState loader;
+namespace {
+[[maybe_unused]] const bool loader_in_image = platform::ModuleState(loader);
+}  // namespace
 
 namespace {
 

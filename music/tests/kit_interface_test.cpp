@@ -43,7 +43,6 @@ TEST(KitInterface, InitFailsWhenTheCardCannotStart) {
   };
   for (const Case& c : cases) {
     platform::TestMachine t;
-    kit = KitState{};
     if (c.refusing_sink) t.pc.sound_output.SetSink(std::make_unique<RefusingSink>());
     soundsetup::SoundCardConfig config;
     config.CardType = c.card;
@@ -141,7 +140,6 @@ TEST(KitInterface, LoadSampleFailsWithoutTheKitOrAnOversizeLength) {
   inst.Sample = block.data();
   {
     platform::TestMachine t;
-    kit = KitState{};
     EXPECT_TRUE(KitLoadSample(&inst)) << "not initialised";
     EXPECT_EQ(block, std::vector<uint8_t>(16, 0)) << "nothing converted";
   }

@@ -67,7 +67,7 @@ TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
     platform::RealClock clock;
     platform::Machine pc{clock};
     platform::Bind(pc);
-    kit = KitState{};
+    platform::LoadFreshProgramImage();
     pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>());
     soundsetup::SoundCardConfig config;
     config.CardType = soundsetup::CardSoundBlaster16;
@@ -82,7 +82,6 @@ TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
     }
     KitStopMusic();
     KitDone();
-    kit = KitState{};
   }
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");

@@ -91,7 +91,6 @@ int TestModule::AddRawPattern(const std::vector<uint8_t>& rows) {
 }
 
 KitRun::KitRun(uint8_t card, uint16_t rate_hz) {
-  kit = KitState{};
   auto sink = std::make_unique<frontends::audio::CaptureSink>();
   capture_ = sink.get();
   t_.pc.sound_output.SetSink(std::move(sink));
@@ -104,7 +103,6 @@ KitRun::KitRun(uint8_t card, uint16_t rate_hz) {
 
 KitRun::~KitRun() {
   Finish();
-  kit = KitState{};
 }
 
 void KitRun::RunTo(double seconds) {

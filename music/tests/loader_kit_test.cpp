@@ -37,12 +37,7 @@ std::string FourNotes() {
 class LoaderKitTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit = {};
-    loader = {};
-    heap = {};
     heap.HeapErrorHandler = true;
-    timer = {};
-    vu = {};
   }
   void TearDown() override {
     TimerStop();
@@ -74,7 +69,8 @@ TEST_F(LoaderKitTest, TheSampleBlocksGoAtLoadTimeWhenTheKitKeepsItsOwnCopies) {
   const std::string file = Form(Chunk("SONG", SongData({})) + Chunk("INST", Sampled(300)) +
                                 Chunk("INST", Sampled(200)) + Chunk("PATT", PatternData(FourNotes())));
   for (const auto& r : rows) {
-    kit = {};
+    platform::LoadFreshProgramImage();
+    heap.HeapErrorHandler = true;
     ASSERT_FALSE(KitInit(Card(r.card))) << r.name;
     const size_t card_free = kit.memory.free_bytes();
     MusicModule* module = Load(file);

@@ -23,7 +23,6 @@ TEST(CheckProcessorTest, OlderThanThe80386EndsWithTheMessageAndExitCode0) {
               {"80486", platform::ProcessorClass::k80486, false}};
   for (const auto& r : rows) {
     platform::TestMachine t;
-    heap = {};
     t.pc.processor = r.processor;
     platform::bios::SetCursorPosition(0, 4, 0);  // the console cursor on row 5
     static bool went_on;
@@ -45,7 +44,6 @@ TEST(CheckProcessorTest, OlderThanThe80386EndsWithTheMessageAndExitCode0) {
 
 TEST(HeapTest, AShortageReturnsNoneOnceTheHookIsInAndIsARunTimeErrorBefore) {
   platform::TestMachine t;
-  heap = {};
   heap.fail_after = 0;
   std::string report;
   EXPECT_EQ(platform::RunProgram([] { HeapAllocate(16); }, &report), kHeapOverflowError);

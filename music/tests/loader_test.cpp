@@ -16,8 +16,6 @@ using namespace fixture;
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    loader = {};
-    heap = {};
     heap.HeapErrorHandler = true;
     fake_kit = {};
   }
@@ -75,7 +73,8 @@ TEST_F(LoaderTest, EveryFailureGivesItsCodeAndLeavesNothingBehind) {
       {"unknown chunk past the largest seek", Form(Chunk("TEXT", "", 0xFFFFFFF8u) + song, 4 + 200), kModuleDamaged},
   };
   for (const FailureRow& r : rows) {
-    loader = {};
+    platform::LoadFreshProgramImage();
+    heap.HeapErrorHandler = true;
     fake_kit = {};
     MusicModule* module = Load(r.file);
     EXPECT_EQ(module, nullptr) << r.name;
@@ -125,7 +124,8 @@ TEST_F(LoaderTest, AFailedAllocationGivesCode1WhereverItHappens) {
     long fail_after;
   } rows[] = {{"the module", 0}, {"the first record", 1}, {"its sample block", 2}, {"the pattern", 3}, {"the second record", 4}};
   for (const auto& r : rows) {
-    loader = {};
+    platform::LoadFreshProgramImage();
+    heap.HeapErrorHandler = true;
     fake_kit = {};
     heap.fail_after = r.fail_after;
     EXPECT_EQ(Load(file), nullptr) << r.name;

@@ -29,7 +29,6 @@ uint32_t BiosTicks() {
 class TimerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    timer = {};
     seen = {};
     platform::dos::SetInterruptVector(platform::kUserTickVector, &RecordUserTick);
   }
@@ -81,7 +80,6 @@ TEST_F(TimerTest, TheBiosKeepsItsTimeOfDayAt18Point2HzWhateverTheRate) {
   };
   for (const Row r : {Row{120, 9943}, Row{80, 14914}, Row{1000, 1193}}) {
     platform::TestMachine fresh;
-    timer = {};
     seen = {};
     platform::dos::SetInterruptVector(platform::kUserTickVector, &RecordUserTick);
     TimerStart();
@@ -144,7 +142,6 @@ TEST_F(TimerTest, ATickDuringTheCallbackSkipsItButStillChainsOrAcknowledges) {
   const Row rows[] = {{"nested tick carries and chains", 1, 1}, {"nested tick acknowledges", 0, 0}};
   for (const Row& r : rows) {
     platform::TestMachine fresh;
-    timer = {};
     seen = {};
     nested = {};
     platform::dos::SetInterruptVector(platform::kUserTickVector, &RecordUserTick);

@@ -18,7 +18,6 @@ void CountingTickHandler() { ++old_handler_calls; }
 class VuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    vu = {};
     fake_kit = {};
     old_handler_calls = 0;
     t.pc.vga.memory.fill(0);
@@ -128,7 +127,6 @@ TEST(VuHookTest, EveryProgramEndPutsTheOldHandlerBackAndRunsTheEarlierExitProced
   } rows[] = {{"normal end", [] {}, 0}, {"run-time error", [] { platform::RunError(2); }, 2}};
   for (const auto& r : rows) {
     platform::TestMachine t;
-    vu = {};
     earlier_ran = false;
     platform::dos::SetInterruptVector(platform::kUserTickVector, &CountingTickHandler);
     platform::ExitProc() = [] { earlier_ran = true; };

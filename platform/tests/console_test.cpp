@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/runtime/console.h"
+#include "platform/runtime/program_image.h"
 #include "platform/testing/test_machine.h"
 
 namespace platform {
@@ -129,3 +130,20 @@ TEST(Console, RunErrorReportsTheNumberAsExitCode) {
 
 }  // namespace
 }  // namespace platform
+
+namespace {
+struct CounterState {
+  int count = 7;
+};
+CounterState counter;
+[[maybe_unused]] const bool counter_in_image = platform::ModuleState(counter);
+}  // namespace
+
+TEST(ProgramImage, AFreshImagePutsEveryRegisteredStateBackAtItsStartValue) {
+  counter.count = 42;
+  platform::LoadFreshProgramImage();
+  EXPECT_EQ(counter.count, 7);
+  counter.count = 3;
+  platform::TestMachine t;  // a test's fresh machine comes with a fresh image
+  EXPECT_EQ(counter.count, 7);
+}

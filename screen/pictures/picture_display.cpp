@@ -2,12 +2,16 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 #include "screen/pictures/pictures.h"
 #include "screen/text_screen.h"
 
 namespace screen {
 
 PicturesState pictures;
+namespace {
+[[maybe_unused]] const bool pictures_in_image = platform::ModuleState(pictures);
+}  // namespace
 
 namespace {
 constexpr uint8_t kRetraceBit = platform::kStatusVerticalRetrace;

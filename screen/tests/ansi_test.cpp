@@ -10,7 +10,6 @@ namespace {
 struct AnsiFixture {
   platform::TestMachine t;
   AnsiFixture() {
-    ansi = {};
     AnsiInit();
     platform::CurrentAttr() = 0x07;
   }

@@ -15,7 +15,6 @@ class MainMenuTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    music::kit = {};
     screen::ShowPicture(screen::MainMenuPicture, 1, 1);
   }
   // The colon before an entry's label is white when the entry is highlighted.

@@ -67,10 +67,6 @@ class ShellTest : public ::testing::Test {
   static constexpr platform::TimeNs kKeyGapNs = 10 * platform::kNsPerSecond;
 
   void SetUp() override {
-    state = {};
-    SectionIndex = {};
-    viewer = {};
-    screen::ansi = {};
     screen::AnsiInit();
     platform::Assign(state.MagazineFile, kMagazineFileName);
   }

@@ -62,12 +62,6 @@ class SetupFixture : public ::testing::Test {
   // waiting for it, so none is swallowed by the flush before a redraw.
   static constexpr TimeNs kKeyGap = 4 * kNsPerSecond;
 
-  SetupFixture() {
-    sound_setup = {};
-    screen::effects = {};
-    screen::pictures = {};
-  }
-
   static void WriteBytes(const std::string& name, const Bytes& bytes) {
     std::ofstream out(name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
