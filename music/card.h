@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/sound_format.h"
-#include "soundsetup/sound_config.h"
+#include "soundsetup/sound_card_config.h"
 
 namespace music {
 

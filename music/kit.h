@@ -12,7 +12,7 @@
 #include "music/mixer_voices.h"
 #include "music/module_format/module.h"
 #include "music/player.h"
-#include "soundsetup/sound_config.h"
+#include "soundsetup/sound_card_config.h"
 
 namespace music {
 

@@ -1,32 +1,14 @@
-// The sound-card record, stored byte for byte (little-endian) in "SOUND.CFG".
+// "SOUND.CFG": the sound-card record stored byte for byte (little-endian), the setup's rows of
+// answers with the values they stand for, and the rules that turn answers into stored values.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "soundsetup/sound_card_config.h"
+
 namespace soundsetup {
-
-enum CardType : uint8_t {
-  CardNone = 0,
-  CardSoundBlaster = 1,
-  CardSoundBlaster201 = 2,
-  CardSoundBlasterPro = 3,
-  CardSoundBlaster16 = 4,
-  CardGravisUltraSound = 5,
-};
-
-#pragma pack(push, 1)
-struct SoundCardConfig {
-  uint8_t CardType = 0;
-  uint8_t Reserved = 0;
-  uint16_t Port = 0;
-  uint8_t Irq = 0;
-  uint8_t Dma = 0;
-  uint16_t SampleRate = 0;  // Hz
-};
-#pragma pack(pop)
-static_assert(sizeof(SoundCardConfig) == 8);
 
 inline constexpr std::string_view kSoundConfigFile = "SOUND.CFG";
 constexpr int kSoundConfigBytes = 8;
