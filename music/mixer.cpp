@@ -1,12 +1,159 @@
 #include "music/mixer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <type_traits>
 
 namespace music {
 
 namespace {
+
 // A gain change is spread over about 2 ms.
 constexpr uint32_t kRampsPerSecond = 500;
+
+// Four frames at a time in the compilers' vector types; GCC and clang make plain scalar code
+// of them for a target without SIMD.
+constexpr size_t kLanes = 4;
+using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
+using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
+using Words = uint32_t __attribute__((vector_size(kLanes * sizeof(uint32_t))));
+using Halves = uint16_t __attribute__((vector_size(kLanes * sizeof(uint16_t))));
+using Bytes = uint8_t __attribute__((vector_size(kLanes * sizeof(uint8_t))));
+
+// The four samples around a position are read as one word, the first in its low byte.
+static_assert(std::endian::native == std::endian::little);
+
+// A Q20 gain times a sample gives output units: Q20 unity is 2^20, a sample unit is 256.
+constexpr float kGainScale = 1.0f / 4096;
+// The top 24 bits of a 32.32 position's fraction, as a fraction of one.
+constexpr float kFractionScale = 1.0f / (1 << 24);
+// 1.5 x 2^23: the sum of it and a float below 2^22 rounds to the nearest whole number.
+constexpr float kRounder = 12582912.0f;
+
+Floats ToFloats(Ints v) { return __builtin_convertvector(v, Floats); }
+
+float Fraction(uint64_t position) {
+  return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(position) >> 8)) * kFractionScale;
+}
+
+// Four-point (Catmull-Rom) interpolation at x in [0, 1) between s0 and s1, with the samples
+// either side: a little more work than a straight line, much less of its dull, aliased top
+// end. One frame (float) or four (Floats), with the same operations in the same order, so
+// that a frame sounds the same whichever way it is mixed.
+template <typename T>
+T CatmullRom(T before, T s0, T s1, T s2, T x) {
+  const T a = 3.0f * (s0 - s1) + s2 - before;
+  const T b = 2.0f * before - 5.0f * s0 + 4.0f * s1 - s2;
+  const T c = s1 - before;
+  return s0 + 0.5f * x * (c + x * (b + x * a));
+}
+
+uint32_t EndOf(const VoiceSample& sample) { return sample.loops ? sample.loop_end : sample.length; }
+
+// Frames from the voice's position on, at most `frames`, whose four samples all lie inside
+// the data before its end: they need no checks and wrap nowhere.
+size_t InsideFrames(const Voice& voice, size_t frames) {
+  const uint32_t end = EndOf(voice.sample);
+  if (end < 3) return 0;
+  const uint64_t first = uint64_t{1} << 32;
+  const uint64_t limit = uint64_t{end - 2} << 32;
+  if (voice.position < first || voice.position >= limit) return 0;
+  if (voice.step == 0) return frames;
+  return static_cast<size_t>(std::min<uint64_t>(frames, (limit - voice.position - 1) / voice.step + 1));
+}
+
+// One frame anywhere in the sample: at its start the first sample stands in for the one
+// before; past the end come the loop's start again, or silence after a one-shot.
+void MixEdgeFrame(Voice& voice, float* const* acc, int channels, size_t at, const int32_t* delta) {
+  const VoiceSample& sample = voice.sample;
+  const uint32_t end = EndOf(sample);
+  auto next = [&](uint32_t index) -> float {
+    if (index < end) return sample.data[index];
+    return sample.loops ? sample.data[sample.loop_start + (index - end) % (end - sample.loop_start)] : 0;
+  };
+  const auto index = static_cast<uint32_t>(voice.position >> 32);
+  const float s0 = sample.data[index];
+  const float before = index > 0 ? sample.data[index - 1] : s0;
+  const float value = CatmullRom(before, s0, next(index + 1), next(index + 2), Fraction(voice.position));
+  for (int side = 0; side < 2; ++side) voice.gain[side] += delta[side];
+  for (int side = 0; side < channels; ++side) {
+    acc[side][at] += value * (static_cast<float>(voice.gain[side]) * kGainScale);
+  }
+}
+
+// `frames` (a multiple of kLanes) frames that InsideFrames allows, four at a time, the gains
+// moving on by `delta` a frame.
+template <int channels>
+void MixInsideFrames(Voice& voice, float* const* acc, size_t at, size_t frames, const int32_t* delta) {
+  const int8_t* data = voice.sample.data;
+  uint64_t position = voice.position;
+  const uint64_t step = voice.step;
+  Words fraction = Words{0, 1, 2, 3} * static_cast<uint32_t>(step) + static_cast<uint32_t>(position);
+  const auto fraction_step = static_cast<uint32_t>(step * kLanes);
+  Floats gain[2];
+  Floats gain_step[2];
+  for (int side = 0; side < 2; ++side) {
+    gain[side] = (static_cast<float>(voice.gain[side]) + static_cast<float>(delta[side]) * Floats{1, 2, 3, 4}) * kGainScale;
+    gain_step[side] = Floats{} + static_cast<float>(delta[side] * static_cast<int32_t>(kLanes)) * kGainScale;
+    voice.gain[side] += delta[side] * static_cast<int32_t>(frames);
+  }
+  auto word = [&] {
+    uint32_t w;
+    std::memcpy(&w, data + (position >> 32) - 1, sizeof w);
+    position += step;
+    return w;
+  };
+  for (size_t i = 0; i < frames; i += kLanes) {
+    const auto words = reinterpret_cast<Ints>(Words{word(), word(), word(), word()});
+    const Floats x = ToFloats(reinterpret_cast<Ints>(fraction >> 8)) * kFractionScale;
+    const Floats value = CatmullRom(ToFloats(words << 24 >> 24), ToFloats(words << 16 >> 24),
+                                    ToFloats(words << 8 >> 24), ToFloats(words >> 24), x);
+    for (int side = 0; side < channels; ++side) {
+      Floats sum;
+      std::memcpy(&sum, acc[side] + at + i, sizeof sum);
+      sum += value * gain[side];
+      std::memcpy(acc[side] + at + i, &sum, sizeof sum);
+      gain[side] += gain_step[side];
+    }
+    fraction += fraction_step;
+  }
+}
+
+// Four frames of one side's mix clipped to 16 bits and rounded to the nearest whole number:
+// after adding 1.5 x 2^23 a float steps by ones, so the rounded value is in the low 16 bits
+// of its bit pattern.
+Words RoundedBits(const float* mix) {
+  Floats v;
+  std::memcpy(&v, mix, sizeof v);
+  v = v < -32768.0f ? -32768.0f : v;
+  v = v > 32767.0f ? 32767.0f : v;
+  return reinterpret_cast<Words>(v + kRounder);
+}
+
+// The mix as the card's frames, four at a time: 16-bit signed little-endian samples, or their
+// high bytes offset by 128 (8-bit unsigned), the left side first. The planes hold whole
+// blocks of four frames.
+template <int channels, int bits>
+void Store(const float* const* acc, size_t frames, uint8_t* out) {
+  using Frames = std::conditional_t<channels * bits == 32, Words, std::conditional_t<channels * bits == 16, Halves, Bytes>>;
+  constexpr size_t kFrameBytes = channels * bits / 8;
+  for (size_t i = 0; i < frames; i += kLanes) {
+    Words frame{};
+    for (int side = 0; side < channels; ++side) {
+      const Words rounded = RoundedBits(acc[side] + i);
+      const Words sample = bits == 8 ? (rounded >> 8 & 0xFF) ^ 0x80 : rounded & 0xFFFF;
+      frame |= sample << (side * bits);
+    }
+    const auto lanes = __builtin_convertvector(frame, Frames);
+    if (frames - i >= kLanes) {
+      std::memcpy(out + i * kFrameBytes, &lanes, sizeof lanes);
+    } else {
+      std::memcpy(out + i * kFrameBytes, &lanes, (frames - i) * kFrameBytes);
+    }
+  }
+}
+
 }  // namespace
 
 void Mixer::Configure(uint32_t rate_hz, int channels, int bits) {
@@ -36,55 +183,41 @@ void Mixer::Retarget(Voice& voice) const {
   voice.ramp_frames = ramp_frames_;
 }
 
-// Four-point (Catmull-Rom) interpolation between the sample at the position and the next:
-// a little more work than a straight line, much less of its dull, aliased top end.
-void Mixer::MixVoice(Voice& voice, int32_t* acc, size_t frames) const {
-  const int8_t* data = voice.sample.data;
-  const bool loops = voice.sample.loops;
-  const uint32_t end = loops ? voice.sample.loop_end : voice.sample.length;
-  const uint32_t loop_start = voice.sample.loop_start;
-  const uint32_t loop_length = loops ? end - loop_start : 1;
-  const uint64_t end_position = uint64_t{end} << 32;
-  const uint64_t loop_start_position = uint64_t{loop_start} << 32;
-  // A sample past the end: the loop's start again, or silence after a one-shot.
-  auto after_end = [&](uint32_t index) -> int64_t {
-    return loops ? data[loop_start + (index - end) % loop_length] : 0;
-  };
-  const int stride = channels_;
-  for (size_t i = 0; i < frames; ++i) {
-    if (voice.ramp_frames > 0) {
-      voice.gain[0] += voice.delta[0];
-      voice.gain[1] += voice.delta[1];
-      if (--voice.ramp_frames == 0) {
-        voice.gain[0] = voice.target[0];
-        voice.gain[1] = voice.target[1];
-      }
+// The frames go in spans of one gain slope: the running ramp but its last frame, which lands
+// on the target, then the steady gain. Within a span, runs of whole blocks of frames that read
+// inside the sample go four at a time; the frames at its edges one by one.
+void Mixer::MixVoice(Voice& voice, float* const* acc, size_t frames) const {
+  size_t at = 0;
+  while (at < frames) {
+    if (voice.ramp_frames == 1) {
+      voice.gain[0] = voice.target[0];
+      voice.gain[1] = voice.target[1];
+      voice.ramp_frames = 0;
     }
-    const auto index = static_cast<uint32_t>(voice.position >> 32);
-    const int64_t s0 = data[index];
-    const int64_t before = index > 0 ? data[index - 1] : s0;
-    const int64_t s1 = index + 1 < end ? data[index + 1] : after_end(index + 1);
-    const int64_t s2 = index + 2 < end ? data[index + 2] : after_end(index + 2);
-    const int64_t x = static_cast<int64_t>((voice.position >> 16) & 0xFFFF);
-    const int64_t a = (3 * (s0 - s1) + s2 - before) << 8;
-    const int64_t b = (2 * before - 5 * s0 + 4 * s1 - s2) << 8;
-    const int64_t c = (s1 - before) << 8;
-    const auto s = static_cast<int32_t>((s0 << 8) + ((x * (c + ((x * (b + ((x * a) >> 16))) >> 16))) >> 17));
-    acc[i * stride] += (s * (voice.gain[0] >> 8)) >> 12;
-    if (stride == 2) acc[i * stride + 1] += (s * (voice.gain[1] >> 8)) >> 12;
-    voice.position += voice.step;
-    if (voice.position >= end_position) {
-      if (!loops) {
-        voice.active = false;
-        return;
+    const bool ramping = voice.ramp_frames > 0;
+    const size_t span = ramping ? std::min<size_t>(frames - at, voice.ramp_frames - 1) : frames - at;
+    const int32_t delta[2] = {ramping ? voice.delta[0] : 0, ramping ? voice.delta[1] : 0};
+    for (size_t done = 0; done < span;) {
+      size_t run = InsideFrames(voice, span - done) / kLanes * kLanes;
+      if (run > 0) {
+        (channels_ == 2 ? MixInsideFrames<2> : MixInsideFrames<1>)(voice, acc, at + done, run, delta);
+      } else {
+        run = 1;
+        MixEdgeFrame(voice, acc, channels_, at + done, delta);
       }
-      voice.position = loop_start_position + (voice.position - loop_start_position) % (end_position - loop_start_position);
+      AdvanceVoice(voice, run);
+      if (!voice.active) return;
+      done += run;
     }
+    if (ramping) voice.ramp_frames -= static_cast<uint32_t>(span);
+    at += span;
   }
 }
 
 void Mixer::Render(Voices& voices, size_t frames, uint8_t* out) {
-  acc_.assign(frames * channels_, 0);
+  const size_t plane = (frames + kLanes - 1) / kLanes * kLanes;
+  acc_.assign(plane * channels_, 0.0f);
+  float* const sides[2] = {acc_.data(), acc_.data() + (channels_ == 2 ? plane : 0)};
   for (int v = 0; v < voice_count_; ++v) {
     for (Voice* voice : {&voices.release[v], &voices.voice[v]}) {
       if (!voice->active) continue;
@@ -95,7 +228,7 @@ void Mixer::Render(Voices& voices, size_t frames, uint8_t* out) {
         AdvanceVoice(*voice, frames);
         continue;
       }
-      MixVoice(*voice, acc_.data(), frames);
+      MixVoice(*voice, sides, frames);
       if (voice->fading && voice->ramp_frames == 0) voice->active = false;
     }
   }
@@ -104,18 +237,10 @@ void Mixer::Render(Voices& voices, size_t frames, uint8_t* out) {
     AdvanceVoice(voices.voice[v], frames);
     voices.release[v].active = false;
   }
-  const size_t samples = frames * channels_;
   if (bits_ == 8) {
-    for (size_t i = 0; i < samples; ++i) {
-      const int32_t v = std::clamp(acc_[i], -32768, 32767);
-      out[i] = static_cast<uint8_t>((v >> 8) + 128);
-    }
+    (channels_ == 2 ? Store<2, 8> : Store<1, 8>)(sides, frames, out);
   } else {
-    for (size_t i = 0; i < samples; ++i) {
-      const auto v = static_cast<uint16_t>(static_cast<int16_t>(std::clamp(acc_[i], -32768, 32767)));
-      out[2 * i] = v & 0xFF;
-      out[2 * i + 1] = v >> 8;
-    }
+    (channels_ == 2 ? Store<2, 16> : Store<1, 16>)(sides, frames, out);
   }
 }
 

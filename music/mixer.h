@@ -1,6 +1,7 @@
 // The mixer: renders the voices into the card's format. Each voice is resampled with
 // four-point interpolation from its 32.32 position, scaled by its volume, stereo position,
-// the output amplification and the music volume, summed in 32 bits and clipped to the output.
+// the output amplification and the music volume, summed in single-precision floats four
+// frames at a time, then rounded to the nearest and clipped to the output.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,8 @@ class Mixer {
 
  private:
   void Retarget(Voice& voice) const;
-  void MixVoice(Voice& voice, int32_t* acc, size_t frames) const;
+  // Adds the voice into the output sides' planes of `frames` frames.
+  void MixVoice(Voice& voice, float* const* acc, size_t frames) const;
 
   int channels_ = 2;
   int bits_ = 16;
@@ -40,7 +42,7 @@ class Mixer {
   uint32_t amplification_ = 32;
   uint32_t music_volume_ = 255;
   uint32_t ramp_frames_ = 88;
-  std::vector<int32_t> acc_;
+  std::vector<float> acc_;  // the mix, one plane of frames per output side
 };
 
 }  // namespace music

@@ -292,7 +292,9 @@ TEST(Mixer, VoicesBeyondTheCountAreNotHeardButMoveOn) {
 }
 
 // The mix against the same four-point (Catmull-Rom) interpolation worked out in double
-// precision at the exact 32.32 position.
+// precision at the exact 32.32 position: off by the output's own rounding to whole numbers,
+// and a little for the float arithmetic. (The integer mixer before this one, which rounded
+// down at every step, was off by 0.80 rms, -92.3 dBFS, and by 2.3 at most.)
 TEST(Mixer, InterpolationMatchesADoublePrecisionReference) {
   constexpr uint32_t kLength = 1000, kLoopStart = 100;
   std::vector<int8_t> noise(kLength);
@@ -334,7 +336,7 @@ TEST(Mixer, InterpolationMatchesADoublePrecisionReference) {
   const double dbfs = 20 * std::log10(rms / 32768);
   std::printf("interpolation error against double precision: %.2f dBFS rms, %.3f LSB rms, %.3f LSB largest\n", dbfs,
               rms, largest);
-  EXPECT_LE(rms, 0.8) << "no larger than the integer mixer's";
+  EXPECT_LE(largest, 0.52);
 }
 
 }  // namespace
