@@ -24,29 +24,31 @@ using Bytes = uint8_t __attribute__((vector_size(kLanes * sizeof(uint8_t))));
 // The four samples around a position are read as one word, the first in its low byte.
 static_assert(std::endian::native == std::endian::little);
 
-// A Q20 gain times a sample gives output units: Q20 unity is 2^20, a sample unit is 256.
-constexpr float kGainScale = 1.0f / 4096;
+// A Q20 gain times twice a sample gives output units: Q20 unity is 2^20, a sample unit 256.
+constexpr float kGainScale = 1.0f / 8192;
 // The top 24 bits of a 32.32 position's fraction, as a fraction of one.
 constexpr float kFractionScale = 1.0f / (1 << 24);
 // 1.5 x 2^23: the sum of it and a float below 2^22 rounds to the nearest whole number.
 constexpr float kRounder = 12582912.0f;
 
+float ToFloats(int32_t v) { return static_cast<float>(v); }
 Floats ToFloats(Ints v) { return __builtin_convertvector(v, Floats); }
 
 float Fraction(uint64_t position) {
-  return static_cast<float>(static_cast<int32_t>(static_cast<uint32_t>(position) >> 8)) * kFractionScale;
+  return ToFloats(static_cast<int32_t>(static_cast<uint32_t>(position) >> 8)) * kFractionScale;
 }
 
 // Four-point (Catmull-Rom) interpolation at x in [0, 1) between s0 and s1, with the samples
 // either side: a little more work than a straight line, much less of its dull, aliased top
-// end. One frame (float) or four (Floats), with the same operations in the same order, so
-// that a frame sounds the same whichever way it is mixed.
-template <typename T>
-T CatmullRom(T before, T s0, T s1, T s2, T x) {
-  const T a = 3.0f * (s0 - s1) + s2 - before;
-  const T b = 2.0f * before - 5.0f * s0 + 4.0f * s1 - s2;
-  const T c = s1 - before;
-  return s0 + 0.5f * x * (c + x * (b + x * a));
+// end. Twice the value, so that the cubic's coefficients are whole numbers, worked out
+// exactly in integers. One frame (int32_t, float) or four (Ints, Floats), with the same
+// operations in the same order, so that a frame sounds the same whichever way it is mixed.
+template <typename Int, typename Float>
+Float TwiceCatmullRom(Int before, Int s0, Int s1, Int s2, Float x) {
+  const Int c1 = s1 - before;
+  const Int c3 = 3 * (s0 - s1) + s2 - before;
+  const Int c2 = 2 * (before - s0) + c1 - c3;
+  return ((ToFloats(c3) * x + ToFloats(c2)) * x + ToFloats(c1)) * x + ToFloats(2 * s0);
 }
 
 uint32_t EndOf(const VoiceSample& sample) { return sample.loops ? sample.loop_end : sample.length; }
@@ -68,14 +70,14 @@ size_t InsideFrames(const Voice& voice, size_t frames) {
 void MixEdgeFrame(Voice& voice, float* const* acc, int channels, size_t at, const int32_t* delta) {
   const VoiceSample& sample = voice.sample;
   const uint32_t end = EndOf(sample);
-  auto next = [&](uint32_t index) -> float {
+  auto next = [&](uint32_t index) -> int32_t {
     if (index < end) return sample.data[index];
     return sample.loops ? sample.data[sample.loop_start + (index - end) % (end - sample.loop_start)] : 0;
   };
   const auto index = static_cast<uint32_t>(voice.position >> 32);
-  const float s0 = sample.data[index];
-  const float before = index > 0 ? sample.data[index - 1] : s0;
-  const float value = CatmullRom(before, s0, next(index + 1), next(index + 2), Fraction(voice.position));
+  const int32_t s0 = sample.data[index];
+  const int32_t before = index > 0 ? sample.data[index - 1] : s0;
+  const float value = TwiceCatmullRom(before, s0, next(index + 1), next(index + 2), Fraction(voice.position));
   for (int side = 0; side < 2; ++side) voice.gain[side] += delta[side];
   for (int side = 0; side < channels; ++side) {
     acc[side][at] += value * (static_cast<float>(voice.gain[side]) * kGainScale);
@@ -98,6 +100,7 @@ void MixInsideFrames(Voice& voice, float* const* acc, size_t at, size_t frames, 
     gain_step[side] = Floats{} + static_cast<float>(delta[side] * static_cast<int32_t>(kLanes)) * kGainScale;
     voice.gain[side] += delta[side] * static_cast<int32_t>(frames);
   }
+  float* const out[2] = {acc[0] + at, acc[1] + at};
   auto word = [&] {
     uint32_t w;
     std::memcpy(&w, data + (position >> 32) - 1, sizeof w);
@@ -107,13 +110,12 @@ void MixInsideFrames(Voice& voice, float* const* acc, size_t at, size_t frames, 
   for (size_t i = 0; i < frames; i += kLanes) {
     const auto words = reinterpret_cast<Ints>(Words{word(), word(), word(), word()});
     const Floats x = ToFloats(reinterpret_cast<Ints>(fraction >> 8)) * kFractionScale;
-    const Floats value = CatmullRom(ToFloats(words << 24 >> 24), ToFloats(words << 16 >> 24),
-                                    ToFloats(words << 8 >> 24), ToFloats(words >> 24), x);
+    const Floats value = TwiceCatmullRom(words << 24 >> 24, words << 16 >> 24, words << 8 >> 24, words >> 24, x);
     for (int side = 0; side < channels; ++side) {
       Floats sum;
-      std::memcpy(&sum, acc[side] + at + i, sizeof sum);
+      std::memcpy(&sum, out[side] + i, sizeof sum);
       sum += value * gain[side];
-      std::memcpy(acc[side] + at + i, &sum, sizeof sum);
+      std::memcpy(out[side] + i, &sum, sizeof sum);
       gain[side] += gain_step[side];
     }
     fraction += fraction_step;
