@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 namespace music {
 
@@ -12,14 +13,31 @@ namespace {
 // A gain change is spread over about 2 ms.
 constexpr uint32_t kRampsPerSecond = 500;
 
-// Four frames at a time in the compilers' vector types; GCC and clang make plain scalar code
-// of them for a target without SIMD.
-constexpr size_t kLanes = 4;
-using Floats = float __attribute__((vector_size(kLanes * sizeof(float))));
-using Ints = int32_t __attribute__((vector_size(kLanes * sizeof(int32_t))));
-using Words = uint32_t __attribute__((vector_size(kLanes * sizeof(uint32_t))));
-using Halves = uint16_t __attribute__((vector_size(kLanes * sizeof(uint16_t))));
-using Bytes = uint8_t __attribute__((vector_size(kLanes * sizeof(uint8_t))));
+// The compilers' vector types: four lanes (SSE2, WebAssembly SIMD, or plain scalar code on a
+// target without SIMD) or eight (AVX2). The helpers that take them are always inlined into
+// the kernels, so no call passes or returns a vector wider than the target's registers.
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <size_t lanes>
+struct Lanes;
+template <>
+struct Lanes<4> {
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = int32_t __attribute__((vector_size(16)));
+  using Words = uint32_t __attribute__((vector_size(16)));
+};
+template <>
+struct Lanes<8> {
+  using Floats = float __attribute__((vector_size(32)));
+  using Ints = int32_t __attribute__((vector_size(32)));
+  using Words = uint32_t __attribute__((vector_size(32)));
+};
+
+// The output goes four frames at a time.
+constexpr size_t kStoreLanes = 4;
+using Floats = Lanes<kStoreLanes>::Floats;
+using Words = Lanes<kStoreLanes>::Words;
+using Halves = uint16_t __attribute__((vector_size(kStoreLanes * sizeof(uint16_t))));
+using Bytes = uint8_t __attribute__((vector_size(kStoreLanes * sizeof(uint8_t))));
 
 // The four samples around a position are read as one word, the first in its low byte.
 static_assert(std::endian::native == std::endian::little);
@@ -32,7 +50,17 @@ constexpr float kFractionScale = 1.0f / (1 << 24);
 constexpr float kRounder = 12582912.0f;
 
 float ToFloats(int32_t v) { return static_cast<float>(v); }
-Floats ToFloats(Ints v) { return __builtin_convertvector(v, Floats); }
+template <typename Ints>
+[[gnu::always_inline]] inline auto ToFloats(const Ints& v) {
+  using Floats = typename Lanes<sizeof(Ints) / sizeof(int32_t)>::Floats;
+  return __builtin_convertvector(v, Floats);
+}
+
+// A vector of f(0), f(1) ... f(lanes - 1), called in that order.
+template <typename Vector, typename F, size_t... lane>
+[[gnu::always_inline]] inline Vector Generate(F f, std::index_sequence<lane...>) {
+  return Vector{f(lane)...};
+}
 
 float Fraction(uint64_t position) {
   return ToFloats(static_cast<int32_t>(static_cast<uint32_t>(position) >> 8)) * kFractionScale;
@@ -41,10 +69,11 @@ float Fraction(uint64_t position) {
 // Four-point (Catmull-Rom) interpolation at x in [0, 1) between s0 and s1, with the samples
 // either side: a little more work than a straight line, much less of its dull, aliased top
 // end. Twice the value, so that the cubic's coefficients are whole numbers, worked out
-// exactly in integers. One frame (int32_t, float) or four (Ints, Floats), with the same
+// exactly in integers. One frame (int32_t, float) or a block (Ints, Floats), with the same
 // operations in the same order, so that a frame sounds the same whichever way it is mixed.
 template <typename Int, typename Float>
-Float TwiceCatmullRom(Int before, Int s0, Int s1, Int s2, Float x) {
+[[gnu::always_inline]] inline Float TwiceCatmullRom(const Int& before, const Int& s0, const Int& s1, const Int& s2,
+                                                    const Float& x) {
   const Int c1 = s1 - before;
   const Int c3 = 3 * (s0 - s1) + s2 - before;
   const Int c2 = 2 * (before - s0) + c1 - c3;
@@ -84,31 +113,38 @@ void MixEdgeFrame(Voice& voice, float* const* acc, int channels, size_t at, cons
   }
 }
 
-// `frames` (a multiple of kLanes) frames that InsideFrames allows, four at a time, the gains
-// moving on by `delta` a frame.
-template <int channels>
-void MixInsideFrames(Voice& voice, float* const* acc, size_t at, size_t frames, const int32_t* delta) {
+// `frames` (a multiple of `lanes`) frames that InsideFrames allows, `lanes` at a time, the
+// gains moving on by `delta` a frame.
+template <size_t lanes, int channels>
+[[gnu::always_inline]] inline void MixInsideFrames(Voice& voice, float* const* acc, size_t at, size_t frames,
+                                                   const int32_t* delta) {
+  using Floats = typename Lanes<lanes>::Floats;
+  using Ints = typename Lanes<lanes>::Ints;
+  using Words = typename Lanes<lanes>::Words;
+  constexpr auto kIndices = std::make_index_sequence<lanes>{};
   const int8_t* data = voice.sample.data;
   uint64_t position = voice.position;
   const uint64_t step = voice.step;
-  Words fraction = Words{0, 1, 2, 3} * static_cast<uint32_t>(step) + static_cast<uint32_t>(position);
-  const auto fraction_step = static_cast<uint32_t>(step * kLanes);
+  const auto lane_step = Generate<Words>([&](size_t lane) { return static_cast<uint32_t>(lane * step); }, kIndices);
+  Words fraction = lane_step + static_cast<uint32_t>(position);
+  const auto fraction_step = static_cast<uint32_t>(step * lanes);
+  const auto frame_number = Generate<Floats>([](size_t lane) { return static_cast<float>(lane + 1); }, kIndices);
   Floats gain[2];
   Floats gain_step[2];
   for (int side = 0; side < 2; ++side) {
-    gain[side] = (static_cast<float>(voice.gain[side]) + static_cast<float>(delta[side]) * Floats{1, 2, 3, 4}) * kGainScale;
-    gain_step[side] = Floats{} + static_cast<float>(delta[side] * static_cast<int32_t>(kLanes)) * kGainScale;
+    gain[side] = (static_cast<float>(voice.gain[side]) + static_cast<float>(delta[side]) * frame_number) * kGainScale;
+    gain_step[side] = Floats{} + static_cast<float>(delta[side] * static_cast<int32_t>(lanes)) * kGainScale;
     voice.gain[side] += delta[side] * static_cast<int32_t>(frames);
   }
   float* const out[2] = {acc[0] + at, acc[1] + at};
-  auto word = [&] {
+  auto word = [&](size_t) {
     uint32_t w;
     std::memcpy(&w, data + (position >> 32) - 1, sizeof w);
     position += step;
     return w;
   };
-  for (size_t i = 0; i < frames; i += kLanes) {
-    const auto words = reinterpret_cast<Ints>(Words{word(), word(), word(), word()});
+  for (size_t i = 0; i < frames; i += lanes) {
+    const auto words = reinterpret_cast<Ints>(Generate<Words>(word, kIndices));
     const Floats x = ToFloats(reinterpret_cast<Ints>(fraction >> 8)) * kFractionScale;
     const Floats value = TwiceCatmullRom(words << 24 >> 24, words << 16 >> 24, words << 8 >> 24, words >> 24, x);
     for (int side = 0; side < channels; ++side) {
@@ -120,6 +156,38 @@ void MixInsideFrames(Voice& voice, float* const* acc, size_t at, size_t frames, 
     }
     fraction += fraction_step;
   }
+}
+
+using Kernel = void (*)(Voice& voice, float* const* acc, size_t at, size_t frames, const int32_t* delta);
+
+template <int channels>
+void MixFourFrames(Voice& voice, float* const* acc, size_t at, size_t frames, const int32_t* delta) {
+  MixInsideFrames<4, channels>(voice, acc, at, frames, delta);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <int channels>
+__attribute__((target("avx2"))) void MixEightFrames(Voice& voice, float* const* acc, size_t at, size_t frames,
+                                                    const int32_t* delta) {
+  MixInsideFrames<8, channels>(voice, acc, at, frames, delta);
+}
+#endif
+
+// The kernels for mono and stereo, and the frames they take at a time: eight where the
+// processor has AVX2, otherwise four. Every frame comes out the same either way.
+struct Kernels {
+  size_t lanes;
+  Kernel mix[2];
+};
+
+const Kernels& ChosenKernels() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const Kernels chosen = __builtin_cpu_supports("avx2") ? Kernels{8, {MixEightFrames<1>, MixEightFrames<2>}}
+                                                                : Kernels{4, {MixFourFrames<1>, MixFourFrames<2>}};
+#else
+  static const Kernels chosen{4, {MixFourFrames<1>, MixFourFrames<2>}};
+#endif
+  return chosen;
 }
 
 // Four frames of one side's mix clipped to 16 bits and rounded to the nearest whole number:
@@ -138,9 +206,10 @@ Words RoundedBits(const float* mix) {
 // blocks of four frames.
 template <int channels, int bits>
 void Store(const float* const* acc, size_t frames, uint8_t* out) {
-  using Frames = std::conditional_t<channels * bits == 32, Words, std::conditional_t<channels * bits == 16, Halves, Bytes>>;
+  using Frames =
+      std::conditional_t<channels * bits == 32, Words, std::conditional_t<channels * bits == 16, Halves, Bytes>>;
   constexpr size_t kFrameBytes = channels * bits / 8;
-  for (size_t i = 0; i < frames; i += kLanes) {
+  for (size_t i = 0; i < frames; i += kStoreLanes) {
     Words frame{};
     for (int side = 0; side < channels; ++side) {
       const Words rounded = RoundedBits(acc[side] + i);
@@ -148,7 +217,7 @@ void Store(const float* const* acc, size_t frames, uint8_t* out) {
       frame |= sample << (side * bits);
     }
     const auto lanes = __builtin_convertvector(frame, Frames);
-    if (frames - i >= kLanes) {
+    if (frames - i >= kStoreLanes) {
       std::memcpy(out + i * kFrameBytes, &lanes, sizeof lanes);
     } else {
       std::memcpy(out + i * kFrameBytes, &lanes, (frames - i) * kFrameBytes);
@@ -187,8 +256,9 @@ void Mixer::Retarget(Voice& voice) const {
 
 // The frames go in spans of one gain slope: the running ramp but its last frame, which lands
 // on the target, then the steady gain. Within a span, runs of whole blocks of frames that read
-// inside the sample go four at a time; the frames at its edges one by one.
+// inside the sample go through the vector kernel; the frames at its edges one by one.
 void Mixer::MixVoice(Voice& voice, float* const* acc, size_t frames) const {
+  const Kernels& kernels = ChosenKernels();
   size_t at = 0;
   while (at < frames) {
     if (voice.ramp_frames == 1) {
@@ -200,9 +270,9 @@ void Mixer::MixVoice(Voice& voice, float* const* acc, size_t frames) const {
     const size_t span = ramping ? std::min<size_t>(frames - at, voice.ramp_frames - 1) : frames - at;
     const int32_t delta[2] = {ramping ? voice.delta[0] : 0, ramping ? voice.delta[1] : 0};
     for (size_t done = 0; done < span;) {
-      size_t run = InsideFrames(voice, span - done) / kLanes * kLanes;
+      size_t run = InsideFrames(voice, span - done) / kernels.lanes * kernels.lanes;
       if (run > 0) {
-        (channels_ == 2 ? MixInsideFrames<2> : MixInsideFrames<1>)(voice, acc, at + done, run, delta);
+        kernels.mix[channels_ - 1](voice, acc, at + done, run, delta);
       } else {
         run = 1;
         MixEdgeFrame(voice, acc, channels_, at + done, delta);
@@ -217,7 +287,7 @@ void Mixer::MixVoice(Voice& voice, float* const* acc, size_t frames) const {
 }
 
 void Mixer::Render(Voices& voices, size_t frames, uint8_t* out) {
-  const size_t plane = (frames + kLanes - 1) / kLanes * kLanes;
+  const size_t plane = (frames + kStoreLanes - 1) / kStoreLanes * kStoreLanes;
   acc_.assign(plane * channels_, 0.0f);
   float* const sides[2] = {acc_.data(), acc_.data() + (channels_ == 2 ? plane : 0)};
   for (int v = 0; v < voice_count_; ++v) {

@@ -261,7 +261,12 @@ TEST(Mixer, GainChangesRampInEqualSteps) {
       {"volume 64 to 16", 44100, 88, [](Rig& r) { r.voices.SetVolume(0, 16); }, 16384, 4096},
       {"music volume 128 to 0", 22050, 44, [](Rig& r) { r.mixer.SetMusicVolume(0); }, 16384, 0},
       {"a stop fades out", 22050, 44, [](Rig& r) { r.voices.Stop(0); }, 16384, 0},
-      {"a restart fades the old sound out and the new one in", 22050, 44, [](Rig& r) { r.voices.Start(0, r.voices.voice[0].sample, 0); r.voices.SetVolume(0, 64); }, 16384, 16384},
+      {"a restart fades the old sound out and the new one in", 22050, 44,
+       [](Rig& r) {
+         r.voices.Start(0, r.voices.voice[0].sample, 0);
+         r.voices.SetVolume(0, 64);
+       },
+       16384, 16384},
   };
   const std::vector<int8_t> data(256, 64);
   for (const Case& c : cases) {
@@ -289,6 +294,37 @@ TEST(Mixer, VoicesBeyondTheCountAreNotHeardButMoveOn) {
   EXPECT_EQ(rig.voices.voice[1].position, 50 * kUnitStep) << "100 frames at half a sample";
   rig.mixer.SetVoiceCount(2);
   EXPECT_EQ(rig.Render(100)[0][50], 8192 + 16384);
+}
+
+// Frames inside the sample go through the vector kernel in whole blocks, the rest one by one:
+// either way a frame sounds the same, so the mix does not depend on how the frames are asked
+// for.
+TEST(Mixer, ChunksOfAnySizeGiveTheSameMix) {
+  std::vector<int8_t> tone(300);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int8_t>(std::lround(100 * std::sin(i * 0.37)));
+  auto render = [&](const std::vector<size_t>& chunks) {
+    Rig rig(44100, 2, 16);
+    rig.Play(0, tone, 0.7371, 3, 40, 300);
+    rig.Play(1, tone, 1.3, 0);
+    rig.voices.SetPan(1, 200);
+    std::vector<std::vector<int>> mix(2);
+    size_t k = 0;
+    auto go_on = [&](size_t frames) {
+      for (size_t done = 0; done < frames;) {
+        const auto part = rig.Render(std::min(chunks[k++ % chunks.size()], frames - done));
+        for (int side = 0; side < 2; ++side) mix[side].insert(mix[side].end(), part[side].begin(), part[side].end());
+        done += part[0].size();
+      }
+    };
+    go_on(1000);
+    rig.voices.SetVolume(0, 20);
+    go_on(1000);
+    return mix;
+  };
+  const auto whole = render({1000});
+  for (const auto& chunks : std::vector<std::vector<size_t>>{{1}, {3, 7, 2}, {13, 64, 5, 333}, {9}}) {
+    EXPECT_EQ(render(chunks), whole) << "chunks starting " << chunks[0];
+  }
 }
 
 // The mix against the same four-point (Catmull-Rom) interpolation worked out in double
