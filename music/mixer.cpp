@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -158,12 +159,20 @@ template <size_t lanes, int channels>
   }
 }
 
-using Kernel = void (*)(Voice& voice, float* const* acc, size_t at, size_t frames, const int32_t* delta);
+using Mix = void (*)(Voice& voice, float* const* acc, size_t at, size_t frames, const int32_t* delta);
 
 template <int channels>
 void MixFourFrames(Voice& voice, float* const* acc, size_t at, size_t frames, const int32_t* delta) {
   MixInsideFrames<4, channels>(voice, acc, at, frames, delta);
 }
+
+// A vector kernel for mono and stereo, and the frames it takes at a time.
+struct Kernel {
+  size_t lanes;
+  Mix mix[2];
+};
+
+constexpr Kernel kFourFrames{4, {MixFourFrames<1>, MixFourFrames<2>}};
 
 #if defined(__x86_64__) || defined(__i386__)
 template <int channels>
@@ -171,23 +180,20 @@ __attribute__((target("avx2"))) void MixEightFrames(Voice& voice, float* const* 
                                                     const int32_t* delta) {
   MixInsideFrames<8, channels>(voice, acc, at, frames, delta);
 }
+
+constexpr Kernel kEightFrames{8, {MixEightFrames<1>, MixEightFrames<2>}};
 #endif
 
-// The kernels for mono and stereo, and the frames they take at a time: eight where the
-// processor has AVX2, otherwise four. Every frame comes out the same either way.
-struct Kernels {
-  size_t lanes;
-  Kernel mix[2];
-};
-
-const Kernels& ChosenKernels() {
+// The kernels, widest first: eight frames at a time where the processor has AVX2, then four
+// for the rest of a run. Every frame comes out the same whichever kernel mixes it.
+std::span<const Kernel> ChosenKernels() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const Kernels chosen = __builtin_cpu_supports("avx2") ? Kernels{8, {MixEightFrames<1>, MixEightFrames<2>}}
-                                                                : Kernels{4, {MixFourFrames<1>, MixFourFrames<2>}};
-#else
-  static const Kernels chosen{4, {MixFourFrames<1>, MixFourFrames<2>}};
+  static constexpr Kernel kWide[] = {kEightFrames, kFourFrames};
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return kWide;
 #endif
-  return chosen;
+  static constexpr Kernel kPlain[] = {kFourFrames};
+  return kPlain;
 }
 
 // Four frames of one side's mix clipped to 16 bits and rounded to the nearest whole number:
@@ -255,10 +261,10 @@ void Mixer::Retarget(Voice& voice) const {
 }
 
 // The frames go in spans of one gain slope: the running ramp but its last frame, which lands
-// on the target, then the steady gain. Within a span, runs of whole blocks of frames that read
-// inside the sample go through the vector kernel; the frames at its edges one by one.
+// on the target, then the steady gain. Within a span, runs of frames that read inside the
+// sample go through the widest vector kernel they fill; the frames at its edges one by one.
 void Mixer::MixVoice(Voice& voice, float* const* acc, size_t frames) const {
-  const Kernels& kernels = ChosenKernels();
+  const std::span<const Kernel> kernels = ChosenKernels();
   size_t at = 0;
   while (at < frames) {
     if (voice.ramp_frames == 1) {
@@ -270,9 +276,13 @@ void Mixer::MixVoice(Voice& voice, float* const* acc, size_t frames) const {
     const size_t span = ramping ? std::min<size_t>(frames - at, voice.ramp_frames - 1) : frames - at;
     const int32_t delta[2] = {ramping ? voice.delta[0] : 0, ramping ? voice.delta[1] : 0};
     for (size_t done = 0; done < span;) {
-      size_t run = InsideFrames(voice, span - done) / kernels.lanes * kernels.lanes;
-      if (run > 0) {
-        kernels.mix[channels_ - 1](voice, acc, at + done, run, delta);
+      const size_t inside = InsideFrames(voice, span - done);
+      const auto kernel =
+          std::find_if(kernels.begin(), kernels.end(), [&](const Kernel& k) { return inside >= k.lanes; });
+      size_t run;
+      if (kernel != kernels.end()) {
+        run = inside / kernel->lanes * kernel->lanes;
+        kernel->mix[channels_ - 1](voice, acc, at + done, run, delta);
       } else {
         run = 1;
         MixEdgeFrame(voice, acc, channels_, at + done, delta);

@@ -1,7 +1,7 @@
 // The mixer: renders the voices into the card's format. Each voice is resampled with
 // four-point interpolation from its 32.32 position, scaled by its volume, stereo position,
-// the output amplification and the music volume, summed in single-precision floats four
-// frames at a time, then rounded to the nearest and clipped to the output.
+// the output amplification and the music volume, summed in single-precision floats a block
+// of frames at a time, then rounded to the nearest and clipped to the output.
 #pragma once
 
 #include <cstddef>
