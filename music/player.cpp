@@ -9,24 +9,90 @@ namespace music {
 
 namespace {
 
-// The MOD convention's periods of three octaves, notes 37..72 here (period 428 is note 49).
-constexpr int16_t kPeriods[36] = {
-    856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,  //
-    428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,  //
-    214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113,
+// ProTracker's period table: 16 rows of 36 periods, notes 37..72 here (period 428 at
+// finetune 0 is note 49), the rows in ProTracker's own order of finetunes 0..7, -8..-1.
+// Row 0 is the kit's table too.
+constexpr int16_t kProTrackerPeriods[16][kProTrackerNotes] = {
+    {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 339, 320,
+     302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113},
+    {850, 802, 757, 715, 674, 637, 601, 567, 535, 505, 477, 450, 425, 401, 379, 357, 337, 318,
+     300, 284, 268, 253, 239, 225, 213, 201, 189, 179, 169, 159, 150, 142, 134, 126, 119, 113},
+    {844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447, 422, 398, 376, 355, 335, 316,
+     298, 282, 266, 251, 237, 224, 211, 199, 188, 177, 167, 158, 149, 141, 133, 125, 118, 112},
+    {838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 444, 419, 395, 373, 352, 332, 314,
+     296, 280, 264, 249, 235, 222, 209, 198, 187, 176, 166, 157, 148, 140, 132, 125, 118, 111},
+    {832, 785, 741, 699, 660, 623, 588, 555, 524, 495, 467, 441, 416, 392, 370, 350, 330, 312,
+     294, 278, 262, 247, 233, 220, 208, 196, 185, 175, 165, 156, 147, 139, 131, 124, 117, 110},
+    {826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437, 413, 390, 368, 347, 328, 309,
+     292, 276, 260, 245, 232, 219, 206, 195, 184, 174, 164, 155, 146, 138, 130, 123, 116, 109},
+    {820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434, 410, 387, 365, 345, 325, 307,
+     290, 274, 258, 244, 230, 217, 205, 193, 183, 172, 163, 154, 145, 137, 129, 122, 115, 109},
+    {814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431, 407, 384, 363, 342, 323, 305,
+     288, 272, 256, 242, 228, 216, 204, 192, 181, 171, 161, 152, 144, 136, 128, 121, 114, 108},
+    {907, 856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453, 428, 404, 381, 360, 340,
+     320, 302, 285, 269, 254, 240, 226, 214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120},
+    {900, 850, 802, 757, 715, 675, 636, 601, 567, 535, 505, 477, 450, 425, 401, 379, 357, 337,
+     318, 300, 284, 268, 253, 238, 225, 212, 200, 189, 179, 169, 159, 150, 142, 134, 126, 119},
+    {894, 844, 796, 752, 709, 670, 632, 597, 563, 532, 502, 474, 447, 422, 398, 376, 355, 335,
+     316, 298, 282, 266, 251, 237, 223, 211, 199, 188, 177, 167, 158, 149, 141, 133, 125, 118},
+    {887, 838, 791, 746, 704, 665, 628, 592, 559, 528, 498, 470, 444, 419, 395, 373, 352, 332,
+     314, 296, 280, 264, 249, 235, 222, 209, 198, 187, 176, 166, 157, 148, 140, 132, 125, 118},
+    {881, 832, 785, 741, 699, 660, 623, 588, 555, 524, 494, 467, 441, 416, 392, 370, 350, 330,
+     312, 294, 278, 262, 247, 233, 220, 208, 196, 185, 175, 165, 156, 147, 139, 131, 123, 117},
+    {875, 826, 779, 736, 694, 655, 619, 584, 551, 520, 491, 463, 437, 413, 390, 368, 347, 328,
+     309, 292, 276, 260, 245, 232, 219, 206, 195, 184, 174, 164, 155, 146, 138, 130, 123, 116},
+    {868, 820, 774, 730, 689, 651, 614, 580, 547, 516, 487, 460, 434, 410, 387, 365, 345, 325,
+     307, 290, 274, 258, 244, 230, 217, 205, 193, 183, 172, 163, 154, 145, 137, 129, 122, 115},
+    {862, 814, 768, 725, 684, 646, 610, 575, 543, 513, 484, 457, 431, 407, 384, 363, 342, 323,
+     305, 288, 272, 256, 242, 228, 216, 203, 192, 181, 171, 161, 152, 144, 136, 128, 121, 114},
 };
-constexpr int kFirstTableNote = 37;
+constexpr int kProTrackerTableEntries = 16 * kProTrackerNotes;
+// Half the Amiga's PAL clock: a period p plays a sample at this / p Hz.
+constexpr double kPalClockHalf = 7093789.2 / 2;
+
+const int16_t* ProTrackerRow(int finetune) { return kProTrackerPeriods[std::clamp(finetune, -8, 7) & 15]; }
+
+// The period of a note in a row of notes 37..72; whole octaves of the row beyond it.
+int32_t RowPeriod(const int16_t* row, int note) {
+  note = std::clamp(note, 1, kLastNote);
+  const int i = note - kProTrackerFirstNote;
+  if (i < 0) {
+    const int octaves = (-i + 11) / 12;
+    return (row[i + 12 * octaves] * kPeriodScale) << octaves;
+  }
+  if (i < kProTrackerNotes) return row[i] * kPeriodScale;
+  const int octaves = (i - 24) / 12;
+  return (row[24 + (i - 24) % 12] * kPeriodScale) >> octaves;
+}
 
 // The convention's vibrato and tremolo sine, half a wave.
 constexpr uint8_t kSine[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
                                224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
                                212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
 
+// The size of a vibrato or tremolo waveform (E4x / E7x: 0 sine, 1 ramp, 2 and 3 square) at a
+// position; the second half of the wave (position bit 7) is subtracted.
+int WaveSize(uint8_t wave, uint8_t position) {
+  const int index = (position >> 2) & 31;
+  switch (wave & 3) {
+    case 0: return kSine[index];
+    case 1: return (position & 0x80) ? 255 - index * 8 : index * 8;
+    default: return 255;
+  }
+}
+// Bit 2 of a waveform keeps its position over new notes.
+constexpr uint8_t kWaveKeepsPosition = 4;
+
 // 2^(-f/96) in Q16 for fine tunes f = -8..7.
 struct FinetuneTable {
   uint32_t q16[16];
+  uint16_t protracker_rate[16];
   FinetuneTable() {
-    for (int f = -8; f < 8; ++f) q16[f + 8] = static_cast<uint32_t>(std::lround(65536.0 * std::exp2(-f / 96.0)));
+    for (int f = -8; f < 8; ++f) {
+      q16[f + 8] = static_cast<uint32_t>(std::lround(65536.0 * std::exp2(-f / 96.0)));
+      protracker_rate[f + 8] =
+          static_cast<uint16_t>(std::lround(kPalClockHalf / ProTrackerRow(f)[kMiddleCNote - kProTrackerFirstNote]));
+    }
   }
 };
 const FinetuneTable kFinetune;
@@ -36,31 +102,41 @@ const int32_t kMaxPeriod = NotePeriod(1, -8);
 
 uint8_t ClampVolume(int volume) { return static_cast<uint8_t>(std::clamp(volume, 0, 64)); }
 
+// The period at which an instrument sounds at its middle-C rate.
+int32_t ReferencePeriod(const ModuleInstrument& instrument) {
+  const std::optional<int> finetune = ProTrackerFinetune(instrument.MiddleCRate);
+  return finetune ? ProTrackerPeriod(kMiddleCNote, *finetune) : kMiddleCPeriod * kPeriodScale;
+}
+
+bool HasSample(const ModuleInstrument* instrument) {
+  return instrument != nullptr && instrument->Sample != nullptr && instrument->Length != 0;
+}
+
 }  // namespace
 
 int32_t NotePeriod(int note, int finetune) {
-  note = std::clamp(note, 1, kLastNote);
-  const int i = note - kFirstTableNote;
-  int32_t period;
-  if (i < 0) {
-    const int octaves = (-i + 11) / 12;
-    period = (kPeriods[i + 12 * octaves] * kPeriodScale) << octaves;
-  } else if (i < 36) {
-    period = kPeriods[i] * kPeriodScale;
-  } else {
-    const int octaves = (i - 24) / 12;
-    period = (kPeriods[24 + (i - 24) % 12] * kPeriodScale) >> octaves;
-  }
+  int32_t period = RowPeriod(kProTrackerPeriods[0], note);
   if (finetune != 0) {
     period = static_cast<int32_t>((int64_t{period} * kFinetune.q16[std::clamp(finetune, -8, 7) + 8] + 32768) >> 16);
   }
   return period;
 }
 
-uint64_t PeriodFrequency(int32_t period, uint16_t middle_c_rate) {
+int32_t ProTrackerPeriod(int note, int finetune) { return RowPeriod(ProTrackerRow(finetune), note); }
+
+uint16_t ProTrackerRate(int finetune) { return kFinetune.protracker_rate[std::clamp(finetune, -8, 7) + 8]; }
+
+std::optional<int> ProTrackerFinetune(uint16_t middle_c_rate) {
+  for (int f = -8; f < 8; ++f) {
+    if (kFinetune.protracker_rate[f + 8] == middle_c_rate) return f;
+  }
+  return std::nullopt;
+}
+
+uint64_t PeriodFrequency(int32_t period, uint16_t middle_c_rate, int32_t reference) {
   if (period <= 0) return 0;
   const uint64_t rate = middle_c_rate == 0 ? 8363 : middle_c_rate;
-  return ((rate * kMiddleCPeriod * kPeriodScale) << 16) / static_cast<uint64_t>(period);
+  return ((rate * static_cast<uint64_t>(reference)) << 16) / static_cast<uint64_t>(period);
 }
 
 void Player::Start(const MusicModule& module, Voices& voices) {
@@ -78,7 +154,9 @@ void Player::Start(const MusicModule& module, Voices& voices) {
   tick_ = 0;
   row_ = 0;
   tick_remainder_ = 0;
-  jump_ = break_ = false;
+  jump_ = break_ = loop_ = looped_back_ = false;
+  delay_rows_ = 0;
+  delayed_ = repeating_ = false;
   if (SeekOrder(0)) SeekRow(0);
 }
 
@@ -139,11 +217,26 @@ void Player::SeekRow(int row) {
   for (int r = 0; r < row; ++r) ReadRow(skipped);
 }
 
+// After a row: back to a pattern loop's start, on to the next row, or to the order position
+// of a jump or break (with a pattern delay on the row, ProTracker's break lands one row
+// later).
 void Player::NextRow() {
+  looped_back_ = false;
+  const bool delayed = delayed_;
+  delayed_ = false;
+  if (loop_ && !jump_ && !break_) {
+    loop_ = false;
+    row_ = loop_row_;
+    SeekRow(row_);
+    looped_back_ = true;
+    return;
+  }
+  loop_ = false;
   ++row_;
   if (!jump_ && !break_ && row_ < kPatternRows) return;
   int target = jump_ ? jump_order_ : order_ + 1;
-  const int row = break_ ? break_row_ : 0;
+  int row = break_ ? break_row_ + (delayed ? 1 : 0) : 0;
+  if (row >= kPatternRows) row = 0;
   jump_ = break_ = false;
   if (target >= order_count_) target = 0;
   if (SeekOrder(target)) SeekRow(row);
@@ -151,19 +244,28 @@ void Player::NextRow() {
 }
 
 void Player::Tick(Voices& voices) {
-  if (tick_ == 0) {
+  if (ReadsRow()) {
     StartRow(voices);
   } else {
-    for (int n = 0; n < channel_count_; ++n) TickEffects(n, voices);
+    for (int n = 0; n < channel_count_; ++n) {
+      // A pattern delay's repeat starts with the row's fine slides once more.
+      if (tick_ == 0) FineEffects(channels_[n]);
+      TickEffects(n, voices);
+    }
   }
   for (int n = 0; n < channel_count_; ++n) {
     Channel& c = channels_[n];
-    if (tick_ != 0) c.meter = c.meter > 2 ? c.meter - 2 : 0;
+    if (!ReadsRow()) c.meter = c.meter > 2 ? c.meter - 2 : 0;
     Output(n, voices);
   }
   if (++tick_ >= speed_) {
     tick_ = 0;
-    NextRow();
+    repeating_ = delay_rows_ > 0;
+    if (repeating_) {
+      --delay_rows_;
+    } else {
+      NextRow();
+    }
   }
 }
 
@@ -183,12 +285,16 @@ void Player::StartRow(Voices& voices) {
   }
 }
 
-void Player::Trigger(int n, Voices& voices, uint32_t offset) {
-  const ModuleInstrument* inst = channels_[n].instrument;
-  if (inst == nullptr || inst->Sample == nullptr || inst->Length == 0) {
+void Player::Trigger(int n, Voices& voices) {
+  Channel& c = channels_[n];
+  const ModuleInstrument* inst = c.instrument;
+  if (!HasSample(inst)) {
     voices.Stop(n);
+    c.sounding = nullptr;
     return;
   }
+  c.sounding = inst;
+  c.reference = ReferencePeriod(*inst);
   VoiceSample sample;
   sample.data = reinterpret_cast<const int8_t*>(inst->Sample);
   sample.length = std::min<uint32_t>(inst->Length, 0xFFFF);
@@ -196,7 +302,27 @@ void Player::Trigger(int n, Voices& voices, uint32_t offset) {
   sample.loops = (inst->Flags & kSampleLoop) && inst->LoopStart < loop_end;
   sample.loop_start = sample.loops ? inst->LoopStart : 0;
   sample.loop_end = sample.loops ? loop_end : 0;
-  voices.Start(n, sample, offset);
+  voices.Start(n, sample, c.start);
+}
+
+// An instrument number: its volume and finetune at once, its sample from the next note on;
+// one without sample data silences the channel. False when the number names no instrument.
+bool Player::SelectInstrument(int n, Voices& voices) {
+  Channel& c = channels_[n];
+  const ModuleInstrument* inst = module_->Instruments[c.row.instrument - 1];
+  c.instrument = inst;
+  c.instrument_number = c.row.instrument;
+  c.start = 0;
+  if (!HasSample(inst)) {
+    voices.Stop(n);
+    c.sounding = nullptr;
+  }
+  if (inst == nullptr) return false;
+  c.volume = ClampVolume(inst->Volume);
+  const std::optional<int> finetune = ProTrackerFinetune(inst->MiddleCRate);
+  c.protracker = finetune.has_value();
+  c.finetune = static_cast<int8_t>(finetune.value_or(0));
+  return true;
 }
 
 // The row's first tick: instrument, note, volume and the effects that act at once.
@@ -206,90 +332,96 @@ void Player::RowEffects(int n, Voices& voices) {
   const uint8_t p = r.parameter;
   const uint8_t hi = p >> 4;
   const uint8_t lo = p & 0x0F;
-  bool gave_instrument = false;
-  if (r.instrument != 0) {
-    if (const ModuleInstrument* inst = module_->Instruments[r.instrument - 1]) {
-      c.instrument = inst;
-      c.instrument_number = r.instrument;
-      c.volume = ClampVolume(inst->Volume);
-      c.finetune = 0;
-      gave_instrument = true;
-    }
-  }
-  const bool portamento = r.command == 0x3 || r.command == 0x5;
-  const bool delayed = r.command == 0xE && hi == 0xD && lo != 0;
+  const Effect effect = EffectOf(r.command, p);
+  const bool gave_instrument = r.instrument != 0 && SelectInstrument(n, voices);
+  if (effect == Effect::kFinetune) c.finetune = static_cast<int8_t>(lo < 8 ? lo : lo - 16);
+  if (effect == Effect::kSampleOffset && p != 0) c.offset = p;
+  const bool portamento = effect == Effect::kTonePortamento || effect == Effect::kPortamentoVolumeSlide;
+  const bool delayed = effect == Effect::kNoteDelay && lo != 0;
   if (r.note != 0) {
-    if (r.command == 0xE && hi == 0x5) c.finetune = static_cast<int8_t>(lo < 8 ? lo : lo - 16);
-    const int32_t period = NotePeriod(r.note, c.finetune);
+    const int32_t period = ChannelNotePeriod(c, r.note);
     if (portamento) {
       c.porta_target = period;
     } else {
       c.note = r.note;
       if (!delayed) {
         c.period = period;
-        c.vibrato_position = c.tremolo_position = 0;
-        uint32_t offset = 0;
-        if (r.command == 0x9) {
-          if (p != 0) c.offset = p;
-          offset = uint32_t{c.offset} * 256;
-        }
-        Trigger(n, voices, offset);
+        if (!(c.vibrato_wave & kWaveKeepsPosition)) c.vibrato_position = 0;
+        if (!(c.tremolo_wave & kWaveKeepsPosition)) c.tremolo_position = 0;
+        // The offset moves the start for later notes too, until the next instrument number.
+        if (effect == Effect::kSampleOffset) c.start += uint32_t{c.offset} * 256;
+        Trigger(n, voices);
       }
     }
   }
   if (r.volume != 0xFF) c.volume = r.volume;
-  switch (r.command) {
-    case 0x3:
+  switch (effect) {
+    case Effect::kTonePortamento:
       if (p != 0) c.porta_speed = p;
       break;
-    case 0x4:
+    case Effect::kVibrato:
       if (hi != 0) c.vibrato_speed = hi;
       if (lo != 0) c.vibrato_depth = lo;
       break;
-    case 0x7:
+    case Effect::kTremolo:
       if (hi != 0) c.tremolo_speed = hi;
       if (lo != 0) c.tremolo_depth = lo;
       break;
-    case 0x8:
+    case Effect::kPan:
       c.pan = p;
       break;
-    case 0x9:
-      if (p != 0) c.offset = p;
-      break;
-    case 0xB:
+    case Effect::kOrderJump:
+      // A break to the left on the same row is sent back to row 0.
       if (p < kModuleOrders) {
         jump_ = true;
         jump_order_ = p;
+        break_row_ = 0;
       }
       break;
-    case 0xC:
+    case Effect::kSetVolume:
       c.volume = ClampVolume(p);
       break;
-    case 0xD:
+    case Effect::kPatternBreak:
       break_ = true;
       break_row_ = hi * 10 + lo;
       if (break_row_ >= kPatternRows) break_row_ = 0;
       break;
-    case 0xE:
-      switch (hi) {
-        case 0x1: SlidePeriod(c, -lo * kPeriodScale); break;
-        case 0x2: SlidePeriod(c, lo * kPeriodScale); break;
-        case 0x9:
-          if (lo != 0 && r.note == 0) Trigger(n, voices, 0);
-          break;
-        case 0xA: c.volume = ClampVolume(c.volume + lo); break;
-        case 0xB: c.volume = ClampVolume(c.volume - lo); break;
-        case 0xC:
-          if (lo == 0) c.volume = 0;
-          break;
-        default: break;
+    case Effect::kGlissando:
+      c.glissando = lo != 0;
+      break;
+    case Effect::kVibratoWaveform:
+      c.vibrato_wave = lo;
+      break;
+    case Effect::kTremoloWaveform:
+      c.tremolo_wave = lo;
+      break;
+    case Effect::kPatternLoop:
+      if (lo == 0) {
+        c.loop_row = static_cast<uint8_t>(row_);
+      } else {
+        c.loop_count = c.loop_count == 0 ? lo : c.loop_count - 1;
+        if (c.loop_count != 0) {
+          loop_ = true;
+          loop_row_ = c.loop_row;
+        }
       }
       break;
-    case 0xF:
+    case Effect::kRetrigger:
+      if (lo != 0 && r.note == 0) Trigger(n, voices);
+      break;
+    case Effect::kNoteCut:
+      if (lo == 0) c.volume = 0;
+      break;
+    case Effect::kPatternDelay:
+      delay_rows_ = lo;
+      delayed_ = lo != 0;
+      break;
+    case Effect::kSpeed:
       if (p >= 1 && p <= 31) speed_ = p;
       else if (p >= 32) tempo_ = p;
       break;
     default:
+      FineEffects(c);
       break;
   }
   if (gave_instrument) c.meter = c.volume;
@@ -297,58 +429,74 @@ void Player::RowEffects(int n, Voices& voices) {
   c.out_volume = c.volume;
 }
 
-// Every tick but the row's first.
+// The fine slides of pitch and volume: once at the row's first tick.
+void Player::FineEffects(Channel& c) {
+  const uint8_t lo = c.row.parameter & 0x0F;
+  switch (EffectOf(c.row.command, c.row.parameter)) {
+    case Effect::kFineSlideUp: SlidePeriod(c, -lo * kPeriodScale); break;
+    case Effect::kFineSlideDown: SlidePeriod(c, lo * kPeriodScale); break;
+    case Effect::kFineVolumeUp: c.volume = ClampVolume(c.volume + lo); break;
+    case Effect::kFineVolumeDown: c.volume = ClampVolume(c.volume - lo); break;
+    default: break;
+  }
+}
+
+// Every tick but the row's first (and the first ticks of a pattern delay's repeats).
 void Player::TickEffects(int n, Voices& voices) {
   Channel& c = channels_[n];
   const uint8_t p = c.row.parameter;
   const uint8_t hi = p >> 4;
   const uint8_t lo = p & 0x0F;
+  const Effect effect = EffectOf(c.row.command, p);
   int32_t arpeggio_period = 0;
   int32_t vibrato = 0;
   int tremolo = 0;
-  switch (c.row.command) {
-    case 0x0:
+  switch (effect) {
+    case Effect::kArpeggio:
       if (p != 0 && c.period > 0) {
         const int semitones = tick_ % 3 == 1 ? hi : (tick_ % 3 == 2 ? lo : 0);
-        if (semitones != 0) {
-          int note = 1;
-          while (note < kLastNote && NotePeriod(note, c.finetune) > c.period) ++note;
-          arpeggio_period = NotePeriod(note + semitones, c.finetune);
-        }
+        if (semitones != 0) arpeggio_period = ArpeggioPeriod(c, semitones);
       }
       break;
-    case 0x1: SlidePeriod(c, -p * kPeriodScale); break;
-    case 0x2: SlidePeriod(c, p * kPeriodScale); break;
-    case 0x3: Portamento(c); break;
-    case 0x5:
+    case Effect::kSlideUp: SlidePeriod(c, -p * kPeriodScale); break;
+    case Effect::kSlideDown: SlidePeriod(c, p * kPeriodScale); break;
+    case Effect::kTonePortamento: Portamento(c); break;
+    case Effect::kPortamentoVolumeSlide:
       Portamento(c);
       VolumeSlide(c, p);
       break;
-    case 0x6: VolumeSlide(c, p); break;
-    case 0xA: VolumeSlide(c, p); break;
-    case 0xE:
-      if (hi == 0x9 && lo != 0 && tick_ % lo == 0) Trigger(n, voices, 0);
-      if (hi == 0xC && tick_ == lo) c.volume = 0;
-      if (hi == 0xD && tick_ == lo && c.row.note != 0) {
-        c.period = NotePeriod(c.row.note, c.finetune);
-        c.vibrato_position = c.tremolo_position = 0;
-        Trigger(n, voices, 0);
+    case Effect::kVibratoVolumeSlide: VolumeSlide(c, p); break;
+    case Effect::kVolumeSlide: VolumeSlide(c, p); break;
+    case Effect::kRetrigger:
+      if (lo != 0 && tick_ != 0 && tick_ % lo == 0) Trigger(n, voices);
+      break;
+    case Effect::kNoteCut:
+      if (tick_ == lo) c.volume = 0;
+      break;
+    case Effect::kNoteDelay:
+      if (tick_ != 0 && tick_ == lo && c.row.note != 0) {
+        c.period = ChannelNotePeriod(c, c.row.note);
+        if (!(c.vibrato_wave & kWaveKeepsPosition)) c.vibrato_position = 0;
+        if (!(c.tremolo_wave & kWaveKeepsPosition)) c.tremolo_position = 0;
+        Trigger(n, voices);
       }
       break;
     default:
       break;
   }
-  if (c.row.command == 0x4 || c.row.command == 0x6) {
-    const int32_t delta = ((kSine[(c.vibrato_position >> 2) & 31] * c.vibrato_depth) >> 7) * kPeriodScale;
+  if (effect == Effect::kVibrato || effect == Effect::kVibratoVolumeSlide) {
+    const int32_t delta = ((WaveSize(c.vibrato_wave, c.vibrato_position) * c.vibrato_depth) >> 7) * kPeriodScale;
     vibrato = (c.vibrato_position & 0x80) ? -delta : delta;
     c.vibrato_position = static_cast<uint8_t>(c.vibrato_position + c.vibrato_speed * 4);
   }
-  if (c.row.command == 0x7) {
-    const int delta = (kSine[(c.tremolo_position >> 2) & 31] * c.tremolo_depth) >> 6;
+  if (effect == Effect::kTremolo) {
+    const int delta = (WaveSize(c.tremolo_wave, c.tremolo_position) * c.tremolo_depth) >> 6;
     tremolo = (c.tremolo_position & 0x80) ? -delta : delta;
     c.tremolo_position = static_cast<uint8_t>(c.tremolo_position + c.tremolo_speed * 4);
   }
-  c.out_period = arpeggio_period != 0 ? arpeggio_period : std::max<int32_t>(c.period + vibrato, c.period > 0 ? 1 : 0);
+  const bool gliding = c.glissando && (effect == Effect::kTonePortamento || effect == Effect::kPortamentoVolumeSlide);
+  const int32_t period = gliding ? GlissandoPeriod(c) : c.period;
+  c.out_period = arpeggio_period != 0 ? arpeggio_period : std::max<int32_t>(period + vibrato, period > 0 ? 1 : 0);
   c.out_volume = ClampVolume(c.volume + tremolo);
 }
 
@@ -366,15 +514,49 @@ void Player::Portamento(Channel& c) {
   if (c.period == c.porta_target) c.porta_target = 0;
 }
 
+// Slides stop at the ends of the table: ProTracker's 113..856, the kit's eight octaves.
 void Player::SlidePeriod(Channel& c, int32_t by) {
   if (c.period == 0) return;
-  c.period = std::clamp(c.period + by, kMinPeriod, kMaxPeriod);
+  if (c.protracker) {
+    c.period = std::clamp(c.period + by, kProTrackerMinPeriod * kPeriodScale, kProTrackerMaxPeriod * kPeriodScale);
+  } else {
+    c.period = std::clamp(c.period + by, kMinPeriod, kMaxPeriod);
+  }
+}
+
+int32_t Player::ChannelNotePeriod(const Channel& c, int note) const {
+  return c.protracker ? ProTrackerPeriod(note, c.finetune) : NotePeriod(note, c.finetune);
+}
+
+// The note `semitones` above the channel's. The note is the first, from the lowest, whose
+// period is at most the channel's. ProTracker looks it up in its finetune's row and reads on
+// past the row's end into the next rows of its table.
+int32_t Player::ArpeggioPeriod(const Channel& c, int semitones) const {
+  if (c.protracker) {
+    const int16_t* row = ProTrackerRow(c.finetune);
+    int i = 0;
+    while (i < kProTrackerNotes - 1 && row[i] * kPeriodScale > c.period) ++i;
+    const int16_t* table = kProTrackerPeriods[0];
+    const auto at = std::min<ptrdiff_t>(row - table + i + semitones, kProTrackerTableEntries - 1);
+    return table[at] * kPeriodScale;
+  }
+  int note = 1;
+  while (note < kLastNote && NotePeriod(note, c.finetune) > c.period) ++note;
+  return NotePeriod(note + semitones, c.finetune);
+}
+
+// E3x: a tone portamento heard in semitones, each the first whose period is at most the
+// channel's.
+int32_t Player::GlissandoPeriod(const Channel& c) const {
+  int note = 1;
+  while (note < kLastNote && ChannelNotePeriod(c, note) > c.period) ++note;
+  return ChannelNotePeriod(c, note);
 }
 
 void Player::Output(int n, Voices& voices) {
   const Channel& c = channels_[n];
-  if (c.instrument != nullptr && c.out_period > 0) {
-    voices.SetFrequency(n, PeriodFrequency(c.out_period, c.instrument->MiddleCRate));
+  if (c.sounding != nullptr && c.out_period > 0) {
+    voices.SetFrequency(n, PeriodFrequency(c.out_period, c.sounding->MiddleCRate, c.reference));
   }
   voices.SetVolume(n, c.out_volume);
   voices.SetPan(n, c.pan);

@@ -1,9 +1,12 @@
 // The sequencer: plays a MusicModule row by row and tick by tick with the effects of the MOD
 // convention (ProTracker's semantics, pitches in its period units) and tells the voices what
-// to play. Channel n plays on voice n.
+// to play. Channel n plays on voice n. An instrument whose middle-C rate is ProTracker's rate
+// for one of its finetunes (as the MOD converter writes them) plays by ProTracker's period
+// table, limits and quirks; every other instrument by the kit's eight-octave table.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "music/mixer_voices.h"
 #include "music/module_format/module.h"
@@ -18,11 +21,67 @@ constexpr int32_t kPeriodScale = 16;
 constexpr int kMiddleCNote = 49;
 constexpr int32_t kMiddleCPeriod = 428;
 constexpr int kLastNote = 96;
+// ProTracker's period table spans notes 37..72 (its C-1..B-3), periods 856..113 at finetune 0.
+constexpr int kProTrackerFirstNote = 37;
+constexpr int kProTrackerNotes = 36;
+constexpr int32_t kProTrackerMinPeriod = 113;
+constexpr int32_t kProTrackerMaxPeriod = 856;
 
-// The period of a note 1..96 with a fine tune of -8..7 (eighths of a semitone).
+// The effects of the MOD convention: the command byte, and for command E the parameter's
+// high nibble as well (E0..EF).
+enum class Effect : uint8_t {
+  kArpeggio = 0x00,
+  kSlideUp = 0x01,
+  kSlideDown = 0x02,
+  kTonePortamento = 0x03,
+  kVibrato = 0x04,
+  kPortamentoVolumeSlide = 0x05,
+  kVibratoVolumeSlide = 0x06,
+  kTremolo = 0x07,
+  kPan = 0x08,
+  kSampleOffset = 0x09,
+  kVolumeSlide = 0x0A,
+  kOrderJump = 0x0B,
+  kSetVolume = 0x0C,
+  kPatternBreak = 0x0D,
+  kSpeed = 0x0F,
+  kFilter = 0xE0,
+  kFineSlideUp = 0xE1,
+  kFineSlideDown = 0xE2,
+  kGlissando = 0xE3,
+  kVibratoWaveform = 0xE4,
+  kFinetune = 0xE5,
+  kPatternLoop = 0xE6,
+  kTremoloWaveform = 0xE7,
+  kExtended8 = 0xE8,
+  kRetrigger = 0xE9,
+  kFineVolumeUp = 0xEA,
+  kFineVolumeDown = 0xEB,
+  kNoteCut = 0xEC,
+  kNoteDelay = 0xED,
+  kPatternDelay = 0xEE,
+  kInvertLoop = 0xEF,
+};
+constexpr uint8_t kExtendedCommand = 0x0E;
+
+// The effect of a command and its parameter.
+constexpr Effect EffectOf(uint8_t command, uint8_t parameter) {
+  return static_cast<Effect>(command == kExtendedCommand ? 0xE0 | parameter >> 4 : command & 0x0F);
+}
+
+// The period of a note 1..96 with a fine tune of -8..7 (eighths of a semitone), in the kit's table.
 int32_t NotePeriod(int note, int finetune);
-// The frequency in Hz (Q16) of a period for a sample with this middle-C rate.
-uint64_t PeriodFrequency(int32_t period, uint16_t middle_c_rate);
+// The period of a note in ProTracker's table row of a finetune -8..7; notes outside its three
+// octaves are whole octaves of the row.
+int32_t ProTrackerPeriod(int note, int finetune);
+// ProTracker's rate for note 49 at a finetune: its row's period for that note at the PAL clock.
+uint16_t ProTrackerRate(int finetune);
+// The finetune of a middle-C rate that is ProTracker's rate for it, or none.
+std::optional<int> ProTrackerFinetune(uint16_t middle_c_rate);
+// The frequency in Hz (Q16) of a period for a sample with this middle-C rate, played at that
+// rate at `reference` (428 for the kit's instruments, their row's period of note 49 for
+// ProTracker's).
+uint64_t PeriodFrequency(int32_t period, uint16_t middle_c_rate, int32_t reference = kMiddleCPeriod * kPeriodScale);
 
 // One entry of a packed row.
 struct RowEntry {
@@ -35,18 +94,25 @@ struct RowEntry {
 
 struct Channel {
   RowEntry row;
-  const ModuleInstrument* instrument = nullptr;
+  const ModuleInstrument* instrument = nullptr;  // named last: the next note plays it
+  const ModuleInstrument* sounding = nullptr;    // what the voice plays
   uint8_t instrument_number = 0;
   uint8_t note = 0;
+  bool protracker = false;    // the instrument named last plays by ProTracker's rules
+  int32_t reference = kMiddleCPeriod * kPeriodScale;  // the sounding sample's period at its middle-C rate
   int32_t period = 0;  // sixteenths; 0 = nothing playing yet
   int32_t porta_target = 0;
   uint8_t porta_speed = 0;
+  bool glissando = false;
   uint8_t volume = 0;  // 0..64
   uint8_t pan = 128;
   int8_t finetune = 0;
-  uint8_t vibrato_speed = 0, vibrato_depth = 0, vibrato_position = 0;
-  uint8_t tremolo_speed = 0, tremolo_depth = 0, tremolo_position = 0;
-  uint8_t offset = 0;  // sample offset memory, units of 256 bytes
+  uint8_t vibrato_speed = 0, vibrato_depth = 0, vibrato_position = 0, vibrato_wave = 0;
+  uint8_t tremolo_speed = 0, tremolo_depth = 0, tremolo_position = 0, tremolo_wave = 0;
+  uint8_t offset = 0;         // sample offset memory, units of 256 bytes
+  uint32_t start = 0;         // where the next note starts in the sample, bytes
+  uint8_t loop_row = 0;       // pattern loop start
+  uint8_t loop_count = 0;     // pattern loop repeats left
   // What the voice gets this tick: the period and volume after arpeggio, vibrato, tremolo.
   int32_t out_period = 0;
   uint8_t out_volume = 0;
@@ -66,19 +132,35 @@ class Player {
   // Copies the channels' state into the kit's voice records.
   void Report(const Voices& voices, VoiceTable& table) const;
 
+  // Where the next tick plays: whether there is a pattern at all, its order position and row,
+  // whether it reads that row anew (not a later tick, not a pattern delay's repeat), and
+  // whether the player came to it by a pattern loop.
+  bool HasPattern() const { return has_pattern_; }
+  int Order() const { return order_; }
+  int Row() const { return row_; }
+  bool ReadsRow() const { return tick_ == 0 && !repeating_; }
+  bool LoopedBack() const { return looped_back_; }
+  int Tempo() const { return tempo_; }
+  const Channel& channel(int n) const { return channels_[n]; }
+
  private:
   bool SeekOrder(int position);
   void SeekRow(int row);
   void ReadRow(RowEntry (&entries)[kModuleChannels]);
   void NextRow();
   void StartRow(Voices& voices);
+  bool SelectInstrument(int n, Voices& voices);
   void RowEffects(int n, Voices& voices);
+  void FineEffects(Channel& c);
   void TickEffects(int n, Voices& voices);
-  void Trigger(int n, Voices& voices, uint32_t offset);
+  void Trigger(int n, Voices& voices);
   void Output(int n, Voices& voices);
   void VolumeSlide(Channel& c, uint8_t parameter);
   void Portamento(Channel& c);
   void SlidePeriod(Channel& c, int32_t by);
+  int32_t ChannelNotePeriod(const Channel& c, int note) const;
+  int32_t ArpeggioPeriod(const Channel& c, int semitones) const;
+  int32_t GlissandoPeriod(const Channel& c) const;
 
   const MusicModule* module_ = nullptr;
   Channel channels_[kModuleChannels];
@@ -97,6 +179,12 @@ class Player {
   int jump_order_ = 0;
   bool break_ = false;
   int break_row_ = 0;
+  bool loop_ = false;  // E6x: the row after this one is the loop's start
+  int loop_row_ = 0;
+  bool looped_back_ = false;
+  int delay_rows_ = 0;      // EEx: repeats of the row still to play
+  bool delayed_ = false;    // the row now playing had a pattern delay
+  bool repeating_ = false;  // the ticks now playing are a repeat of the row
 };
 
 }  // namespace music
