@@ -154,7 +154,8 @@ void Player::Start(const MusicModule& module, Voices& voices) {
   tick_ = 0;
   row_ = 0;
   tick_remainder_ = 0;
-  jump_ = break_ = loop_ = looped_back_ = false;
+  jump_ = break_ = loop_ = false;
+  arrival_ = Arrival::kOrderChange;
   delay_rows_ = 0;
   delayed_ = repeating_ = false;
   if (SeekOrder(0)) SeekRow(0);
@@ -221,19 +222,20 @@ void Player::SeekRow(int row) {
 // of a jump or break (with a pattern delay on the row, ProTracker's break lands one row
 // later).
 void Player::NextRow() {
-  looped_back_ = false;
   const bool delayed = delayed_;
   delayed_ = false;
   if (loop_ && !jump_ && !break_) {
     loop_ = false;
     row_ = loop_row_;
     SeekRow(row_);
-    looped_back_ = true;
+    arrival_ = Arrival::kPatternLoop;
     return;
   }
   loop_ = false;
   ++row_;
+  arrival_ = Arrival::kNextRow;
   if (!jump_ && !break_ && row_ < kPatternRows) return;
+  arrival_ = Arrival::kOrderChange;
   int target = jump_ ? jump_order_ : order_ + 1;
   int row = break_ ? break_row_ + (delayed ? 1 : 0) : 0;
   if (row >= kPatternRows) row = 0;

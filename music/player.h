@@ -132,14 +132,15 @@ class Player {
   // Copies the channels' state into the kit's voice records.
   void Report(const Voices& voices, VoiceTable& table) const;
 
+  // How the player came to the row it plays.
+  enum class Arrival : uint8_t { kNextRow, kPatternLoop, kOrderChange };
   // Where the next tick plays: whether there is a pattern at all, its order position and row,
-  // whether it reads that row anew (not a later tick, not a pattern delay's repeat), and
-  // whether the player came to it by a pattern loop.
+  // and whether it reads that row anew (not a later tick, not a pattern delay's repeat).
   bool HasPattern() const { return has_pattern_; }
   int Order() const { return order_; }
   int Row() const { return row_; }
   bool ReadsRow() const { return tick_ == 0 && !repeating_; }
-  bool LoopedBack() const { return looped_back_; }
+  Arrival arrival() const { return arrival_; }
   int Tempo() const { return tempo_; }
   const Channel& channel(int n) const { return channels_[n]; }
 
@@ -181,7 +182,7 @@ class Player {
   int break_row_ = 0;
   bool loop_ = false;  // E6x: the row after this one is the loop's start
   int loop_row_ = 0;
-  bool looped_back_ = false;
+  Arrival arrival_ = Arrival::kOrderChange;
   int delay_rows_ = 0;      // EEx: repeats of the row still to play
   bool delayed_ = false;    // the row now playing had a pattern delay
   bool repeating_ = false;  // the ticks now playing are a repeat of the row

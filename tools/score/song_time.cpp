@@ -1,54 +1,40 @@
 #include "tools/score/song_time.h"
 
-#include <algorithm>
 #include <vector>
 
-#include "music/module_format/module_writer.h"
+#include "music/mixer_voices.h"
+#include "music/player.h"
 
 namespace music::score {
 
+namespace {
+
+// Pattern loops that never end (ProTracker's loops can) stop the walk here.
+constexpr int kMaxRows = 1 << 18;
+
+}  // namespace
+
 SongTime PlayingTime(const MusicModule& module) {
   SongTime time;
-  const SongHeader& song = module.Song;
-  const int channels = std::min<int>(song.ChannelCount, kModuleChannels);
-  const int orders = std::min<int>(song.OrderCount & 0xFF, kModuleOrders);
-  int speed = song.Speed == 0 ? 6 : song.Speed;
-  int tempo = song.Tempo == 0 ? 125 : song.Tempo;
-  std::vector<bool> played(kModuleOrders, false);
-  int position = 0;
-  int row = 0;
-  while (position < orders && !played[position]) {
-    played[position] = true;
-    const uint8_t entry = song.Orders[position];
-    const ModulePattern* pattern = entry < kModulePatterns ? module.Patterns[entry] : nullptr;
-    int next = position + 1;
-    int next_row = 0;
-    if (pattern != nullptr && pattern->Length >= 2) {
-      const PatternRows rows = UnpackPatternRows(*pattern, channels);
-      bool leave = false;
-      for (; row < kPatternRows && !leave; ++row) {
-        for (int n = 0; n < channels; ++n) {
-          const PatternCell& c = rows[row][n];
-          const int p = c.parameter;
-          if (c.command == 0xF && p >= 1 && p <= 31) speed = p;
-          if (c.command == 0xF && p >= 32) tempo = p;
-          if (c.command == 0xB && p < kModuleOrders) {
-            next = p;
-            leave = true;
-          }
-          if (c.command == 0xD) {
-            next_row = (p >> 4) * 10 + (p & 0x0F);
-            if (next_row >= kPatternRows) next_row = 0;
-            leave = true;
-          }
-        }
-        // A tick lasts 5 / (tempo * 2) seconds.
-        time.seconds += speed * 5.0 / (tempo * 2.0);
-        ++time.rows;
-      }
+  Voices voices;
+  Player player;
+  player.Start(module, voices);
+  if (!player.HasPattern()) return time;
+  std::vector<bool> played(size_t{kModuleOrders} * kPatternRows, false);
+  // Rows that a pattern loop plays again are not the song coming round.
+  bool in_loop = false;
+  while (time.rows < kMaxRows) {
+    if (player.ReadsRow()) {
+      if (player.arrival() == Player::Arrival::kPatternLoop) in_loop = true;
+      if (player.arrival() == Player::Arrival::kOrderChange) in_loop = false;
+      const size_t at = size_t{static_cast<unsigned>(player.Order())} * kPatternRows + player.Row();
+      if (played[at] && !in_loop) break;
+      played[at] = true;
+      ++time.rows;
     }
-    position = next >= orders ? 0 : next;
-    row = next_row;
+    player.Tick(voices);
+    // A tick lasts 5 / (tempo * 2) seconds.
+    time.seconds += 5.0 / (player.Tempo() * 2.0);
   }
   return time;
 }

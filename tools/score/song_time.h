@@ -1,5 +1,5 @@
-// How long a module plays before its order list starts again, walked row by row through
-// its packed patterns with the speed and tempo commands and the pattern breaks and jumps.
+// How long a module plays before it comes back to a row it has played (not counting the
+// repeats of pattern loops): the player itself walks the song, tick by tick, without sound.
 #pragma once
 
 #include "music/module_format/module.h"
@@ -7,7 +7,7 @@
 namespace music::score {
 
 struct SongTime {
-  double seconds = 0;  // until the player is back at an order position it has played
+  double seconds = 0;  // until the player is back at a row it has played
   int rows = 0;        // rows played in that time
 };
 
