@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "music/player.h"
@@ -60,17 +61,12 @@ std::string Printable(std::span<const uint8_t> bytes) {
   return out;
 }
 
-// The extended commands the kit does not play, by their high nibble.
-const char* UnplayedExtended(int hi) {
-  switch (hi) {
-    case 0x0: return "E0x (filter)";
-    case 0x3: return "E3x (glissando)";
-    case 0x4: return "E4x (vibrato waveform)";
-    case 0x6: return "E6x (pattern loop)";
-    case 0x7: return "E7x (tremolo waveform)";
-    case 0x8: return "E8x";
-    case 0xE: return "EEx (pattern delay)";
-    case 0xF: return "EFx (invert loop)";
+// The extended commands the kit does not play.
+const char* Unplayed(Effect effect) {
+  switch (effect) {
+    case Effect::kFilter: return "E0x (filter)";
+    case Effect::kExtended8: return "E8x";
+    case Effect::kInvertLoop: return "EFx (invert loop)";
     default: return nullptr;
   }
 }
@@ -85,13 +81,53 @@ PatternRows ReadPattern(const uint8_t* p, std::set<std::string>& unplayed) {
       c.instrument = static_cast<uint8_t>((p[0] & 0xF0) | p[2] >> 4);
       c.command = p[2] & 0x0F;
       c.parameter = p[3];
-      if (c.command == 0xE) {
-        if (const char* name = UnplayedExtended(c.parameter >> 4)) unplayed.insert(name);
-      }
-      if (c.command == 0xF && c.parameter == 0) unplayed.insert("F00 (end of song)");
+      if (const char* name = Unplayed(EffectOf(c.command, c.parameter))) unplayed.insert(name);
+      if (EffectOf(c.command, c.parameter) == Effect::kSpeed && c.parameter == 0) unplayed.insert("F00 (end of song)");
     }
   }
   return rows;
+}
+
+bool FreeCommand(const PatternCell& c) { return c.command == 0 && c.parameter == 0; }
+
+// ProTracker goes on at the restart position after the last order: the last order's pattern
+// leaves for it, on the row where it leaves anyway (a break) or on its last row. A pattern
+// that other orders play too is copied first. The jump stands left of a break on its row, so
+// that the break's row still counts. The reason when it cannot be made.
+std::optional<std::string> JumpToRestart(std::vector<PatternRows>& patterns, SongHeader& song, int restart) {
+  const int last = song.OrderCount - 1;
+  const std::string why = "restart position " + std::to_string(restart) + " is not kept: ";
+  if (std::count(song.Orders, song.Orders + last, song.Orders[last]) != 0) {
+    if (patterns.size() >= kModulePatterns) return why + "no pattern number is free for a copy of the last order's";
+    patterns.push_back(patterns[song.Orders[last]]);
+    song.Orders[last] = static_cast<uint8_t>(patterns.size() - 1);
+  }
+  PatternRows& rows = patterns[song.Orders[last]];
+  int leave = kPatternRows - 1;
+  for (int r = 0; r < kPatternRows && leave == kPatternRows - 1; ++r) {
+    for (int n = 0; n < kModChannels; ++n) {
+      const Effect effect = EffectOf(rows[r][n].command, rows[r][n].parameter);
+      if (effect == Effect::kOrderJump && rows[r][n].parameter < kModuleOrders) return std::nullopt;
+      if (effect == Effect::kPatternBreak) leave = r;
+    }
+  }
+  PatternRow& row = rows[leave];
+  const auto free = std::find_if(row.begin(), row.begin() + kModChannels, FreeCommand);
+  if (free == row.begin() + kModChannels) {
+    return why + "row " + std::to_string(leave) + " of the last order's pattern has no free command";
+  }
+  PatternCell* jump = &*free;
+  for (auto cell = row.begin(); cell != free; ++cell) {
+    if (EffectOf(cell->command, cell->parameter) == Effect::kPatternBreak) {
+      std::swap(free->command, cell->command);
+      std::swap(free->parameter, cell->parameter);
+      jump = &*cell;
+      break;
+    }
+  }
+  jump->command = static_cast<uint8_t>(Effect::kOrderJump);
+  jump->parameter = static_cast<uint8_t>(restart);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -100,10 +136,6 @@ int ModPeriodNote(int period) {
   if (period <= 0) return 0;
   const double semitones = 12.0 * std::log2(static_cast<double>(kMiddleCPeriod) / period);
   return std::clamp(kMiddleCNote + static_cast<int>(std::lround(semitones)), 1, kLastNote);
-}
-
-uint16_t ModFinetuneRate(int finetune) {
-  return static_cast<uint16_t>(std::lround(8363.0 * std::exp2(std::clamp(finetune, -8, 7) / 96.0)));
 }
 
 ModConversion ConvertMod(std::span<const uint8_t> bytes) {
@@ -140,6 +172,14 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
                    " bytes up to the sample data, the file has " + std::to_string(bytes.size());
     return result;
   }
+  size_t sample_bytes = 0;
+  for (int s = 0; s < kModSamples; ++s) sample_bytes += ReadSampleHeader(bytes.data() + kTitleBytes + s * kSampleHeaderBytes).length;
+  const size_t eight_channels = samples_at + patterns * kModPatternBytes + sample_bytes;
+  if (bytes.size() >= eight_channels) {
+    result.error = "signature \"M.K.\" (4 channels), but the file's " + std::to_string(bytes.size()) + " bytes hold " +
+                   std::to_string(patterns) + " patterns of 8 channels and the samples; 8-channel modules are not converted";
+    return result;
+  }
 
   ModuleBuilder& builder = result.module.emplace();
   SongHeader& song = builder.Song();
@@ -150,17 +190,17 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
   song.Tempo = 125;
   std::copy(std::begin(kChannelPans), std::end(kChannelPans), song.ChannelPan);
   std::copy_n(bytes.data() + kOrdersAt, song_length, song.Orders);
-  const int restart = bytes[kRestartAt];
-  if (restart != 0 && restart < song_length) {
-    result.warnings.push_back("restart position " + std::to_string(restart) +
-                              " is not kept: the song starts again at position 0");
-  }
 
   std::set<std::string> unplayed;
+  std::vector<PatternRows> pattern_rows;
   for (int k = 0; k < patterns; ++k) {
-    builder.AddPattern(PackPatternRows(ReadPattern(bytes.data() + kModHeaderBytes + k * kModPatternBytes, unplayed),
-                                       kModChannels));
+    pattern_rows.push_back(ReadPattern(bytes.data() + kModHeaderBytes + k * kModPatternBytes, unplayed));
   }
+  const int restart = bytes[kRestartAt];
+  if (restart != 0 && restart < song_length) {
+    if (std::optional<std::string> why = JumpToRestart(pattern_rows, song, restart)) result.warnings.push_back(*why);
+  }
+  for (const PatternRows& rows : pattern_rows) builder.AddPattern(PackPatternRows(rows, kModChannels));
   for (const std::string& name : unplayed) result.warnings.push_back("command " + name + " is not played by the kit");
 
   size_t at = samples_at;
@@ -187,7 +227,7 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
     std::memcpy(record.Name, h.name, sizeof record.Name);
     record.Flags = kSampleSigned;
     record.Volume = h.volume;
-    record.MiddleCRate = ModFinetuneRate(h.finetune);
+    record.MiddleCRate = ProTrackerRate(h.finetune);
     // A repeat of one word is ProTracker's "no loop".
     const uint32_t loop_end = std::min(h.repeat_start + h.repeat_length, length);
     if (h.repeat_length > 2 && loop_end > h.repeat_start) {

@@ -1,8 +1,9 @@
 // The MOD converter: a 4-channel ProTracker module ("M.K.", 31 samples) turned into a
-// MusicModule that the kit plays like the original. Periods become the nearest note, the
-// sample's finetune becomes its middle-C rate, the effects keep their numbers and
-// parameters, and the song starts at speed 6, tempo 125 with the channels left, right,
-// right, left.
+// MusicModule that the kit plays like the original. Periods become the nearest note, each
+// sample's middle-C rate is ProTracker's rate for its finetune (by which the kit plays it with
+// ProTracker's period table and limits), the effects keep their numbers and parameters, a
+// restart position becomes a jump at the end of the last order, and the song starts at
+// speed 6, tempo 125 with the channels left, right, right, left.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,6 @@ struct ModConversion {
 
 // The nearest note 1..96 to a MOD period (428 = note 49, 12 semitones to the octave).
 int ModPeriodNote(int period);
-// 8363 Hz moved by a finetune of -8..7 eighths of a semitone.
-uint16_t ModFinetuneRate(int finetune);
 
 ModConversion ConvertMod(std::span<const uint8_t> bytes);
 

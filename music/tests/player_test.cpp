@@ -1,0 +1,232 @@
+// The sequencer on its own, without the kit: a tiny module built here, one effect per case,
+// and what the player gives channel 0 tick by tick (period, volume, row position, the
+// sample's start) against ProTracker's documented behaviour.
+#include "music/player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "music/module_format/module_writer.h"
+
+namespace music {
+namespace {
+
+// Instruments of the test module: the kit's own (a rate of 8363), ProTracker's at finetune
+// 0 and -8 (as the converter writes them), a slot without sample data, and a long one-shot.
+enum Instrument : uint8_t { kKit = 1, kProTracker = 2, kProTrackerLow = 3, kEmpty = 4, kLong = 5 };
+
+struct At {
+  int row;
+  int channel;
+  PatternCell cell;
+  int pattern = 0;
+};
+
+PatternCell Note(int note, int instrument, int command = 0, int parameter = 0) {
+  return {static_cast<uint8_t>(note), static_cast<uint8_t>(instrument), 0xFF, static_cast<uint8_t>(command),
+          static_cast<uint8_t>(parameter)};
+}
+PatternCell Command(int command, int parameter) { return Note(0, 0, command, parameter); }
+
+ModuleBuilder BuildSong(int speed, const std::vector<uint8_t>& orders, const std::vector<At>& cells) {
+  ModuleBuilder builder;
+  SongHeader& song = builder.Song();
+  song.ChannelCount = 4;
+  song.Speed = static_cast<uint8_t>(speed);
+  song.Tempo = 125;
+  song.OrderCount = static_cast<uint16_t>(orders.size());
+  std::copy(orders.begin(), orders.end(), song.Orders);
+  std::vector<int8_t> cycle(64);
+  for (int i = 0; i < 64; ++i) cycle[i] = static_cast<int8_t>(std::lround(100 * std::sin(i * M_PI / 32)));
+  auto add = [&](uint16_t rate, uint8_t volume, std::vector<int8_t> data, bool loops) {
+    ModuleInstrument record{};
+    record.Flags = static_cast<uint16_t>(kSampleSigned | (loops ? kSampleLoop : 0));
+    record.Volume = volume;
+    record.LoopEnd = loops ? static_cast<uint32_t>(data.size()) : 0;
+    record.MiddleCRate = rate;
+    builder.AddInstrument(record, std::move(data));
+  };
+  add(8363, 64, cycle, true);
+  add(ProTrackerRate(0), 64, cycle, true);
+  add(ProTrackerRate(-8), 32, cycle, true);
+  add(ProTrackerRate(0), 40, {}, false);
+  add(8363, 64, std::vector<int8_t>(4096, 50), false);
+  int patterns = *std::max_element(orders.begin(), orders.end()) + 1;
+  for (const At& a : cells) patterns = std::max(patterns, a.pattern + 1);
+  std::vector<PatternRows> rows(patterns, PatternRows{});
+  for (const At& a : cells) rows[a.pattern][a.row][a.channel] = a.cell;
+  for (const PatternRows& r : rows) builder.AddPattern(PackPatternRows(r, 4));
+  return builder;
+}
+
+struct Snapshot {
+  int position;  // order * 100 + row that the tick played
+  int period;    // the voice's period after the tick
+  int volume;
+  int rate;   // the middle-C rate of the sample sounding, 0 none
+  int start;  // the voice's place in its sample (nothing mixes, so where it started); -1 silent
+};
+
+std::vector<Snapshot> Play(const MusicModule& module, int ticks) {
+  Player player;
+  Voices voices;
+  player.Start(module, voices);
+  std::vector<Snapshot> seen;
+  for (int t = 0; t < ticks; ++t) {
+    const int position = player.Order() * 100 + player.Row();
+    player.Tick(voices);
+    const Channel& c = player.channel(0);
+    seen.push_back({position, c.out_period / kPeriodScale, c.out_volume, c.sounding ? c.sounding->MiddleCRate : 0,
+                    voices.Sounding(0) ? static_cast<int>(voices.voice[0].position >> 32) : -1});
+  }
+  return seen;
+}
+
+struct TickCase {
+  const char* name;
+  std::vector<At> cells;
+  std::vector<int> expected;  // one value a tick
+  int speed = 6;
+  std::vector<uint8_t> orders = {0};
+};
+
+void CheckTicks(const TickCase& c, int Snapshot::*field) {
+  const ModuleBuilder song = BuildSong(c.speed, c.orders, c.cells);
+  std::vector<int> got;
+  for (const Snapshot& s : Play(song.Module(), static_cast<int>(c.expected.size()))) got.push_back(s.*field);
+  EXPECT_EQ(got, c.expected) << c.name;
+}
+
+TEST(Player, ProTrackerPitchEffects) {
+  const TickCase cases[] = {
+      {"1xx stops at ProTracker's period 113", {{0, 0, Note(70, kProTracker, 0x1, 8)}}, {127, 119, 113, 113, 113, 113}},
+      {"the kit's own instrument slides on past 113", {{0, 0, Note(70, kKit, 0x1, 8)}}, {127, 119, 111, 103, 95, 87}},
+      {"2xx stops at 856", {{0, 0, Note(38, kProTracker, 0x2, 0x20)}}, {808, 840, 856, 856, 856, 856}},
+      {"E1x stops at 113 too", {{0, 0, Note(72, kProTracker, 0xE, 0x1F)}}, {113, 113}},
+      {"arpeggio past the table's top reads on into finetune 1's row",
+       {{0, 0, Note(70, kProTracker, 0x0, 0x37)}}, {127, 850, 674, 127, 850, 674}},
+      {"the kit's own arpeggio goes on up its eight octaves", {{0, 0, Note(70, kKit, 0x0, 0x37)}},
+       {127, 107, 85, 127, 107, 85}},
+      {"a finetune -8 sample plays its own row", {{0, 0, Note(49, kProTrackerLow)}}, {453, 453}},
+      {"E5F replaces the sample's finetune -8 by -1", {{0, 0, Note(49, kProTrackerLow, 0xE, 0x5F)}}, {431, 431}},
+      {"E5x without a note holds for the next note",
+       {{0, 0, Note(49, kProTrackerLow)}, {1, 0, Command(0xE, 0x57)}, {2, 0, Note(49, 0)}},
+       {453, 453, 407}, 1},
+      {"3xx on a finetune -8 sample moves in that row's periods to its note",
+       {{0, 0, Note(49, kProTrackerLow)}, {1, 0, Note(51, 0, 0x3, 0x20)}},
+       {453, 453, 453, 453, 421, 404}, 3},
+      {"E31 glissando: the slide is heard in semitones",
+       {{0, 0, Note(50, kProTracker, 0xE, 0x31)}, {1, 0, Note(49, 0, 0x3, 0x0A)}},
+       {404, 404, 404, 404, 404, 404, 404, 404, 404, 428, 428, 428}},
+      {"E41 ramp vibrato", {{0, 0, Note(49, kProTracker, 0xE, 0x41)}, {1, 0, Command(0x4, 0x84)}},
+       {428, 428, 428, 428, 428, 428, 428, 428, 430, 432, 434, 421}},
+      {"E42 square vibrato", {{0, 0, Note(49, kProTracker, 0xE, 0x42)}, {1, 0, Command(0x4, 0x84)}},
+       {428, 428, 428, 428, 428, 428, 428, 435, 435, 435, 435, 421}},
+      {"a new note starts the vibrato's wave again",
+       {{0, 0, Note(49, kProTracker, 0x4, 0x84)}, {1, 0, Note(49, 0, 0x4, 0x00)}},
+       {428, 428, 433, 435, 433, 428, 428, 428, 433}},
+      {"E44 keeps its place over a new note",
+       {{0, 0, Note(49, kProTracker, 0xE, 0x44)}, {1, 0, Command(0x4, 0x84)}, {2, 0, Note(49, 0, 0x4, 0x00)}},
+       {428, 428, 428, 428, 428, 428, 428, 428, 433, 435, 433, 428, 428, 423}},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::period);
+}
+
+TEST(Player, VolumeEffectsAndInstruments) {
+  const TickCase cases[] = {
+      {"E71 ramp tremolo", {{0, 0, Note(49, kProTracker, 0xE, 0x71)}, {1, 0, {0, 0, 32, 0x7, 0x88}}},
+       {64, 64, 64, 64, 64, 64, 32, 32, 40, 48, 56, 1}},
+      {"an instrument without a note sets its volume at once",
+       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kProTrackerLow)}}, {64, 32}, 1},
+      {"fine volume slides apply again on each repeat of a delayed row",
+       {{0, 0, {49, kProTracker, 40, 0xE, 0xA2}}, {0, 1, Command(0xE, 0xE2)}}, {42, 42, 44, 44, 46, 46, 46}, 2},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::volume);
+}
+
+TEST(Player, InstrumentNumbersChangeTheSampleAtTheNextNote) {
+  const TickCase cases[] = {
+      {"an instrument number alone: the old sample plays on, the new one from the next note",
+       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kProTrackerLow)}, {2, 0, Note(49, 0)}},
+       {ProTrackerRate(0), ProTrackerRate(0), ProTrackerRate(-8)}, 1},
+      {"an empty slot silences the channel", {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kEmpty)}},
+       {ProTrackerRate(0), 0}, 1},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::rate);
+}
+
+TEST(Player, SampleOffsetCarriesIntoNotesWithoutAnInstrument) {
+  CheckTicks({"9xx, then notes without and with an instrument number",
+              {{0, 0, Note(49, kLong, 0x9, 0x04)},
+               {1, 0, Note(49, 0)},
+               {2, 0, Note(49, 0, 0x9, 0x02)},
+               {3, 0, Note(49, kLong)},
+               {4, 0, Note(49, 0, 0x9, 0)}},
+              {1024, 1024, 1536, 0, 512},
+              1},
+             &Snapshot::start);
+}
+
+TEST(Player, PatternDelayKeepsTickEffectsRunning) {
+  const TickCase cases[] = {
+      {"1xx runs on through the repeats",
+       {{0, 0, Note(49, kProTracker, 0x1, 2)}, {0, 1, Command(0xE, 0xE1)}}, {428, 426, 424, 422, 420, 418, 418}, 3},
+      {"E1x applies again on each repeat",
+       {{0, 0, Note(49, kProTracker, 0xE, 0x12)}, {0, 1, Command(0xE, 0xE2)}}, {426, 426, 424, 424, 422, 422, 422}, 2},
+      {"3xx runs on",
+       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(37, 0, 0x3, 0x10)}, {1, 1, Command(0xE, 0xE1)}},
+       {428, 428, 428, 444, 460, 476}, 2},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::period);
+}
+
+TEST(Player, LoopsDelaysBreaksAndJumpsVisitTheRightRows) {
+  const TickCase cases[] = {
+      {"E60 on row 1 and E62 on row 2 play rows 1 and 2 three times",
+       {{1, 0, Command(0xE, 0x60)}, {2, 0, Command(0xE, 0x62)}}, {0, 1, 2, 1, 2, 1, 2, 3}, 1},
+      {"a finished loop plays again when the song comes round",
+       {{0, 0, Command(0xE, 0x61)}, {1, 0, Command(0xD, 0)}}, {0, 0, 1, 0, 0, 1}, 1},
+      {"two loops on one channel share its counter: ProTracker's endless loop",
+       {{0, 0, Command(0xE, 0x60)}, {1, 0, Command(0xE, 0x61)}, {2, 0, Command(0xE, 0x61)}},
+       {0, 1, 0, 1, 2, 0, 1, 2, 0, 1, 2}, 1},
+      {"EE2 plays the row three times as long", {{0, 0, Command(0xE, 0xE2)}}, {0, 0, 0, 0, 0, 0, 1, 1}, 2},
+      {"EEx on two channels: the later one counts",
+       {{0, 0, Command(0xE, 0xE3)}, {0, 1, Command(0xE, 0xE1)}}, {0, 0, 0, 0, 1}, 2},
+      {"EE1 with D05 goes on one row later, at row 6", {{0, 0, Command(0xE, 0xE1)}, {0, 1, Command(0xD, 0x05)}},
+       {0, 0, 0, 0, 106, 106, 107}, 2, {0, 0}},
+      {"B01 right of D05 breaks to row 0", {{0, 0, Command(0xD, 0x05)}, {0, 1, Command(0xB, 1)}}, {0, 100, 101}, 1,
+       {0, 1}},
+      {"D05 right of B01 keeps row 5", {{0, 0, Command(0xB, 1)}, {0, 1, Command(0xD, 0x05)}}, {0, 105, 106}, 1,
+       {0, 1}},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::position);
+}
+
+TEST(Player, ProTrackerTables) {
+  // Note 49 at each finetune sounds at the PAL clock over twice its row's period.
+  const struct {
+    int finetune, period;
+  } rows[] = {{0, 428}, {1, 425}, {7, 407}, {-8, 453}, {-5, 444}, {-1, 431}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(ProTrackerPeriod(kMiddleCNote, r.finetune), r.period * kPeriodScale) << r.finetune;
+    EXPECT_EQ(ProTrackerRate(r.finetune), std::lround(7093789.2 / (2 * r.period))) << r.finetune;
+    EXPECT_EQ(ProTrackerFinetune(ProTrackerRate(r.finetune)), r.finetune) << r.finetune;
+  }
+  EXPECT_EQ(ProTrackerFinetune(8363), std::nullopt);
+  // Every row lies within 1.5 periods of the equal-tempered scale through 428, moved by its
+  // eighths of a semitone, and falls from note to note.
+  for (int f = -8; f < 8; ++f) {
+    for (int note = kProTrackerFirstNote; note < kProTrackerFirstNote + kProTrackerNotes; ++note) {
+      const double exact = kMiddleCPeriod * kPeriodScale * std::exp2((kMiddleCNote - note) / 12.0 - f / 96.0);
+      EXPECT_NEAR(ProTrackerPeriod(note, f), exact, 1.5 * kPeriodScale) << "finetune " << f << " note " << note;
+      if (note > kProTrackerFirstNote) EXPECT_LT(ProTrackerPeriod(note, f), ProTrackerPeriod(note - 1, f));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace music
