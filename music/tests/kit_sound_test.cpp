@@ -96,6 +96,40 @@ TEST(KitSound, RowTimingFromSpeedAndTempo) {
   }
 }
 
+// Every row has a note: where each one starts in the output shows the route through the
+// rows and each row's length, to the sample (882 frames a tick at tempo 125).
+TEST(KitSound, PatternLoopsAndDelaysStartEachRowOnItsSample) {
+  constexpr size_t kRowFrames = 3 * 882;
+  KitRun run(soundsetup::CardSoundBlaster16, kRate);
+  TestModule m({.speed = 3, .channels = 2, .orders = {0, 1}});
+  InstrumentSpec pulse;
+  pulse.data = Constant(40, 100);
+  m.AddInstrument(pulse);
+  std::vector<Cell> first, second;
+  for (int row = 0; row < 8; ++row) {
+    first.push_back({.row = row, .note = 49, .instrument = 1, .command = row == 4 ? 0xD : -1, .parameter = row == 4 ? 2 : 0});
+    second.push_back({.row = row, .note = 49, .instrument = 1});
+  }
+  // Rows 1 and 2 three times; row 3 three rows long; row 4 two rows long, then a break to
+  // row 2 of the next order, which ProTracker makes row 3.
+  first.push_back({.row = 1, .channel = 1, .command = 0xE, .parameter = 0x60});
+  first.push_back({.row = 2, .channel = 1, .command = 0xE, .parameter = 0x62});
+  first.push_back({.row = 3, .channel = 1, .command = 0xE, .parameter = 0xE2});
+  first.push_back({.row = 4, .channel = 1, .command = 0xE, .parameter = 0xE1});
+  m.AddPattern(first);
+  m.AddPattern(second);
+  KitPlayMusic(m.get());
+  run.RunTo(0.9);
+  run.Finish();
+  const std::vector<size_t> onsets = Onsets(run.Samples(0));
+  // Row starts in rows: order 0 rows 0, 1, 2, 1, 2, 1, 2, 3 (x3), 4 (x2), order 1 rows 3, 4, 5.
+  const std::vector<size_t> rows = {0, 1, 2, 3, 4, 5, 6, 7, 10, 12, 13, 14};
+  ASSERT_GE(onsets.size(), rows.size());
+  for (size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_EQ(onsets[k] - onsets[0], rows[k] * kRowFrames) << "row start " << k;
+  }
+}
+
 TEST(KitSound, RetriggerAndDelayStartTheNoteOnTheirTicks) {
   struct Case {
     const char* name;

@@ -198,9 +198,9 @@ TEST_F(LoadedTune, InstrumentsKeepVolumesLoopsAndFinetune) {
     uint32_t length, loop_start, loop_end;
     uint16_t rate;
   } cases[] = {
-      {1, 48, kSampleSigned | kSampleLoop, 2000, 400, 1000, 8363},
-      {2, 64, kSampleSigned, 1000, 0, 0, 8184},
-      {3, 20, kSampleSigned, 500, 0, 0, 8670},
+      {1, 48, kSampleSigned | kSampleLoop, 2000, 400, 1000, 8287},
+      {2, 64, kSampleSigned, 1000, 0, 0, 8116},
+      {3, 20, kSampleSigned, 500, 0, 0, 8588},
   };
   for (const auto& c : cases) {
     const ModuleInstrument* inst = module->Instruments[c.number - 1];
@@ -257,26 +257,51 @@ TEST(ModConvert, PeriodsGoToTheNearestNote) {
   for (const auto& c : cases) EXPECT_EQ(ModPeriodNote(c.period), c.note) << "period " << c.period;
 }
 
-TEST(ModConvert, TheMiddleCRateFollowsTheFinetune) {
+// Note 49 sounds as ProTracker plays its finetune row's period for it: the PAL clock over
+// twice the period. Measured from the kit's output for three finetunes; the rate for others.
+TEST(ModConvert, Note49SoundsAtProTrackersRate) {
   const struct {
     int nibble;
+    int period;  // ProTracker's for note 49 (its C-2) at this finetune
     uint16_t rate;
-  } cases[] = {{0, 8363}, {1, 8424}, {7, 8797}, {8, 7894}, {0xD, 8184}, {0xF, 8303}};
+    bool measure;
+  } cases[] = {{0, 428, 8287, true}, {8, 453, 7830, true}, {7, 407, 8715, true},
+               {1, 425, 8346, false}, {0xD, 437, 8116, false}, {0xF, 431, 8229, false}};
+  constexpr int kCycle = 32;
+  constexpr uint32_t kRate = 44100;
   for (const auto& c : cases) {
+    loader = {};
+    heap = {};
+    heap.HeapErrorHandler = true;
     ModSpec spec;
-    spec.samples = {{Ramp(100), 64, c.nibble}};
+    spec.samples = {{Sine(kCycle, 100), 64, c.nibble, 0, kCycle / 2}};
+    spec.notes = {{0, 0, 0, 428, 1, 0, 0, 49}};
     const ModConversion converted = ConvertMod(BuildMod(spec));
     ASSERT_TRUE(converted.module) << converted.error;
     EXPECT_EQ(uint16_t{converted.module->Module().Instruments[0]->MiddleCRate}, c.rate) << "finetune " << c.nibble;
+    if (!c.measure) continue;
+    test::KitRun run(soundsetup::CardSoundBlaster16, kRate);
+    ASSERT_FALSE(run.init_failed());
+    platform::ScratchDirectory dir;
+    dir.Write("PITCH.DSM", AsString(WriteModule(converted.module->Module())));
+    MusicModule* module = LoadModule("PITCH.DSM", 0);
+    ASSERT_NE(module, nullptr) << "module error " << loader.ModuleError;
+    ASSERT_FALSE(KitPlayMusic(module));
+    run.RunTo(1.0);
+    KitStopMusic();
+    FreeModule(module);
+    run.Finish();
+    const double heard = test::MeasureFrequency(run.Samples(0), kRate, kRate / 10, kRate * 9 / 10) * kCycle;
+    const double protracker = 7093789.2 / (2 * c.period);
+    EXPECT_NEAR(1200 * std::log2(heard / protracker), 0, 1.0) << "finetune " << c.nibble << ": " << heard << " Hz";
   }
 }
 
 TEST(ModConvert, WarnsOfWhatPlaysDifferently) {
   ModSpec commands;
   commands.samples = {{Ramp(600), 64, 0, 0, 1, 500}};  // 1000 bytes in the header, 600 in the file
-  commands.notes = {{0, 0, 0, 428, 1, 0xE, 0x61, 49}, {0, 1, 0, 0, 0, 0xE, 0xE2, 0}, {0, 2, 1, 0, 0, 0xE, 0x92, 0}};
-  commands.orders = {0, 0, 0};
-  commands.restart = 1;
+  commands.notes = {{0, 0, 0, 428, 1, 0xE, 0x01, 49}, {0, 1, 0, 0, 0, 0xE, 0xF2, 0}, {0, 2, 1, 0, 0, 0xF, 0x00, 0},
+                    {0, 3, 1, 0, 0, 0xE, 0x61, 0},  {0, 4, 1, 0, 0, 0xE, 0xE2, 0}, {0, 5, 1, 0, 0, 0xE, 0x42, 0}};
   ModSpec long_sample;
   long_sample.samples = {{Ramp(80000), 64, 0, 30000, 10000}};  // loops over bytes 60000..80000
   const struct {
@@ -285,11 +310,10 @@ TEST(ModConvert, WarnsOfWhatPlaysDifferently) {
     std::vector<std::string> warnings;
     uint32_t length, loop_start, loop_end;
   } cases[] = {
-      {"a restart, unplayed commands and a sample cut by the file end",
+      {"unplayed commands and a sample cut by the file end",
        commands,
-       {"restart position 1 is not kept: the song starts again at position 0",
-        "command E6x (pattern loop) is not played by the kit", "command EEx (pattern delay) is not played by the kit",
-        "sample 1: 600 of its 1000 bytes are in the file"},
+       {"command E0x (filter) is not played by the kit", "command EFx (invert loop) is not played by the kit",
+        "command F00 (end of song) is not played by the kit", "sample 1: 600 of its 1000 bytes are in the file"},
        600, 0, 0},
       {"a sample longer than 65535 bytes", long_sample, {"sample 1: cut from 80000 to 65535 bytes"}, 65535, 60000,
        65535},
@@ -313,6 +337,11 @@ TEST(ModConvert, RefusesOtherFiles) {
     return mod;
   };
   auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
+  auto longer = [&](size_t bytes) {
+    std::vector<uint8_t> mod = good;
+    mod.resize(mod.size() + bytes);
+    return mod;
+  };
   const struct {
     const char* name;
     std::vector<uint8_t> mod;
@@ -328,11 +357,80 @@ TEST(ModConvert, RefusesOtherFiles) {
       {"an order entry of 128", with(952 + 5, "\x80"), "order position 5 names pattern 128; patterns are numbered 0..127"},
       {"a pattern beyond the file", with(952 + 3, "\x05"), "6 patterns need 7228 bytes up to the sample data, the file has " + std::to_string(good.size())},
       {"a file cut in its second pattern", cut(1084 + 1024 + 100), "2 patterns need 3132 bytes up to the sample data, the file has 2208"},
+      {"eight channels marked M.K.", longer(2 * 1024), "signature \"M.K.\" (4 channels), but the file's " +
+       std::to_string(good.size() + 2048) + " bytes hold 2 patterns of 8 channels and the samples; 8-channel modules are not converted"},
   };
   for (const auto& c : cases) {
     const ModConversion converted = ConvertMod(c.mod);
     EXPECT_FALSE(converted.module) << c.name;
     EXPECT_EQ(converted.error, c.error) << c.name;
+  }
+}
+
+// The restart position becomes a jump at the end of the last order, where the song leaves
+// it; the jump stands left of a break on that row, so the break's row counts.
+TEST(ModConvert, RestartPositionBecomesAJumpFromTheLastOrder) {
+  struct Want {
+    int pattern, row, channel, command, parameter;
+  };
+  const struct {
+    const char* name;
+    std::vector<int> orders;
+    int patterns;
+    std::vector<ModNote> notes;
+    int restart;
+    std::vector<int> converted_orders;
+    std::vector<Want> cells;  // every command of the converted patterns
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"on the last row", {0, 1}, 2, {}, 1, {0, 1}, {{1, 63, 0, 0xB, 1}}, {}},
+      {"on a copy of a pattern other orders play",
+       {1, 0, 1}, 2, {{1, 5, 0, 0, 0, 0xC, 0x20, 0}}, 2, {1, 0, 2},
+       {{1, 5, 0, 0xC, 0x20}, {2, 5, 0, 0xC, 0x20}, {2, 63, 0, 0xB, 2}}, {}},
+      {"left of a break on a channel to its right",
+       {0, 1}, 2, {{1, 20, 2, 0, 0, 0xD, 0x10, 0}}, 1, {0, 1}, {{1, 20, 0, 0xB, 1}, {1, 20, 2, 0xD, 0x10}}, {}},
+      {"in the place of a break on channel 0, which moves right",
+       {0, 1}, 2, {{1, 20, 0, 0, 0, 0xD, 0x10, 0}}, 1, {0, 1}, {{1, 20, 0, 0xB, 1}, {1, 20, 1, 0xD, 0x10}}, {}},
+      {"not at all when the last order jumps anyway",
+       {0, 1}, 2, {{1, 9, 3, 0, 0, 0xB, 0x00, 0}}, 1, {0, 1}, {{1, 9, 3, 0xB, 0}}, {}},
+      {"not for a restart of 0 or past the song", {0, 1}, 2, {}, 127, {0, 1}, {}, {}},
+      {"not when the row has no free command",
+       {0, 1}, 2,
+       {{1, 63, 0, 0, 0, 0xC, 1, 0}, {1, 63, 1, 0, 0, 0xC, 2, 0}, {1, 63, 2, 0, 0, 0xC, 3, 0}, {1, 63, 3, 0, 0, 0xC, 4, 0}},
+       1, {0, 1},
+       {{1, 63, 0, 0xC, 1}, {1, 63, 1, 0xC, 2}, {1, 63, 2, 0xC, 3}, {1, 63, 3, 0xC, 4}},
+       {"restart position 1 is not kept: row 63 of the last order's pattern has no free command"}},
+  };
+  for (const auto& c : cases) {
+    ModSpec spec;
+    spec.samples = {{Ramp(100)}};
+    spec.orders = c.orders;
+    spec.patterns = c.patterns;
+    spec.notes = c.notes;
+    spec.restart = c.restart;
+    const ModConversion converted = ConvertMod(BuildMod(spec));
+    ASSERT_TRUE(converted.module) << c.name << ": " << converted.error;
+    EXPECT_EQ(converted.warnings, c.warnings) << c.name;
+    const MusicModule& module = converted.module->Module();
+    EXPECT_EQ(std::vector<int>(module.Song.Orders, module.Song.Orders + module.Song.OrderCount), c.converted_orders)
+        << c.name;
+    std::vector<std::string> got, want;
+    for (int p = 0; p < kModulePatterns && module.Patterns[p] != nullptr; ++p) {
+      const PatternRows rows = UnpackPatternRows(*module.Patterns[p], 4);
+      for (int r = 0; r < kPatternRows; ++r) {
+        for (int n = 0; n < 4; ++n) {
+          if (rows[r][n].command != 0 || rows[r][n].parameter != 0) {
+            got.push_back(std::to_string(p) + "/" + std::to_string(r) + "/" + std::to_string(n) + ": " +
+                          std::to_string(rows[r][n].command) + " " + std::to_string(rows[r][n].parameter));
+          }
+        }
+      }
+    }
+    for (const Want& w : c.cells) {
+      want.push_back(std::to_string(w.pattern) + "/" + std::to_string(w.row) + "/" + std::to_string(w.channel) + ": " +
+                     std::to_string(w.command) + " " + std::to_string(w.parameter));
+    }
+    EXPECT_EQ(got, want) << c.name;
   }
 }
 

@@ -41,6 +41,13 @@ TEST(PlayingTime, FollowsSpeedTempoBreaksAndJumps) {
       {"a break into row 20", {0, 1}, {{{15, 0, 0xD, 0x20}}, {}}, (16 + 44) * 0.12, 60},
       {"a jump back to the start", {0, 1, 0}, {{}, {{31, 3, 0xB, 0}}}, 96 * 0.12, 96},
       {"an order entry of 255 is passed over", {0, 255}, {{}}, 64 * 0.12, 64},
+      {"a pattern loop plays rows 0..15 twice", {0}, {{{0, 0, 0xE, 0x60}, {15, 1, 0xE, 0x61}}}, 80 * 0.12, 80},
+      {"a pattern delay makes row 10 four rows long", {0}, {{{10, 2, 0xE, 0xE3}}}, 67 * 0.12, 64},
+      {"a jump back into rows of an order not played yet",
+       {0, 1},
+       {{{31, 0, 0xD, 0x00}}, {{0, 0, 0xB, 0}, {0, 1, 0xD, 0x40}}},
+       57 * 0.12,
+       57},
   };
   for (const auto& c : cases) {
     ModuleBuilder builder;
