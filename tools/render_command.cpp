@@ -28,7 +28,8 @@ struct RenderOptions {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: molvane2-tool render FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]\n");
+  std::fprintf(stderr, "usage: molvane2-tool render FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]\n%s",
+               kRenderCards);
   return 2;
 }
 
@@ -56,6 +57,15 @@ bool ParseOptions(int argc, char** argv, RenderOptions& options) {
 }
 
 }  // namespace
+
+const char kRenderCards[] =
+    "cards (--card N):\n"
+    "  1  Sound Blaster\n"
+    "  2  Sound Blaster 2.01\n"
+    "  3  Sound Blaster Pro\n"
+    "  4  Sound Blaster 16 (the default)\n"
+    "  5  Gravis UltraSound\n"
+    "  0 and 6..255 are the silent device, which plays nothing\n";
 
 int RunRenderCommand(int argc, char** argv) {
   RenderOptions options;

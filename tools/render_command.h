@@ -2,5 +2,8 @@
 // module through the sound kit on a machine in virtual time and writes what the card played.
 #pragma once
 
+// The card numbers --card takes, one line each, for the usage texts.
+extern const char kRenderCards[];
+
 // argv[0] is "render"; returns the process exit code.
 int RunRenderCommand(int argc, char** argv);

@@ -128,5 +128,14 @@ TEST_F(RenderCommand, RefusesWhatItCannotRender) {
   EXPECT_EQ(Run({(dir_ / "missing.dsm").string(), wav}), 1) << "no such module";
 }
 
+TEST_F(RenderCommand, UsageListsTheCardNumbers) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run({}), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  for (const char* line : {"  1  Sound Blaster\n", "  4  Sound Blaster 16 (the default)\n", "  5  Gravis UltraSound\n"}) {
+    EXPECT_NE(err.find(line), std::string::npos) << err;
+  }
+}
+
 }  // namespace
 }  // namespace music::test
