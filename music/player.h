@@ -81,7 +81,7 @@ std::optional<int> ProTrackerFinetune(uint16_t middle_c_rate);
 // The frequency in Hz (Q16) of a period for a sample with this middle-C rate, played at that
 // rate at `reference` (428 for the kit's instruments, their row's period of note 49 for
 // ProTracker's).
-uint64_t PeriodFrequency(int32_t period, uint16_t middle_c_rate, int32_t reference = kMiddleCPeriod * kPeriodScale);
+uint64_t PeriodFrequency(int32_t period, uint16_t middle_c_rate, int32_t reference);
 
 // One entry of a packed row.
 struct RowEntry {
@@ -98,8 +98,9 @@ struct Channel {
   const ModuleInstrument* sounding = nullptr;    // what the voice plays
   uint8_t instrument_number = 0;
   uint8_t note = 0;
-  bool protracker = false;    // the instrument named last plays by ProTracker's rules
-  int32_t reference = kMiddleCPeriod * kPeriodScale;  // the sounding sample's period at its middle-C rate
+  bool protracker = false;  // the instrument named last plays by ProTracker's rules
+  // The period (sixteenths) at which the sounding sample plays at its middle-C rate.
+  int32_t reference = kMiddleCPeriod * kPeriodScale;
   int32_t period = 0;  // sixteenths; 0 = nothing playing yet
   int32_t porta_target = 0;
   uint8_t porta_speed = 0;
@@ -109,10 +110,10 @@ struct Channel {
   int8_t finetune = 0;
   uint8_t vibrato_speed = 0, vibrato_depth = 0, vibrato_position = 0, vibrato_wave = 0;
   uint8_t tremolo_speed = 0, tremolo_depth = 0, tremolo_position = 0, tremolo_wave = 0;
-  uint8_t offset = 0;         // sample offset memory, units of 256 bytes
-  uint32_t start = 0;         // where the next note starts in the sample, bytes
-  uint8_t loop_row = 0;       // pattern loop start
-  uint8_t loop_count = 0;     // pattern loop repeats left
+  uint8_t offset = 0;      // sample offset memory, units of 256 bytes
+  uint32_t start = 0;      // where the next note starts in the sample, bytes
+  uint8_t loop_row = 0;    // pattern loop start
+  uint8_t loop_count = 0;  // pattern loop repeats left
   // What the voice gets this tick: the period and volume after arpeggio, vibrato, tremolo.
   int32_t out_period = 0;
   uint8_t out_volume = 0;

@@ -173,11 +173,14 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
     return result;
   }
   size_t sample_bytes = 0;
-  for (int s = 0; s < kModSamples; ++s) sample_bytes += ReadSampleHeader(bytes.data() + kTitleBytes + s * kSampleHeaderBytes).length;
+  for (int s = 0; s < kModSamples; ++s) {
+    sample_bytes += ReadSampleHeader(bytes.data() + kTitleBytes + s * kSampleHeaderBytes).length;
+  }
   const size_t eight_channels = samples_at + patterns * kModPatternBytes + sample_bytes;
   if (bytes.size() >= eight_channels) {
-    result.error = "signature \"M.K.\" (4 channels), but the file's " + std::to_string(bytes.size()) + " bytes hold " +
-                   std::to_string(patterns) + " patterns of 8 channels and the samples; 8-channel modules are not converted";
+    result.error = "signature \"M.K.\" (4 channels), but the file's " + std::to_string(bytes.size()) +
+                   " bytes hold " + std::to_string(patterns) +
+                   " patterns of 8 channels and the samples; 8-channel modules are not converted";
     return result;
   }
 

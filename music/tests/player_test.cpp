@@ -108,23 +108,29 @@ TEST(Player, ProTrackerPitchEffects) {
       {"2xx stops at 856", {{0, 0, Note(38, kProTracker, 0x2, 0x20)}}, {808, 840, 856, 856, 856, 856}},
       {"E1x stops at 113 too", {{0, 0, Note(72, kProTracker, 0xE, 0x1F)}}, {113, 113}},
       {"arpeggio past the table's top reads on into finetune 1's row",
-       {{0, 0, Note(70, kProTracker, 0x0, 0x37)}}, {127, 850, 674, 127, 850, 674}},
-      {"the kit's own arpeggio goes on up its eight octaves", {{0, 0, Note(70, kKit, 0x0, 0x37)}},
+       {{0, 0, Note(70, kProTracker, 0x0, 0x37)}},
+       {127, 850, 674, 127, 850, 674}},
+      {"the kit's own arpeggio goes on up its eight octaves",
+       {{0, 0, Note(70, kKit, 0x0, 0x37)}},
        {127, 107, 85, 127, 107, 85}},
       {"a finetune -8 sample plays its own row", {{0, 0, Note(49, kProTrackerLow)}}, {453, 453}},
       {"E5F replaces the sample's finetune -8 by -1", {{0, 0, Note(49, kProTrackerLow, 0xE, 0x5F)}}, {431, 431}},
       {"E5x without a note holds for the next note",
        {{0, 0, Note(49, kProTrackerLow)}, {1, 0, Command(0xE, 0x57)}, {2, 0, Note(49, 0)}},
-       {453, 453, 407}, 1},
+       {453, 453, 407},
+       1},
       {"3xx on a finetune -8 sample moves in that row's periods to its note",
        {{0, 0, Note(49, kProTrackerLow)}, {1, 0, Note(51, 0, 0x3, 0x20)}},
-       {453, 453, 453, 453, 421, 404}, 3},
+       {453, 453, 453, 453, 421, 404},
+       3},
       {"E31 glissando: the slide is heard in semitones",
        {{0, 0, Note(50, kProTracker, 0xE, 0x31)}, {1, 0, Note(49, 0, 0x3, 0x0A)}},
        {404, 404, 404, 404, 404, 404, 404, 404, 404, 428, 428, 428}},
-      {"E41 ramp vibrato", {{0, 0, Note(49, kProTracker, 0xE, 0x41)}, {1, 0, Command(0x4, 0x84)}},
+      {"E41 ramp vibrato",
+       {{0, 0, Note(49, kProTracker, 0xE, 0x41)}, {1, 0, Command(0x4, 0x84)}},
        {428, 428, 428, 428, 428, 428, 428, 428, 430, 432, 434, 421}},
-      {"E42 square vibrato", {{0, 0, Note(49, kProTracker, 0xE, 0x42)}, {1, 0, Command(0x4, 0x84)}},
+      {"E42 square vibrato",
+       {{0, 0, Note(49, kProTracker, 0xE, 0x42)}, {1, 0, Command(0x4, 0x84)}},
        {428, 428, 428, 428, 428, 428, 428, 435, 435, 435, 435, 421}},
       {"a new note starts the vibrato's wave again",
        {{0, 0, Note(49, kProTracker, 0x4, 0x84)}, {1, 0, Note(49, 0, 0x4, 0x00)}},
@@ -138,12 +144,17 @@ TEST(Player, ProTrackerPitchEffects) {
 
 TEST(Player, VolumeEffectsAndInstruments) {
   const TickCase cases[] = {
-      {"E71 ramp tremolo", {{0, 0, Note(49, kProTracker, 0xE, 0x71)}, {1, 0, {0, 0, 32, 0x7, 0x88}}},
+      {"E71 ramp tremolo",
+       {{0, 0, Note(49, kProTracker, 0xE, 0x71)}, {1, 0, {0, 0, 32, 0x7, 0x88}}},
        {64, 64, 64, 64, 64, 64, 32, 32, 40, 48, 56, 1}},
       {"an instrument without a note sets its volume at once",
-       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kProTrackerLow)}}, {64, 32}, 1},
+       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kProTrackerLow)}},
+       {64, 32},
+       1},
       {"fine volume slides apply again on each repeat of a delayed row",
-       {{0, 0, {49, kProTracker, 40, 0xE, 0xA2}}, {0, 1, Command(0xE, 0xE2)}}, {42, 42, 44, 44, 46, 46, 46}, 2},
+       {{0, 0, {49, kProTracker, 40, 0xE, 0xA2}}, {0, 1, Command(0xE, 0xE2)}},
+       {42, 42, 44, 44, 46, 46, 46},
+       2},
   };
   for (const TickCase& c : cases) CheckTicks(c, &Snapshot::volume);
 }
@@ -152,9 +163,12 @@ TEST(Player, InstrumentNumbersChangeTheSampleAtTheNextNote) {
   const TickCase cases[] = {
       {"an instrument number alone: the old sample plays on, the new one from the next note",
        {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kProTrackerLow)}, {2, 0, Note(49, 0)}},
-       {ProTrackerRate(0), ProTrackerRate(0), ProTrackerRate(-8)}, 1},
-      {"an empty slot silences the channel", {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kEmpty)}},
-       {ProTrackerRate(0), 0}, 1},
+       {ProTrackerRate(0), ProTrackerRate(0), ProTrackerRate(-8)},
+       1},
+      {"an empty slot silences the channel",
+       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kEmpty)}},
+       {ProTrackerRate(0), 0},
+       1},
   };
   for (const TickCase& c : cases) CheckTicks(c, &Snapshot::rate);
 }
@@ -174,12 +188,17 @@ TEST(Player, SampleOffsetCarriesIntoNotesWithoutAnInstrument) {
 TEST(Player, PatternDelayKeepsTickEffectsRunning) {
   const TickCase cases[] = {
       {"1xx runs on through the repeats",
-       {{0, 0, Note(49, kProTracker, 0x1, 2)}, {0, 1, Command(0xE, 0xE1)}}, {428, 426, 424, 422, 420, 418, 418}, 3},
+       {{0, 0, Note(49, kProTracker, 0x1, 2)}, {0, 1, Command(0xE, 0xE1)}},
+       {428, 426, 424, 422, 420, 418, 418},
+       3},
       {"E1x applies again on each repeat",
-       {{0, 0, Note(49, kProTracker, 0xE, 0x12)}, {0, 1, Command(0xE, 0xE2)}}, {426, 426, 424, 424, 422, 422, 422}, 2},
+       {{0, 0, Note(49, kProTracker, 0xE, 0x12)}, {0, 1, Command(0xE, 0xE2)}},
+       {426, 426, 424, 424, 422, 422, 422},
+       2},
       {"3xx runs on",
        {{0, 0, Note(49, kProTracker)}, {1, 0, Note(37, 0, 0x3, 0x10)}, {1, 1, Command(0xE, 0xE1)}},
-       {428, 428, 428, 444, 460, 476}, 2},
+       {428, 428, 428, 444, 460, 476},
+       2},
   };
   for (const TickCase& c : cases) CheckTicks(c, &Snapshot::period);
 }
@@ -187,30 +206,40 @@ TEST(Player, PatternDelayKeepsTickEffectsRunning) {
 TEST(Player, LoopsDelaysBreaksAndJumpsVisitTheRightRows) {
   const TickCase cases[] = {
       {"E60 on row 1 and E62 on row 2 play rows 1 and 2 three times",
-       {{1, 0, Command(0xE, 0x60)}, {2, 0, Command(0xE, 0x62)}}, {0, 1, 2, 1, 2, 1, 2, 3}, 1},
+       {{1, 0, Command(0xE, 0x60)}, {2, 0, Command(0xE, 0x62)}},
+       {0, 1, 2, 1, 2, 1, 2, 3},
+       1},
       {"a finished loop plays again when the song comes round",
-       {{0, 0, Command(0xE, 0x61)}, {1, 0, Command(0xD, 0)}}, {0, 0, 1, 0, 0, 1}, 1},
+       {{0, 0, Command(0xE, 0x61)}, {1, 0, Command(0xD, 0)}},
+       {0, 0, 1, 0, 0, 1},
+       1},
       {"two loops on one channel share its counter: ProTracker's endless loop",
        {{0, 0, Command(0xE, 0x60)}, {1, 0, Command(0xE, 0x61)}, {2, 0, Command(0xE, 0x61)}},
-       {0, 1, 0, 1, 2, 0, 1, 2, 0, 1, 2}, 1},
+       {0, 1, 0, 1, 2, 0, 1, 2, 0, 1, 2},
+       1},
       {"EE2 plays the row three times as long", {{0, 0, Command(0xE, 0xE2)}}, {0, 0, 0, 0, 0, 0, 1, 1}, 2},
       {"EEx on two channels: the later one counts",
-       {{0, 0, Command(0xE, 0xE3)}, {0, 1, Command(0xE, 0xE1)}}, {0, 0, 0, 0, 1}, 2},
-      {"EE1 with D05 goes on one row later, at row 6", {{0, 0, Command(0xE, 0xE1)}, {0, 1, Command(0xD, 0x05)}},
-       {0, 0, 0, 0, 106, 106, 107}, 2, {0, 0}},
-      {"B01 right of D05 breaks to row 0", {{0, 0, Command(0xD, 0x05)}, {0, 1, Command(0xB, 1)}}, {0, 100, 101}, 1,
+       {{0, 0, Command(0xE, 0xE3)}, {0, 1, Command(0xE, 0xE1)}},
+       {0, 0, 0, 0, 1},
+       2},
+      {"EE1 with D05 goes on one row later, at row 6",
+       {{0, 0, Command(0xE, 0xE1)}, {0, 1, Command(0xD, 0x05)}},
+       {0, 0, 0, 0, 106, 106, 107},
+       2,
+       {0, 0}},
+      {"B01 right of D05 breaks to row 0",
+       {{0, 0, Command(0xD, 0x05)}, {0, 1, Command(0xB, 1)}},
+       {0, 100, 101},
+       1,
        {0, 1}},
-      {"D05 right of B01 keeps row 5", {{0, 0, Command(0xB, 1)}, {0, 1, Command(0xD, 0x05)}}, {0, 105, 106}, 1,
-       {0, 1}},
+      {"D05 right of B01 keeps row 5", {{0, 0, Command(0xB, 1)}, {0, 1, Command(0xD, 0x05)}}, {0, 105, 106}, 1, {0, 1}},
   };
   for (const TickCase& c : cases) CheckTicks(c, &Snapshot::position);
 }
 
 TEST(Player, ProTrackerTables) {
   // Note 49 at each finetune sounds at the PAL clock over twice its row's period.
-  const struct {
-    int finetune, period;
-  } rows[] = {{0, 428}, {1, 425}, {7, 407}, {-8, 453}, {-5, 444}, {-1, 431}};
+  const struct { int finetune, period; } rows[] = {{0, 428}, {1, 425}, {7, 407}, {-8, 453}, {-5, 444}, {-1, 431}};
   for (const auto& r : rows) {
     EXPECT_EQ(ProTrackerPeriod(kMiddleCNote, r.finetune), r.period * kPeriodScale) << r.finetune;
     EXPECT_EQ(ProTrackerRate(r.finetune), std::lround(7093789.2 / (2 * r.period))) << r.finetune;
@@ -223,7 +252,9 @@ TEST(Player, ProTrackerTables) {
     for (int note = kProTrackerFirstNote; note < kProTrackerFirstNote + kProTrackerNotes; ++note) {
       const double exact = kMiddleCPeriod * kPeriodScale * std::exp2((kMiddleCNote - note) / 12.0 - f / 96.0);
       EXPECT_NEAR(ProTrackerPeriod(note, f), exact, 1.5 * kPeriodScale) << "finetune " << f << " note " << note;
-      if (note > kProTrackerFirstNote) EXPECT_LT(ProTrackerPeriod(note, f), ProTrackerPeriod(note - 1, f));
+      if (note > kProTrackerFirstNote) {
+        EXPECT_LT(ProTrackerPeriod(note, f), ProTrackerPeriod(note - 1, f)) << "finetune " << f << " note " << note;
+      }
     }
   }
 }
