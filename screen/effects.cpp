@@ -88,6 +88,7 @@ void FadeOut(uint16_t delay_ms) {
 // The loops end only on exactly 63 or 0; the steps in use (1, 21, 63) divide 63. Another
 // step would run past the end forever on the PC, so here the level is held within 0..63.
 void FlashBackgroundUp(uint16_t step) {
+  if (step == 0) return;  // it would never reach white
   int level = 0;
   do {
     level = std::min(level + step, 63);
@@ -97,6 +98,7 @@ void FlashBackgroundUp(uint16_t step) {
 }
 
 void FlashBackgroundDown(uint16_t step) {
+  if (step == 0) return;  // it would never reach black
   int level = 63;
   do {
     level = std::max(level - step, 0);

@@ -24,6 +24,8 @@ void WriteDacColour(uint8_t reg, uint8_t red, uint8_t green, uint8_t blue);
 void SetPaletteLevel(uint8_t level);
 void FadeIn(uint16_t delay_ms);
 void FadeOut(uint16_t delay_ms);
+// Register 0 from black to white (up) or white to black (down) by `step` per retrace, held
+// within 0..63; a step of 0 does nothing.
 void FlashBackgroundUp(uint16_t step);
 void FlashBackgroundDown(uint16_t step);
 void FadeDacRegister(uint16_t reg, uint8_t r1, uint8_t g1, uint8_t b1, uint8_t r2, uint8_t g2, uint8_t b2,

@@ -93,6 +93,8 @@ TEST(Effects, FlashLevels) {
       {"down 63", false, 63, {0}},
       {"down 21", false, 21, {42, 21, 0}},
       {"down 1", false, 1, down_by_one},
+      {"up 0 does nothing", true, 0, {}},
+      {"down 0 does nothing", false, 0, {}},
   };
   for (const Case& c : cases) {
     platform::TestMachine t;
