@@ -99,14 +99,17 @@ void DrawArticlePage() {
 }
 
 void ShowPosition() {
-  // An article of at most 19 lines fits on one page: it is all in view, so 100.
-  double p = viewer.ViewRange == 0 ? 100.0 : static_cast<double>(viewer.ViewTop) / viewer.ViewRange * 100.0;
-  if (p > 100.0) p = 100.0;
+  // An article of at most 19 lines fits on one page: it is all in view, so 100. Otherwise
+  // the nearest whole percent, halves upward, in integers: 23 of 40 is 57.5, which floating
+  // point holds as 57.4999... and would show as 57.
+  const int p = viewer.ViewRange == 0
+                    ? 100
+                    : std::min((200 * viewer.ViewTop + viewer.ViewRange) / (2 * viewer.ViewRange), 100);
   platform::TextColor(15);
   screen::SetCursorPos(32, 23);
   platform::Write("    ");
   screen::SetCursorPos(32, 23);
-  platform::WriteRounded(p, 3);
+  platform::WriteNumber(p, 3);
   platform::TextColor(8);
   platform::Write("%");
   platform::TextColor(7);

@@ -81,6 +81,33 @@ TEST_F(ArticleViewerTest, ThirtyLineArticlePages) {
   EXPECT_EQ(state.LastKey, 27);
 }
 
+TEST_F(ArticleViewerTest, PositionIsTheNearestPercentHalvesUpward) {
+  // The exact quotient 100 x top / range, rounded with halves upward.
+  const auto nearest = [](int top, int range) {
+    const int whole = 100 * top / range, rest = 100 * top % range;
+    return 2 * rest >= range ? whole + 1 : whole;
+  };
+  const auto shown = [this] {
+    std::string text;
+    for (int column = 32; column < 36; ++column) text += static_cast<char>(t.pc.vga.memory[22 * 160 + (column - 1) * 2]);
+    return text;
+  };
+  for (const int16_t range : {8, 11, 40, 200, 32748}) {
+    for (int top = 0; top <= range; ++top) {
+      viewer.ViewRange = range;
+      viewer.ViewTop = static_cast<int16_t>(top);
+      ShowPosition();
+      std::string expected = std::to_string(nearest(top, range)) + "%";
+      expected.insert(0, 4 - expected.size(), ' ');
+      ASSERT_EQ(shown(), expected) << "ViewTop " << top << " of ViewRange " << range;
+    }
+  }
+  // A 59-line article after PgDn and Down: 23 of 40 is 57.5.
+  viewer = {40, 23};
+  ShowPosition();
+  EXPECT_EQ(shown(), " 58%");
+}
+
 TEST_F(ArticleViewerTest, PageStepSkipsOneLineBetweenPages) {
   PutMagazine("Intro\r\n" + ItemOf("Long", "Ann", ArticleLines(60)));
   UseSection("Intro", 3);
