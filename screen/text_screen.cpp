@@ -37,6 +37,18 @@ void ShowErrorLine(std::string_view text, uint8_t row) {
   platform::WriteLn(text);
 }
 
+void WritePlainText(std::string_view text) {
+  const platform::bios::CursorPosition at = platform::bios::GetCursorPosition(0);
+  const int room = 80 - at.column;
+  const int count = std::min(static_cast<int>(text.size()), room);
+  uint8_t* cell = platform::ScreenMemory() + CellOffset(at.column + 1, at.row + 1);
+  for (int i = 0; i < count; ++i) {
+    cell[i * 2] = static_cast<uint8_t>(text[i]);
+    cell[i * 2 + 1] = platform::CurrentAttr();
+  }
+  platform::bios::SetCursorPosition(0, at.row, static_cast<uint8_t>(std::min(at.column + count, 79)));
+}
+
 void FlushKeyboard() { platform::dos::FlushKeyboard(); }
 
 void WaitVerticalRetrace() {

@@ -20,6 +20,10 @@ void SetCursorPos(int column, int row);
 void HideCursor();
 void ShowCursor();
 void ShowErrorLine(std::string_view text, uint8_t row);
+// Plain text at the hardware cursor in CurrentAttr, one cell per character: a control
+// character shows as its glyph instead of moving the cursor or scrolling, and characters
+// beyond column 80 are dropped. The cursor ends after the last character, at most column 80.
+void WritePlainText(std::string_view text);
 void FlushKeyboard();
 void WaitVerticalRetrace();
 void SetTextMode80x28();

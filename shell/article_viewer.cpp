@@ -137,9 +137,9 @@ void ViewArticle() {
   screen::FadeOut(0);
   screen::ShowPicture(screen::ArticlePicture, 1, 1);
   screen::SetCursorPos(45, 24);
-  platform::Write(heading.title);
+  screen::WritePlainText(heading.title);
   screen::SetCursorPos(45, 25);
-  platform::Write(heading.author);
+  screen::WritePlainText(heading.author);
   screen::FadeIn(30);
   viewer.ViewTop = 1;
 

@@ -16,8 +16,6 @@ constexpr int kClearWidth = 27;  // columns 2 to 28; longer lines keep their tai
 constexpr int kDescriptionColumn = 4;
 constexpr int kDescriptionRow = 26;
 constexpr int kDescriptionWidth = 76;
-// Columns 4 to 80: a longer description is cut there rather than wrapped onto row 27.
-constexpr size_t kDescriptionShown = 80 - kDescriptionColumn + 1;
 
 // Entries beyond the table (only for an item count above 20) show as empty.
 const std::string& Entry(const std::array<std::string, kMaxSectionItems + 1>& list, int item) {
@@ -35,7 +33,7 @@ void WriteNeighbour(int item) {
   platform::TextColor(8);
   platform::Write(">  ");
   platform::TextColor(7);
-  platform::Write(Entry(SectionIndex.Titles, item));
+  screen::WritePlainText(Entry(SectionIndex.Titles, item));
 }
 
 void WriteHighlighted(int item) {
@@ -47,7 +45,7 @@ void WriteHighlighted(int item) {
   platform::Write("> ");
   platform::Write("<");
   platform::TextColor(15);
-  platform::Write(Entry(SectionIndex.Titles, item));
+  screen::WritePlainText(Entry(SectionIndex.Titles, item));
   platform::TextColor(3);
   platform::Write(">");
 }
@@ -65,7 +63,8 @@ void DrawMenu(int h) {
   Blanks(kDescriptionWidth);
   platform::TextColor(7);
   screen::SetCursorPos(kDescriptionColumn, kDescriptionRow);
-  platform::Write(std::string_view(Entry(SectionIndex.Descriptions, h)).substr(0, kDescriptionShown));
+  // Cut at column 80 rather than wrapped onto row 27.
+  screen::WritePlainText(Entry(SectionIndex.Descriptions, h));
   screen::SetCursorPos(kListColumn, kHighlightRow);
   Blanks(kClearWidth);
   screen::SetCursorPos(kListColumn, kHighlightRow);

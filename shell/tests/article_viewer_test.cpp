@@ -139,6 +139,22 @@ TEST_F(ArticleViewerTest, TitleAndAuthorAreCutTo30) {
   ExpectPage(shots_[0], 2, 3, "three lines");
 }
 
+TEST_F(ArticleViewerTest, ControlCharactersInTitleAndAuthorShowAsTheirGlyphs) {
+  for (const std::string& control : kControlCharacters) {
+    const std::string code = std::to_string(static_cast<unsigned char>(control[0]));
+    shots_.clear();
+    const std::string title = "Two" + control + "rows", author = "first" + control + "second";
+    PutMagazine("Intro\r\n" + ItemOf(title, author, ArticleLines(3)));
+    UseSection("Intro", 3);
+    View(1, {kEnter});
+    const Shot& s = shots_[0];
+    EXPECT_EQ(s.Row(24, 45), title) << code;
+    EXPECT_EQ(s.Row(25, 45), author) << code;
+    EXPECT_EQ(Position(s), "100%") << code;
+    ExpectPage(s, 2, 3, code);
+  }
+}
+
 TEST_F(ArticleViewerTest, DroppedLineDoesNotColourTheNext) {
   PutMagazine("Intro\r\n" + ItemOf("Colours", "Ann", {"\x1b[44mblue", "plain", "\x1b[1;33mbright\x1b[41m", "next"}));
   UseSection("Intro", 3);

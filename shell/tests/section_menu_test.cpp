@@ -164,5 +164,24 @@ TEST_F(SectionMenuTest, LongDescriptionsStayOnTheirRow) {
   }
 }
 
+TEST_F(SectionMenuTest, ControlCharactersInTitlesAndDescriptionsShowAsTheirGlyphs) {
+  for (const std::string& control : kControlCharacters) {
+    const std::string code = std::to_string(static_cast<unsigned char>(control[0]));
+    screen::SetTextMode80x28();
+    shots_.clear();
+    Fill(2);
+    SectionIndex.Titles[1] = "ab" + control + "cd";
+    SectionIndex.Descriptions[1] = "first" + control + "second";
+    Type({kDown, kEnter});
+    SectionMenu();
+    EXPECT_EQ(shots_[0].Row(18, 2), "<1> <ab" + control + "cd>") << code;
+    EXPECT_EQ(shots_[0].Row(19, 2), "<2>  Title 2") << code;
+    EXPECT_EQ(shots_[0].Row(26, 4), "first" + control + "second") << code;
+    EXPECT_EQ(shots_[1].Row(17, 2), "<1>  ab" + control + "cd") << code;
+    EXPECT_EQ(shots_[1].Row(26, 4), "Description 2") << code;
+    for (const Shot& s : shots_) EXPECT_EQ(s.Row(27), "") << code << ": nothing runs on below the description";
+  }
+}
+
 }  // namespace
 }  // namespace shell::testing

@@ -43,6 +43,8 @@ inline std::string Lines(std::initializer_list<std::string> lines, const std::st
   return s;
 }
 inline const std::string kMarker(ItemMarker);
+// Characters that the console would act on or that a title might carry by mistake.
+inline const std::string kControlCharacters[] = {"\n", "\t", "\b", "\a", "\x1b", std::string(1, '\0')};
 
 // Screen memory as it stood at one moment.
 struct Shot {
