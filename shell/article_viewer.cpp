@@ -23,7 +23,6 @@ namespace {
 namespace {
 constexpr int kPageLines = 19;   // read per page; the first of them is dropped
 constexpr int kScrollStep = 3;
-constexpr int kMaxLineCount = 32767;  // the line count is a 16-bit number
 
 // Opens the file and reads on to the item's title line; false when the file ended first.
 bool OpenItem(platform::TextFile& file) {
@@ -35,7 +34,7 @@ bool OpenItem(platform::TextFile& file) {
 // closing marker is missing.
 int CountArticle(platform::TextFile& file) {
   int n = 0;
-  while (!platform::Eof(file) && platform::ReadLn(file) != ItemMarker) n = std::min(n + 1, kMaxLineCount);
+  while (!platform::Eof(file) && platform::ReadLn(file) != ItemMarker) n = std::min(n + 1, kMaxArticleLines);
   return n;
 }
 

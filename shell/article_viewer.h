@@ -8,6 +8,9 @@
 
 namespace shell {
 
+// The most article lines the viewer counts: the line count is a 16-bit number.
+constexpr int kMaxArticleLines = 32767;
+
 struct ViewerState {
   int16_t ViewRange = 0;  // largest scroll position: n - 19 for an article of n > 19 lines
   int16_t ViewTop = 0;    // scroll position, 0..ViewRange

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "shell/article_viewer.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 
@@ -110,6 +111,9 @@ class Checker {
       case Where::kPreamble:
       case Where::kArticle:
         if (line == ItemMarker) return IsClosingMarker(i) ? CloseSection(i) : OpenItem(i);
+        if (where_ == Where::kArticle && ++article_lines_ == kMaxArticleLines + 1)
+          Report(i, ItemName() + " has more than " + std::to_string(kMaxArticleLines) +
+                        " article lines; the viewer counts no further, so no key reaches this line or the ones after it");
         // An "EOS" that another item's marker follows is an article line; the index reading
         // still stops at it.
         if (line == kEndOfSection && where_ == Where::kArticle && item_ < Count() && IsMarker(i + 1)) {
@@ -151,6 +155,7 @@ class Checker {
 
   size_t OpenItem(size_t marker) {
     ++item_;
+    article_lines_ = 0;
     if (counted_ && item_ == Count() + 1)
       Report(marker, "section " + Quoted(Name()) + " holds more items than its " + std::to_string(Count()) +
                          " in the section table; this one and the ones after it are never shown");
@@ -171,6 +176,15 @@ class Checker {
     const std::string& title = lines_[marker + 1];
     const std::string& author = lines_[marker + 2];
     const std::string& description = lines_[marker + 3];
+    const size_t held[] = {kTitleLength, kAuthorLength, kDescriptionLength};
+    for (size_t k = 0; k < 3; ++k) {
+      const std::string_view kept = std::string_view(lines_[marker + 1 + k]).substr(0, held[k]);
+      const auto control = std::find_if(kept.begin(), kept.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+      if (control != kept.end())
+        Report(marker + 1 + k, std::string(kParts[k]) + " holds the control character " +
+                                   std::to_string(static_cast<unsigned char>(*control)) +
+                                   "; it is shown as its glyph, as plain text");
+    }
     if (title.size() > kTitleLength)
       Report(marker + 1, "title is " + std::to_string(title.size()) + " characters; only the first 30 are shown");
     if (author == kEndOfSection)
@@ -244,6 +258,7 @@ class Checker {
   Where where_ = Where::kOutside;
   size_t current_ = 0;
   int item_ = 0;
+  int article_lines_ = 0;  // of the current item, as the viewer counts them
   bool counted_ = false;  // false in a second or misspelt header's section, whose items no reader sees
   bool stray_ = false;    // a stray marker or "EOS" outside the sections was told since the last header
 };

@@ -1,6 +1,7 @@
 // The magazine file checker: what a writer of the magazine file must know before the readers
 // see it -- missing or misplaced section headers, item counts against the section table,
-// markers, closing markers, and the lengths that the menu, the viewer and the readers cut.
+// markers, closing markers, the lengths that the menu, the viewer and the readers cut, control
+// characters in the plain-text fields, and articles longer than the viewer counts.
 #pragma once
 
 #include <ostream>

@@ -156,12 +156,31 @@ const FaultCase kFaultCases[] = {
        return m.Description(kArticles, 10);
      },
      "description is 77 characters; only 76 fit the menu row (columns 4 to 79)"},
-    {"description of 77 characters holding a lone LF",
+    {"description holding a lone LF",
      [](Magazine& m) {
-       m.lines[m.Description(kReviews, 1)] = std::string(40, 'd') + "\n" + std::string(36, 'd');
+       m.lines[m.Description(kReviews, 1)] = "first\nsecond";
        return m.Description(kReviews, 1);
      },
-     "description is 77 characters"},
+     "description holds the control character 10; it is shown as its glyph, as plain text"},
+    {"title holding a TAB",
+     [](Magazine& m) {
+       m.lines[m.Title(kIntro, 2)] = "a\tb";
+       return m.Title(kIntro, 2);
+     },
+     "title holds the control character 9"},
+    {"author holding a BEL",
+     [](Magazine& m) {
+       m.lines[m.Author(kPromos, 1)] = "Ann\a";
+       return m.Author(kPromos, 1);
+     },
+     "author holds the control character 7"},
+    {"article of 32768 lines",
+     [](Magazine& m) {
+       // The clean article has two lines; the 32768th is the first that no key reaches.
+       m.lines.insert(m.lines.begin() + static_cast<long>(m.Article(kArticles, 3)), 32766, "text");
+       return m.Article(kArticles, 3) + 32767;
+     },
+     "item 3 of section \"Articles\" has more than 32767 article lines; the viewer counts no further"},
     {"title of 31 characters",
      [](Magazine& m) {
        m.lines[m.Title(kIntro, 1)] = kLong31;
