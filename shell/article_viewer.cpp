@@ -1,6 +1,7 @@
 #include "shell/article_viewer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/runtime/console.h"
@@ -24,8 +25,9 @@ namespace {
 constexpr int kPageLines = 19;   // read per page; the first of them is dropped
 constexpr int kScrollStep = 3;
 
-// Opens the file and reads on to the item's title line; false when the file ended first.
-bool OpenItem(platform::TextFile& file) {
+// Opens the file and reads the item's title line; none when the file or the section ended
+// first.
+std::optional<std::string> OpenItem(platform::TextFile& file) {
   platform::Reset(file);
   return FindItem(file, state.SelectedItem);
 }
@@ -72,19 +74,21 @@ int16_t Moved(uint16_t key) {
 
 void DrawArticlePage() {
   platform::TextFile& file = state.MagazineFile;
-  OpenItem(file);
-  platform::ReadLn(file, kTitleLength);
-  platform::ReadLn(file, kAuthorLength);
-  platform::ReadLn(file);
+  const bool found = OpenItem(file).has_value();
+  if (found) {
+    platform::ReadLn(file, kAuthorLength);
+    platform::ReadLn(file);
+  }
   if (viewer.ViewTop > viewer.ViewRange) viewer.ViewTop = viewer.ViewRange;
   // At 0 and 1 no line lies above the page, so both show the same first page.
   const int above = viewer.ViewTop >= 2 ? viewer.ViewTop : 0;
-  for (int i = 0; i < above && !platform::Eof(file); ++i) platform::ReadLn(file);
+  for (int i = 0; found && i < above && !platform::Eof(file); ++i) platform::ReadLn(file);
   for (int k = 0; k < kPageLines; ++k) {
     screen::SetCursorPos(1, k == 0 ? 1 : k);
     platform::Write(std::string(80, ' '));
-    // The end of the file ends the article as its closing marker would.
-    const bool ended = platform::Eof(file);
+    // The end of the file ends the article as its closing marker would; an item that is not
+    // there has none.
+    const bool ended = !found || platform::Eof(file);
     const std::string line = ended ? std::string() : platform::ReadLn(file);
     const bool last = ended || line == ItemMarker;
     if (k >= 1 && !last) {
@@ -116,14 +120,16 @@ void ShowPosition() {
 
 ArticleHeading OpenArticle() {
   platform::TextFile& file = state.MagazineFile;
-  const bool found = OpenItem(file);
-  ArticleHeading heading;
-  heading.title = platform::ReadLn(file, kTitleLength);
-  heading.author = platform::ReadLn(file, kAuthorLength);
-  const bool description_is_marker = platform::ReadLn(file) == ItemMarker;
-  const int n = description_is_marker ? 0 : CountArticle(file);
+  const std::optional<std::string> title = OpenItem(file);
+  ArticleHeading heading{std::string(kItemNotFoundTitle), {}};
+  int n = 0;
+  if (title) {
+    heading.title = *title;
+    heading.author = platform::ReadLn(file, kAuthorLength);
+    const bool description_is_marker = platform::ReadLn(file) == ItemMarker;
+    if (!description_is_marker) n = CountArticle(file);
+  }
   platform::Close(file);
-  if (!found) heading.title = kItemNotFoundTitle;
   viewer.ViewRange = static_cast<int16_t>(n > kPageLines ? n - kPageLines : 0);
   return heading;
 }

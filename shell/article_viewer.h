@@ -18,8 +18,9 @@ struct ViewerState {
 
 extern ViewerState viewer;
 
-// Shown as the title when the file ends before the item's marker (a missing section or an
-// item number beyond the file's markers); the page stays empty.
+// Shown as the title when the file or the section ends before the item's marker (a missing
+// section, or an item number beyond the section's closing marker or the file's markers); the
+// page stays empty.
 constexpr std::string_view kItemNotFoundTitle = "Missing from the magazine file";
 
 struct ArticleHeading {

@@ -22,13 +22,22 @@ bool FindSectionHeader(platform::TextFile& file) {
   return false;
 }
 
-bool FindItem(platform::TextFile& file, int item) {
-  if (!FindSectionHeader(file)) return false;
-  for (int markers = 0; markers < item;) {
-    if (platform::Eof(file)) return false;
-    if (platform::ReadLn(file) == ItemMarker) ++markers;
+std::optional<std::string> FindItem(platform::TextFile& file, int item) {
+  if (!FindSectionHeader(file)) return std::nullopt;
+  // Every marker counts, also one where a title belongs; the line after each is looked at
+  // for the section's end.
+  int markers = 0;
+  bool after_marker = false;
+  while (!platform::Eof(file)) {
+    const std::string line = platform::ReadLn(file, after_marker ? kTitleLength : platform::kMaxLineLength);
+    if (after_marker && line == kEndOfSection) return std::nullopt;
+    if (after_marker && markers == item) return line;
+    after_marker = line == ItemMarker;
+    if (after_marker) ++markers;
   }
-  return true;
+  // The item's marker as the last line: an item with nothing after it.
+  if (after_marker && markers == item) return std::string();
+  return std::nullopt;
 }
 
 void ReadSectionIndex() {
@@ -48,8 +57,10 @@ void ReadSectionIndex() {
   while (n < limit) {
     std::string line = platform::ReadLn(file);
     if (line == ItemMarker) {
+      std::string title = platform::ReadLn(file, kTitleLength);
+      if (title == kEndOfSection) break;  // the closing marker: the section holds no more items
       ++n;
-      SectionIndex.Titles[n] = platform::ReadLn(file, kTitleLength);
+      SectionIndex.Titles[n] = std::move(title);
       line = platform::ReadLn(file);  // the author: only the EOS test below sees it
       SectionIndex.Descriptions[n] = platform::ReadLn(file, kDescriptionLength);
     }

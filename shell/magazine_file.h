@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,8 +39,9 @@ std::string MissingSectionText(std::string_view section_name);
 // Reads from the start of an open file up to the first line that equals SectionName;
 // false when the file ended first.
 bool FindSectionHeader(platform::TextFile& file);
-// Reads on to the `item`-th ItemMarker after the section header, so that the next line is
-// the item's title; false when the file ended first.
-bool FindItem(platform::TextFile& file, int item);
+// Reads on to the `item`-th ItemMarker after the section header and returns the item's title
+// line (at most 30 characters), so that the next line is its author; none when the file ends
+// first, or the section does: at its closing marker, the marker that "EOS" follows.
+std::optional<std::string> FindItem(platform::TextFile& file, int item);
 
 }  // namespace shell

@@ -170,6 +170,9 @@ TEST_F(ArticleViewerTest, DroppedLineDoesNotColourTheNext) {
 }
 
 TEST_F(ArticleViewerTest, FileEndsWhereTheMarkerOrTheItemIsMissing) {
+  // One item in "Intro", then its closing marker, "EOS" and the next section.
+  const std::string kShortIntroThenArticles = "Intro\r\n" + ItemOf("Only", "Ann", ArticleLines(5)) +
+                                              "EOS\r\nArticles\r\n" + ItemOf("Next", "Bob", ArticleLines(5));
   struct Case {
     const char* name;
     std::string file;
@@ -182,6 +185,8 @@ TEST_F(ArticleViewerTest, FileEndsWhereTheMarkerOrTheItemIsMissing) {
        1, 8, 25, "Cut"},
       {"item beyond the markers", "Intro\r\n" + ItemOf("Only", "Ann", ArticleLines(5)), 3, 1, 0,
        "Missing from the magazine file"},
+      {"item at the section's closing marker", kShortIntroThenArticles, 2, 1, 0, "Missing from the magazine file"},
+      {"item beyond the section's closing marker", kShortIntroThenArticles, 3, 1, 0, "Missing from the magazine file"},
       {"no section", "Promos\r\n" + ItemOf("Other", "Ann", ArticleLines(5)), 1, 1, 0, "Missing from the magazine file"},
       {"empty file", "", 1, 1, 0, "Missing from the magazine file"},
       {"marker as the last bytes", "Intro\r\n" + kMarker, 1, 1, 0, ""},

@@ -89,6 +89,19 @@ TEST_F(ReadSectionIndexTest, AuthorEosEndsTheReading) {
   EXPECT_EQ(s.Row(19, 2), "<2>");
 }
 
+TEST_F(ReadSectionIndexTest, FewerItemsThanTheCountStopAtTheClosingMarker) {
+  // The closing marker is no item, and the next section's items are not this one's.
+  PutMagazine("Intro\r\n" + Item("One", "a", "d") + Item("Two", "a", "d") + kMarker + "\r\nEOS\r\nArticles\r\n" +
+              Item("A one", "a", "d") + Item("A two", "a", "d") + kMarker + "\r\nEOS\r\n");
+  SectionIndex.Titles[3] = "Earlier three";
+  SectionIndex.Titles[4] = "Earlier four";
+  const Shot s = ReadAndShow("Intro", 4);
+  EXPECT_EQ(s.Row(18, 2), "<1> <One>");
+  EXPECT_EQ(s.Row(19, 2), "<2>  Two");
+  EXPECT_EQ(s.Row(20, 2), "<3>  Earlier three");
+  EXPECT_EQ(s.Row(21, 2), "<4>  Earlier four");
+}
+
 TEST_F(ReadSectionIndexTest, ReviewsStopsAfterItsOneItemAndLaterEntriesKeepWhatWasThere) {
   PutMagazine("Intro\r\n" + Item("I one", "a", "d") + Item("I two", "a", "d") + Item("I three", "a", "d") + kMarker +
               "\r\nEOS\r\nReviews\r\n" + Item("R one", "a", "d") + Item("Extra", "a", "d") + kMarker + "\r\n");
