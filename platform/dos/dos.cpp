@@ -8,6 +8,22 @@ namespace platform {
 namespace {
 constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// The BIOS tick count passed midnight since DOS last looked: the date goes on a day and the
+// flag is cleared. Every DOS call that clears the flag takes the day first.
+void TakeMidnight(Machine& m) {
+  if (!m.bios_data[bios::kBdaMidnightFlag]) return;
+  m.bios_data[bios::kBdaMidnightFlag] = 0;
+  pc::DosClock& c = m.dos_clock;
+  const int days = kDaysInMonth[c.month - 1] + (c.month == 2 && LeapYear(c.year));
+  if (++c.day > days) {
+    c.day = 1;
+    if (++c.month > 12) {
+      c.month = 1;
+      ++c.year;
+    }
+  }
+}
 }  // namespace
 
 namespace dos {
@@ -35,12 +51,12 @@ bool SetTime(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths
   Machine& m = machine();
   m.Access(kServiceCallNs);
   if (hours > 23 || minutes > 59 || seconds > 59 || hundredths > 99) return false;
+  TakeMidnight(m);
   const uint64_t centis = ((hours * 60u + minutes) * 60u + seconds) * 100u + hundredths;
   // Rounded up to whole BIOS ticks (55 ms), so the time read back is never earlier.
   const uint32_t ticks = static_cast<uint32_t>((centis * bios::kTicksPerDay + 8'639'999u) / 8'640'000u);
   m.SetBiosWord(bios::kBdaTickCount, static_cast<uint16_t>(ticks));
   m.SetBiosWord(bios::kBdaTickCount + 2, static_cast<uint16_t>(ticks >> 16));
-  m.bios_data[bios::kBdaMidnightFlag] = 0;
   return true;
 }
 
@@ -67,18 +83,8 @@ Time GetTime() {
 Date GetDate() {
   Machine& m = machine();
   m.Access(kServiceCallNs);
-  pc::DosClock& c = m.dos_clock;
-  if (m.bios_data[bios::kBdaMidnightFlag]) {
-    m.bios_data[bios::kBdaMidnightFlag] = 0;
-    const int days = kDaysInMonth[c.month - 1] + (c.month == 2 && LeapYear(c.year));
-    if (++c.day > days) {
-      c.day = 1;
-      if (++c.month > 12) {
-        c.month = 1;
-        ++c.year;
-      }
-    }
-  }
+  TakeMidnight(m);
+  const pc::DosClock& c = m.dos_clock;
   return Date{static_cast<uint16_t>(c.year), static_cast<uint8_t>(c.month), static_cast<uint8_t>(c.day)};
 }
 

@@ -61,6 +61,19 @@ TEST(DosClock, SetTimeAndDateValidateAsDos) {
   EXPECT_EQ(dos::GetDate().year, 1994);
 }
 
+TEST(DosClock, TheDayPassedAtMidnightIsKeptWhenTheTimeIsSetBeforeTheDateIsRead) {
+  TestMachine t;
+  t.pc.dos_clock = {1994, 12, 31};
+  ASSERT_TRUE(dos::SetTime(23, 59, 59, 0));
+  t.pc.IdleFor(2 * kNsPerSecond);  // the BIOS tick count passes midnight
+  ASSERT_TRUE(dos::SetTime(0, 0, 5, 0));
+  const dos::Date date = dos::GetDate();
+  EXPECT_EQ(date.year, 1995);
+  EXPECT_EQ(date.month, 1);
+  EXPECT_EQ(date.day, 1);
+  EXPECT_EQ(dos::GetDate().day, 1) << "the day is taken once";
+}
+
 TEST(Cmos, RegistersInBcd) {
   TestMachine t;
   t.pc.cmos.Set(pc::CalendarTime{1994, 12, 31, 23, 59, 58}, t.clock.Now());
