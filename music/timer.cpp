@@ -22,6 +22,7 @@ constexpr uint8_t kEndOfInterrupt = platform::kPicEndOfInterrupt;
 // CMOS clock registers.
 constexpr uint8_t kRtcSeconds = 0, kRtcMinutes = 2, kRtcHours = 4;
 constexpr uint8_t kRtcDay = 7, kRtcMonth = 8, kRtcYear = 9;
+constexpr uint8_t kFirstRtcYearOf1900s = 80;  // DOS dates begin in 1980
 
 void DoNothing() {}
 
@@ -89,7 +90,8 @@ void TimerInterrupt() {
 }
 
 // The clock is read in BCD and 24-hour form without looking at its status registers, and
-// DOS's answers are not examined: a year before 1980 leaves the DOS date as it was.
+// DOS's answers are not examined. Its two-digit year 80-99 is 1980-1999 and 00-79 is
+// 2000-2079, the years DOS can hold.
 void RestoreClockFromRtc() {
   const uint8_t seconds = ReadRtcBcd(kRtcSeconds);
   const uint8_t minutes = ReadRtcBcd(kRtcMinutes);
@@ -98,7 +100,7 @@ void RestoreClockFromRtc() {
   const uint8_t day = ReadRtcBcd(kRtcDay);
   const uint8_t month = ReadRtcBcd(kRtcMonth);
   const uint8_t year = ReadRtcBcd(kRtcYear);
-  platform::dos::SetDate(static_cast<uint16_t>(1900 + year), month, day);
+  platform::dos::SetDate(static_cast<uint16_t>((year < kFirstRtcYearOf1900s ? 2000 : 1900) + year), month, day);
 }
 
 }  // namespace music

@@ -227,9 +227,10 @@ TEST(RestoreClockFromRtcTest, SetsTheDosClockFromTheBcdRegisters) {
   const Row rows[] = {
       {"23:59:58 on 1994-12-31", {1994, 12, 31, 23, 59, 58}, {23, 59, 58, 0}, {1994, 12, 31}},
       {"midnight, 1980-01-01", {1980, 1, 1, 0, 0, 0}, {0, 0, 0, 0}, {1980, 1, 1}},
-      {"09:07:05 on 1999-09-19", {1999, 9, 19, 9, 7, 5}, {9, 7, 5, 0}, {1999, 9, 19}},
-      // The clock's year gives 1900 + 5 = 1905, which DOS refuses: the date stays.
-      {"year 2005 leaves the date", {2005, 3, 4, 10, 20, 30}, {10, 20, 30, 0}, {1993, 7, 8}},
+      {"year 05 is 2005", {2005, 3, 4, 10, 20, 30}, {10, 20, 30, 0}, {2005, 3, 4}},
+      {"year 26 is 2026", {2026, 12, 24, 21, 0, 0}, {21, 0, 0, 0}, {2026, 12, 24}},
+      {"year 79 is 2079", {2079, 12, 31, 1, 2, 3}, {1, 2, 3, 0}, {2079, 12, 31}},
+      {"year 99 is 1999", {1999, 1, 2, 3, 4, 5}, {3, 4, 5, 0}, {1999, 1, 2}},
   };
   for (const Row& r : rows) {
     platform::TestMachine t;
@@ -247,6 +248,25 @@ TEST(RestoreClockFromRtcTest, SetsTheDosClockFromTheBcdRegisters) {
     EXPECT_EQ(date.month, r.date.month) << r.name;
     EXPECT_EQ(date.day, r.date.day) << r.name;
   }
+}
+
+TEST_F(TimerTest, CrossingMidnightWhileTheTimerRunsKeepsTheNewDay) {
+  // The real-time clock and DOS agree 10 s before the year's end; the timer runs 20 s.
+  t.pc.cmos.Set({2026, 12, 31, 23, 59, 50}, t.clock.Now());
+  t.pc.dos_clock = {2026, 12, 31};
+  platform::dos::SetTime(23, 59, 50, 0);
+  TimerStart();
+  TimerSetRate(80);
+  TimerSetCallback(&CountingCallback);
+  t.pc.IdleFor(20 * kNsPerSecond);
+  TimerStop();
+  RestoreClockFromRtc();
+  const platform::dos::Date date = platform::dos::GetDate();
+  EXPECT_EQ(date.year, 2027);
+  EXPECT_EQ(date.month, 1);
+  EXPECT_EQ(date.day, 1);
+  const platform::dos::Time time = platform::dos::GetTime();
+  EXPECT_EQ(time.hours * 3600 + time.minutes * 60 + time.seconds, 10);
 }
 
 }  // namespace
