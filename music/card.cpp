@@ -4,39 +4,42 @@
 
 namespace music {
 
-bool CardRateSupported(uint32_t rate_hz) { return rate_hz >= kMinCardRate && rate_hz <= kMaxCardRate; }
-
 namespace {
-// What card types 1 to 5 play and where their samples live.
-struct CardShape {
-  uint8_t channels, bits, storage;
-  size_t memory_bytes;
-};
-constexpr CardShape kCards[] = {
-    {1, 8, 1, 0},                    // Sound Blaster
-    {1, 8, 1, 0},                    // Sound Blaster 2.01
-    {2, 8, 1, 0},                    // Sound Blaster Pro
-    {2, 16, 1, 0},                   // Sound Blaster 16
-    {2, 16, 2, kGravisMemoryBytes},  // Gravis UltraSound: samples uploaded to its memory
-};
+// The rates some card plays: the silent device keeps time at any of them.
+constexpr soundsetup::CardRange kAnyCard = [] {
+  soundsetup::CardRange widest = soundsetup::kCardRanges[0];
+  for (const soundsetup::CardRange& r : soundsetup::kCardRanges) {
+    widest.min_rate_hz = std::min(widest.min_rate_hz, r.min_rate_hz);
+    widest.max_rate_hz = std::max(widest.max_rate_hz, r.max_rate_hz);
+  }
+  return widest;
+}();
 }  // namespace
+
+bool CardRateSupported(const soundsetup::SoundCardConfig& config) {
+  const soundsetup::CardRange* range = soundsetup::CardRangeOf(config.CardType);
+  return !range || (config.SampleRate >= range->min_rate_hz && config.SampleRate <= range->max_rate_hz);
+}
 
 CardInfo DescribeCard(const soundsetup::SoundCardConfig& config) {
   CardInfo card;
   card.format.rate_hz = config.SampleRate;
-  if (config.CardType >= soundsetup::CardSoundBlaster && config.CardType <= soundsetup::CardGravisUltraSound) {
-    const CardShape& shape = kCards[config.CardType - 1];
+  if (const soundsetup::CardRange* range = soundsetup::CardRangeOf(config.CardType)) {
+    // The UltraSound's samples are uploaded to its memory; the Sound Blasters play them from
+    // where the loader put them.
+    const bool gravis = config.CardType == soundsetup::CardGravisUltraSound;
     card.silent = false;
-    card.format.channels = shape.channels;
-    card.format.bits = shape.bits;
-    card.storage = shape.storage;
-    card.memory_bytes = shape.memory_bytes;
+    card.format.channels = range->channels;
+    card.format.bits = range->bits;
+    card.storage = gravis ? 2 : 1;
+    card.memory_bytes = gravis ? kGravisMemoryBytes : 0;
     return card;
   }
   // The silent device keeps its own sample copies and plays nothing.
   card.format.channels = 2;
   card.format.bits = 16;
-  if (!CardRateSupported(card.format.rate_hz)) card.format.rate_hz = 44100;
+  if (card.format.rate_hz < kAnyCard.min_rate_hz || card.format.rate_hz > kAnyCard.max_rate_hz)
+    card.format.rate_hz = 44100;
   card.memory_bytes = kSilentMemoryBytes;
   return card;
 }

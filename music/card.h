@@ -18,18 +18,17 @@ struct CardInfo {
   size_t memory_bytes = 0;          // on-card sample memory, 0 = none
 };
 
-constexpr uint32_t kMinCardRate = 4000;
-constexpr uint32_t kMaxCardRate = 48000;
 constexpr size_t kGravisMemoryBytes = size_t{1} << 20;
 // The silent device keeps its own copies too, with room for every sample a module can hold.
 constexpr size_t kSilentMemoryBytes = size_t{100} << 16;
 
 // The card a configuration names; CardType 0 and above 5 are the silent device. A card's
 // rate is the configuration's SampleRate; the silent device keeps time at 44100 Hz when the
-// configured rate is outside what a card could play.
+// configured rate is outside what every card together could play.
 CardInfo DescribeCard(const soundsetup::SoundCardConfig& config);
-// Whether a card (not the silent device) can start at the configured rate.
-bool CardRateSupported(uint32_t rate_hz);
+// Whether the card the configuration names can start at its rate (soundsetup::kCardRanges);
+// the silent device always can.
+bool CardRateSupported(const soundsetup::SoundCardConfig& config);
 
 // Sample memory owned by the kit: first fit over a fixed number of bytes.
 class CardMemory {

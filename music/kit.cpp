@@ -90,7 +90,7 @@ bool KitInit(const soundsetup::SoundCardConfig& config) {
   if (kit.initialised) return true;
   const CardInfo card = DescribeCard(config);
   if (!card.silent) {
-    if (!CardRateSupported(card.format.rate_hz)) return true;
+    if (!CardRateSupported(config)) return true;
     if (!platform::sound_card::Open(card.format)) return true;
   }
   kit.card = card;

@@ -69,9 +69,8 @@ void ApplyNoDeviceDefaults(SoundCardConfig& config) {
 }
 
 void ApplyRateCap(SoundCardConfig& config) {
-  if ((config.CardType == CardSoundBlaster || config.CardType == CardSoundBlasterPro) &&
-      config.SampleRate >= kSoundBlasterRateLimit)
-    config.SampleRate = kSoundBlasterRateLimit;
+  const CardRange* range = CardRangeOf(config.CardType);
+  if (range && config.SampleRate >= range->max_rate_hz) config.SampleRate = range->max_rate_hz;
 }
 
 }  // namespace soundsetup

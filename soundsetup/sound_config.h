@@ -69,9 +69,6 @@ inline constexpr std::array<SetupRow, 8> kRateRows{{
     {"        44100 Hz        ", 44100},
 }};
 
-// The highest rate the original Sound Blaster and the Sound Blaster Pro are given.
-constexpr uint16_t kSoundBlasterRateLimit = 22050;
-
 // Reads "SOUND.CFG" of the current directory into `config`. False when all 8 bytes arrived;
 // true when the file cannot be opened or holds fewer, and then only the bytes that did arrive
 // have changed `config`. Bytes after the eighth are never read.
@@ -84,7 +81,8 @@ void WriteSoundConfig(const SoundCardConfig& config);
 // No sound device asks nothing more: port 0x220, interrupt 5, DMA 1, 44100 Hz.
 void ApplyNoDeviceDefaults(SoundCardConfig& config);
 
-// Card types 1 and 3 get 22050 Hz at most; the others keep the rate chosen.
+// A card gets its highest rate at most (kCardRanges): 22050 Hz for card types 1 and 3, and
+// 44100 Hz, the setup's highest row, for the others.
 void ApplyRateCap(SoundCardConfig& config);
 
 }  // namespace soundsetup

@@ -312,19 +312,31 @@ TEST_F(MagazineTour, StartupFailuresShowTheirMessageOnRow1) {
 }
 
 TEST_F(MagazineTour, KitInitFailure) {
-  WriteFiles();
-  // A Sound Blaster the host cannot open: the sink refuses every format.
   struct Refusing : platform::pc::SoundSink {
     bool Open(const platform::SoundFormat&, platform::pc::SoundRing&) override { return false; }
     void Close() override {}
   };
-  dir_.Write("SOUND.CFG", std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8));
-  HeadlessRun run({Waiting(10000)});
-  run.machine().sound_output.SetSink(std::make_unique<Refusing>());
-  std::string report;
-  EXPECT_EQ(run.Run(&report), 0);
-  EXPECT_NE(Screen(run.machine()).find("Error Initializing the Sound System."), std::string::npos);
-  EXPECT_EQ(music::timer.TimerInstalled, 0);
+  const struct {
+    const char* name;
+    std::string config;
+    bool refusing_sink;
+  } cases[] = {
+      // A Sound Blaster 16 the host cannot open: the sink refuses every format.
+      {"device that cannot open", std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8), true},
+      // Hand-made files with rates the card could not play.
+      {"Sound Blaster at 44100 Hz", std::string("\x01\x00\x20\x02\x05\x01\x44\xAC", 8), false},
+      {"Sound Blaster 16 at 48000 Hz", std::string("\x04\x00\x20\x02\x05\x01\x80\xBB", 8), false},
+  };
+  for (const auto& c : cases) {
+    WriteFiles();
+    dir_.Write("SOUND.CFG", c.config);
+    HeadlessRun run({Waiting(10000)});
+    if (c.refusing_sink) run.machine().sound_output.SetSink(std::make_unique<Refusing>());
+    std::string report;
+    EXPECT_EQ(run.Run(&report), 0) << c.name;
+    EXPECT_NE(Screen(run.machine()).find("Error Initializing the Sound System."), std::string::npos) << c.name;
+    EXPECT_EQ(music::timer.TimerInstalled, 0) << c.name;
+  }
 }
 
 TEST_F(MagazineTour, MissingMagazineFileIsRuntimeError2) {

@@ -242,7 +242,7 @@ TEST_F(SoundSetupTest, FirstPageFadesTheOldScreenOutAndThePictureIn) {
   EXPECT_FALSE(t.pc.vga.CursorEnabled());
 }
 
-TEST(ApplyRateCap, LimitsOnlyCardTypes1And3FromTheLimitOn) {
+TEST(ApplyRateCap, LimitsEachCardToItsHighestRate) {
   struct Case {
     uint8_t card_type;
     uint16_t rate;
@@ -250,7 +250,7 @@ TEST(ApplyRateCap, LimitsOnlyCardTypes1And3FromTheLimitOn) {
   };
   const Case cases[] = {
       {1, 22049, 22049}, {1, 22050, 22050}, {1, 22051, 22050}, {1, 65535, 22050}, {3, 22049, 22049},
-      {3, 44100, 22050}, {0, 44100, 44100}, {2, 44100, 44100}, {4, 65535, 65535}, {5, 44100, 44100},
+      {3, 44100, 22050}, {0, 44100, 44100}, {2, 44100, 44100}, {2, 48000, 44100}, {4, 65535, 44100}, {5, 44100, 44100},
       {6, 44100, 44100}, {255, 44100, 44100},
   };
   for (const Case& k : cases) {
