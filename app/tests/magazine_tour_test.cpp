@@ -392,6 +392,71 @@ TEST(HeadlessRecording, SameScriptSameFilesGiveTheSameBytes) {
   EXPECT_TRUE(sounds[0] == sounds[1]);
 }
 
+// Channel 0 of a recorded WAV file (the 44-byte header the recorder writes), as signed values.
+struct Recording {
+  uint32_t rate = 0;
+  std::vector<int> left;
+};
+Recording ReadWav(const std::string& bytes) {
+  Recording r;
+  if (bytes.size() < 44) return r;
+  const auto u16 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+  r.rate = u16(24) | static_cast<uint32_t>(u16(26)) << 16;
+  const int channels = u16(22), bits = u16(34);
+  const size_t frame = static_cast<size_t>(channels * bits / 8);
+  for (size_t at = 44; at + frame <= bytes.size(); at += frame)
+    r.left.push_back(bits == 8 ? static_cast<uint8_t>(bytes[at]) - 128 : static_cast<int16_t>(u16(at)));
+  return r;
+}
+
+TEST(HeadlessRecording, BellInAnArticleIsHeardAt2000HzFor75Ms) {
+  const struct {
+    const char* name;
+    std::string config;
+  } cards[] = {
+      {"no card", std::string(8, '\0')},
+      {"Sound Blaster 16", std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8)},
+  };
+  for (const auto& card : cards) {
+    // The same run with and without a BEL on the second line shown of the first article, the
+    // music switched off first, so that nothing clips the speaker.
+    Recording runs[2];
+    for (int bell = 0; bell < 2; ++bell) {
+      fx::ScratchDirectory dir;
+      std::string text = MagazineText();
+      if (bell) text.insert(text.find("line 3 of S1 item 1"), "\a");
+      dir.Write("Molvane2.Dat", text);
+      dir.Write("Molvane2.DSM", ModuleBytes());
+      dir.Write("SOUND.CFG", card.config);
+      dir.Write("bell.txt",
+                "wait 15000\nkey s\nwait 500\nkey Enter\nwait 5000\nkey Enter\nwait 4000\nkey Esc\nwait 12000\n");
+      HeadlessOptions options;
+      options.script = "bell.txt";
+      options.wav = "bell.wav";
+      EXPECT_EQ(RunHeadless(options), 0) << card.name;
+      runs[bell] = ReadWav(Slurp("bell.wav"));
+    }
+    const Recording& heard = runs[1];
+    ASSERT_GT(heard.rate, 0u) << card.name;
+    std::vector<int> difference(heard.left.size());
+    for (size_t f = 0; f < difference.size(); ++f)
+      difference[f] = heard.left[f] - (f < runs[0].left.size() ? runs[0].left[f] : 0);
+    size_t first = 0, last = 0;
+    int sign_changes = 0;
+    for (size_t f = 0, previous = 0; f < difference.size(); ++f) {
+      if (difference[f] == 0) continue;
+      if (first == 0) first = f;
+      else if ((difference[f] > 0) != (difference[previous] > 0)) ++sign_changes;
+      previous = last = f;
+    }
+    // The article opens at 20.5 s; Esc comes at 24.5 s.
+    EXPECT_GT(first, heard.rate * 41 / 2) << card.name;
+    EXPECT_LT(first, heard.rate * 49 / 2) << card.name;
+    EXPECT_NEAR(static_cast<double>(last + 1 - first), heard.rate * 0.075, 1) << card.name;
+    EXPECT_NEAR(sign_changes, 300, 1) << card.name;
+  }
+}
+
 TEST(HeadlessRecording, EscInTheViewerEndsTheMagazine) {
   fx::ScratchDirectory dir;
   dir.Write("Molvane2.Dat", MagazineText());

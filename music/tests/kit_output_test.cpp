@@ -1,7 +1,9 @@
 // The card's sound output: the play position in virtual time, the lead the card mixes ahead,
-// silence when the card falls behind, the WAV file, and a device that pulls from the ring.
+// silence when the card falls behind, the WAV file, a device that pulls from the ring, and
+// the PC speaker mixed in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,9 +108,10 @@ class PullingSink final : public SoundSink {
   }
   void Close() override {}
   bool PullsFromRing() const override { return true; }
-  size_t Pull(size_t bytes) {
+  std::vector<uint8_t> Pull(size_t bytes) {
     std::vector<uint8_t> buffer(bytes);
-    return ring_->Read(buffer.data(), bytes);
+    buffer.resize(ring_->Read(buffer.data(), bytes));
+    return buffer;
   }
 
  private:
@@ -125,10 +128,119 @@ TEST(SoundOutput, PullingDeviceSetsThePlayPosition) {
   ASSERT_EQ(out.FramesWanted(0), 240u);
   out.Write(data.data(), 240);
   EXPECT_EQ(out.FramesWanted(5 * kNsPerSecond), 0u) << "the clock does not move a device's position";
-  EXPECT_EQ(device->Pull(100), 100u);
+  EXPECT_EQ(device->Pull(100).size(), 100u);
   EXPECT_EQ(out.FramesWanted(5 * kNsPerSecond), 100u);
-  EXPECT_EQ(device->Pull(1000), 140u) << "an underrun takes only what is there";
+  EXPECT_EQ(device->Pull(1000).size(), 140u) << "an underrun takes only what is there";
   EXPECT_EQ(out.FramesWanted(0), 240u);
+}
+
+// The signed value of channel `channel` of every frame: 16-bit as stored, 8-bit centred on 0.
+std::vector<int> Channel(const std::vector<uint8_t>& bytes, const SoundFormat& format, int channel) {
+  std::vector<int> values;
+  for (size_t at = 0; at + format.FrameBytes() <= bytes.size(); at += format.FrameBytes()) {
+    const uint8_t* sample = bytes.data() + at + channel * (format.bits / 8);
+    values.push_back(format.bits == 8 ? sample[0] - 128 : static_cast<int16_t>(sample[0] | sample[1] << 8));
+  }
+  return values;
+}
+
+// Where a sound differs from `base`: its first and last frame, and how often it changes sign
+// around `base` in between.
+struct Tone {
+  size_t first = 0, last = 0;
+  int sign_changes = 0;
+};
+Tone ToneIn(const std::vector<int>& values, int base) {
+  Tone tone;
+  bool found = false, high = false;
+  for (size_t f = 0; f < values.size(); ++f) {
+    if (values[f] == base) continue;
+    if (found && (values[f] > base) != high) ++tone.sign_changes;
+    if (!found) tone.first = f;
+    found = true;
+    high = values[f] > base;
+    tone.last = f;
+  }
+  return tone;
+}
+
+TEST(SoundOutput, SpeakerIsMixedIntoTheCardFromTheFrameOfItsMoment) {
+  struct Case {
+    const char* name;
+    SoundFormat format;
+    int card_level;  // what the card writes, as a signed sample
+  };
+  for (const Case& c : {Case{"8-bit mono", {22050, 1, 8}, 10}, Case{"16-bit stereo", kStereo16, -300}}) {
+    SoundOutput out;
+    auto* capture = Capture(out);
+    const TimeNs open = kNsPerSecond;
+    ASSERT_TRUE(out.Open(c.format, open)) << c.name;
+    std::vector<uint8_t> card(out.FramesWanted(open) * 4 * c.format.FrameBytes());
+    for (size_t i = 0; i < card.size(); i += c.format.bits / 8) {
+      if (c.format.bits == 8) {
+        card[i] = static_cast<uint8_t>(128 + c.card_level);
+      } else {
+        card[i] = static_cast<uint8_t>(c.card_level);
+        card[i + 1] = static_cast<uint8_t>(c.card_level >> 8);
+      }
+    }
+    // The card keeps its lead every millisecond; the speaker sounds from 100 ms to 175 ms.
+    for (TimeNs t = open; t < open + 300 * kNsPerMs; t += kNsPerMs) {
+      if (t == open + 100 * kNsPerMs) out.SetSpeaker({true, 2000}, t);
+      if (t == open + 175 * kNsPerMs) out.SetSpeaker({false, 2000}, t);
+      out.Write(card.data(), out.FramesWanted(t));
+    }
+    out.Close(open + 300 * kNsPerMs);
+    for (int channel = 0; channel < c.format.channels; ++channel) {
+      const std::vector<int> values = Channel(capture->bytes, c.format, channel);
+      ASSERT_EQ(values.size(), c.format.rate_hz * 3 / 10) << c.name;
+      const Tone tone = ToneIn(values, c.card_level);
+      EXPECT_EQ(tone.first, c.format.rate_hz / 10) << c.name;
+      EXPECT_EQ(tone.last + 1, c.format.rate_hz * 175 / 1000) << c.name;
+      EXPECT_NEAR(tone.sign_changes, 2 * 2000 * 75 / 1000, 1) << c.name << ": 2000 Hz for 75 ms";
+      const int level = c.format.bits == 8 ? SoundOutput::kSpeakerLevel / 256 : SoundOutput::kSpeakerLevel;
+      EXPECT_EQ(values[tone.first], c.card_level + level) << c.name;
+      EXPECT_EQ(*std::min_element(values.begin(), values.end()), c.card_level - level) << c.name;
+    }
+  }
+}
+
+TEST(SoundOutput, SpeakerWithoutACardPlaysOnItsOwnStreamFromTime0) {
+  SoundOutput out;
+  auto* capture = Capture(out);
+  out.SetSpeaker({false, 0}, kNsPerSecond / 2);
+  EXPECT_EQ(capture->format.rate_hz, 0u) << "switched off, the speaker opens nothing";
+  out.SetSpeaker({true, 2000}, kNsPerSecond);
+  out.SetSpeaker({false, 2000}, kNsPerSecond + 75 * kNsPerMs);
+  out.Close(2 * kNsPerSecond);
+  const SoundFormat format = SoundOutput::kSpeakerFormat;
+  EXPECT_EQ(capture->format.rate_hz, format.rate_hz);
+  EXPECT_EQ(capture->format.channels, format.channels);
+  EXPECT_EQ(capture->format.bits, format.bits);
+  const std::vector<int> values = Channel(capture->bytes, format, 0);
+  ASSERT_EQ(values.size(), 2 * format.rate_hz);
+  const Tone tone = ToneIn(values, 0);
+  EXPECT_EQ(tone.first, format.rate_hz);
+  EXPECT_EQ(tone.last + 1, format.rate_hz * 1075 / 1000);
+  EXPECT_NEAR(tone.sign_changes, 300, 1);
+}
+
+TEST(SoundOutput, SpeakerReachesADeviceThatPullsWithTheNextFramesWritten) {
+  SoundOutput out;
+  auto sink = std::make_unique<PullingSink>();
+  auto* device = sink.get();
+  out.SetSink(std::move(sink));
+  ASSERT_TRUE(out.Open(kStereo16, 0));
+  const std::vector<uint8_t> silence(out.FramesWanted(0) * 4);
+  out.Write(silence.data(), silence.size() / 4);
+  out.SetSpeaker({true, 1000}, 0);
+  device->Pull(silence.size());
+  out.Write(silence.data(), silence.size() / 4);
+  const std::vector<uint8_t> pulled = device->Pull(silence.size());
+  const Tone tone = ToneIn(Channel(pulled, kStereo16, 1), 0);
+  EXPECT_EQ(tone.first, 0u);
+  EXPECT_EQ(tone.last + 1, silence.size() / 4);
+  EXPECT_NEAR(tone.sign_changes, 2 * 1000 * 30 / 1000, 1) << "30 ms of the lead at 1000 Hz";
 }
 
 TEST(SoundRing, WrapsAround) {

@@ -29,6 +29,9 @@ Machine::Machine(Clock& c) : clock(c) {
   pit.Load(0, clock.Now());
 }
 
+// A stream still open (the speaker's own, which no card closes) is played to the end.
+Machine::~Machine() { sound_output.Close(clock.Now()); }
+
 uint16_t Machine::BiosWord(uint16_t offset) const {
   return static_cast<uint16_t>(bios_data[offset & 0xFF] | bios_data[(offset + 1) & 0xFF] << 8);
 }
@@ -89,6 +92,11 @@ void Machine::IdleFor(TimeNs ns) {
   poll_source_ = 0;
 }
 
+void Machine::SetSpeaker(const pc::Speaker& state) {
+  speaker = state;
+  sound_output.SetSpeaker(state, clock.Now());
+}
+
 void Machine::CallInterrupt(InterruptHandler handler) {
   const bool saved = interrupt_flag;
   interrupt_flag = false;
@@ -118,6 +126,7 @@ void Machine::IdleUntilNextEvent(bool status_changes) {
 
 void Machine::Service() {
   const TimeNs now = clock.Now();
+  sound_output.Pump(now);
   while (pit.NextTick() <= now) {
     pic.Raise();
     pit.Advance();

@@ -30,6 +30,7 @@ constexpr TimeNs kServiceCallNs = 4'000;
 class Machine {
  public:
   explicit Machine(Clock& clock);
+  ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -59,6 +60,8 @@ class Machine {
   void WaitForEvent();
   // Let `ns` of model time pass, handling every event at its moment (the console's Delay).
   void IdleFor(TimeNs ns);
+  // The speaker switched by the program: recorded, and heard through the sound output.
+  void SetSpeaker(const pc::Speaker& state);
   // Runs a handler as an interrupt: flags pushed, interrupts off, flags restored on return.
   void CallInterrupt(InterruptHandler handler);
 

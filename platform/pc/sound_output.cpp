@@ -8,6 +8,23 @@ namespace platform::pc {
 namespace {
 constexpr size_t kRingBytes = 1 << 16;
 constexpr size_t kScratchBytes = 4096;
+// How often the speaker's own stream is fed, well inside the lead.
+constexpr TimeNs kSpeakerPumpNs = 5 * kNsPerMs;
+
+// Adds `level` (in 16-bit units) to every channel of one frame, held within the samples' range.
+void AddToFrame(uint8_t* frame, const SoundFormat& format, int level) {
+  for (int channel = 0; channel < format.channels; ++channel) {
+    if (format.bits == 8) {
+      frame[channel] = static_cast<uint8_t>(std::clamp(frame[channel] + level / 256, 0, 255));
+    } else {
+      uint8_t* sample = frame + channel * 2;
+      const int value = static_cast<int16_t>(sample[0] | sample[1] << 8) + level;
+      const auto mixed = static_cast<uint16_t>(std::clamp(value, -32768, 32767));
+      sample[0] = static_cast<uint8_t>(mixed);
+      sample[1] = static_cast<uint8_t>(mixed >> 8);
+    }
+  }
+}
 }  // namespace
 
 SoundRing::SoundRing(size_t capacity_bytes) : buffer_(capacity_bytes) {}
@@ -48,18 +65,24 @@ size_t SoundRing::Read(uint8_t* data, size_t bytes) {
   return bytes;
 }
 
-SoundOutput::SoundOutput() : ring_(kRingBytes), scratch_(kScratchBytes) {}
+SoundOutput::SoundOutput() : ring_(kRingBytes), scratch_(kScratchBytes), mixed_(kScratchBytes) {}
 
 bool SoundOutput::Open(const SoundFormat& format, TimeNs now) {
   Close(now);
+  return OpenStream(format, now);
+}
+
+bool SoundOutput::OpenStream(const SoundFormat& format, TimeNs start) {
   ring_.Reset();
   format_ = format;
   if (sink_ && !sink_->Open(format_, ring_)) return false;
   open_ = true;
   pulling_ = sink_ && sink_->PullsFromRing();
-  start_ns_ = now;
+  start_ns_ = start;
   frames_written_ = 0;
   frames_played_ = 0;
+  speaker_now_ = {0, speaker_};
+  speaker_later_.clear();
   return true;
 }
 
@@ -68,6 +91,58 @@ void SoundOutput::Close(TimeNs now) {
   if (!pulling_) Advance(now);
   if (sink_) sink_->Close();
   open_ = false;
+  speaker_stream_ = false;
+}
+
+void SoundOutput::SetSpeaker(const Speaker& speaker, TimeNs now) {
+  if (!open_ && speaker.on && OpenStream(kSpeakerFormat, 0)) {
+    speaker_stream_ = true;
+    next_pump_ns_ = 0;
+  }
+  speaker_ = speaker;
+  if (open_) speaker_later_.push_back({pulling_ ? frames_written_ : FramesAt(now), speaker});
+}
+
+bool SoundOutput::SpeakerSilentIn(uint64_t first, size_t frames) const {
+  const bool sounds = speaker_now_.speaker.on && speaker_now_.speaker.frequency_hz > 0;
+  return !sounds && (speaker_later_.empty() || speaker_later_.front().frame >= first + frames);
+}
+
+void SoundOutput::MixSpeaker(uint8_t* data, uint64_t first, size_t frames) {
+  if (SpeakerSilentIn(first, frames)) return;
+  const uint64_t end = first + frames;
+  for (uint64_t f = first; f < end;) {
+    while (!speaker_later_.empty() && speaker_later_.front().frame <= f) {
+      speaker_now_ = speaker_later_.front();
+      speaker_later_.erase(speaker_later_.begin());
+    }
+    const uint64_t until = speaker_later_.empty() ? end : std::min(end, speaker_later_.front().frame);
+    const Speaker& s = speaker_now_.speaker;
+    if (s.on && s.frequency_hz > 0) {
+      // Two half-periods to a cycle: high in the even ones, counted from the switching.
+      for (uint64_t k = f; k < until; ++k) {
+        const uint64_t half = (k - speaker_now_.frame) * 2 * s.frequency_hz / format_.rate_hz;
+        AddToFrame(data + (k - first) * format_.FrameBytes(), format_, half % 2 == 0 ? kSpeakerLevel : -kSpeakerLevel);
+      }
+    }
+    f = until;
+  }
+}
+
+void SoundOutput::PumpSpeakerStream(TimeNs now) {
+  next_pump_ns_ = now + kSpeakerPumpNs;
+  if (!pulling_) {
+    Advance(now);
+    return;
+  }
+  // A device that pulls is written silence ahead, the speaker mixed in as it is written.
+  const size_t frame = format_.FrameBytes();
+  std::fill(scratch_.begin(), scratch_.end(), format_.SilenceByte());
+  for (size_t wanted = FramesWanted(now); wanted > 0;) {
+    const size_t frames = std::min(wanted, scratch_.size() / frame);
+    Write(scratch_.data(), frames);
+    wanted -= frames;
+  }
 }
 
 uint64_t SoundOutput::FramesAt(TimeNs now) const {
@@ -86,14 +161,17 @@ void SoundOutput::Advance(TimeNs now) {
     const uint64_t frames = std::min<uint64_t>(std::min(target, frames_written_) - frames_played_,
                                                scratch_.size() / frame);
     const size_t bytes = ring_.Read(scratch_.data(), static_cast<size_t>(frames) * frame);
+    MixSpeaker(scratch_.data(), frames_played_, bytes / frame);
     Deliver(scratch_.data(), bytes);
     frames_played_ += frames;
   }
   if (target > frames_written_) {
-    std::fill(scratch_.begin(), scratch_.end(), format_.SilenceByte());
     while (frames_played_ < target) {
       const uint64_t frames = std::min<uint64_t>(target - frames_played_, scratch_.size() / frame);
-      Deliver(scratch_.data(), static_cast<size_t>(frames) * frame);
+      const size_t bytes = static_cast<size_t>(frames) * frame;
+      std::fill(scratch_.begin(), scratch_.begin() + static_cast<long>(bytes), format_.SilenceByte());
+      MixSpeaker(scratch_.data(), frames_played_, static_cast<size_t>(frames));
+      Deliver(scratch_.data(), bytes);
       frames_played_ += frames;
     }
     frames_written_ = target;
@@ -118,8 +196,23 @@ size_t SoundOutput::FramesWanted(TimeNs now) {
 
 void SoundOutput::Write(const uint8_t* data, size_t frames) {
   if (!open_) return;
-  const size_t bytes = ring_.Write(data, frames * format_.FrameBytes());
-  frames_written_ += bytes / format_.FrameBytes();
+  const size_t frame = format_.FrameBytes();
+  // A passive sink hears the speaker as the frames are played; a device that pulls, as they
+  // are written.
+  if (!pulling_ || SpeakerSilentIn(frames_written_, frames)) {
+    frames_written_ += ring_.Write(data, frames * frame) / frame;
+    return;
+  }
+  while (frames > 0) {
+    const size_t count = std::min(frames, mixed_.size() / frame);
+    std::copy(data, data + count * frame, mixed_.begin());
+    MixSpeaker(mixed_.data(), frames_written_, count);
+    const size_t written = ring_.Write(mixed_.data(), count * frame) / frame;
+    frames_written_ += written;
+    if (written < count) return;
+    data += count * frame;
+    frames -= count;
+  }
 }
 
 }  // namespace platform::pc

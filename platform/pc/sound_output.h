@@ -1,6 +1,7 @@
 // The sound card's output: a ring buffer the card writes into the way it would fill its DMA
 // buffer, and a play position. A sink chosen by the host takes the played sound: nothing (the
-// default), a WAV file, an in-memory capture, or the host's audio device.
+// default), a WAV file, an in-memory capture, or the host's audio device. The PC speaker is
+// mixed into it, and plays on a stream of its own when no card does.
 //
 // Two kinds of sinks. A passive sink (none, WAV, capture) is handed the frames that the play
 // position has passed, and the play position advances with the machine's clock, so a
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/pc/clock.h"
+#include "platform/pc/speaker.h"
 #include "platform/sound_format.h"
 
 namespace platform::pc {
@@ -77,7 +79,33 @@ class SoundOutput {
   // When the card started playing: frame n of the stream is played n / rate seconds later.
   TimeNs started_at() const { return start_ns_; }
 
+  // The speaker's own stream when no card is open: it plays from model time 0, so that a
+  // recording of a run without a card holds the speaker at its moments.
+  static constexpr SoundFormat kSpeakerFormat{44100, 1, 16};
+  // The speaker's square wave, this far from silence in 16-bit samples (8-bit: a 256th).
+  static constexpr int kSpeakerLevel = 6000;
+
+  // The PC speaker switched at `now`: a square wave at its frequency is mixed into every
+  // channel from the frame of `now` on (for a device that pulls, from the next frame
+  // written). Switched on with no card open, it opens the speaker's own stream.
+  void SetSpeaker(const Speaker& speaker, TimeNs now);
+  // Called at the machine's safe points: keeps the speaker's own stream played up to `now`.
+  void Pump(TimeNs now) {
+    if (speaker_stream_ && now >= next_pump_ns_) PumpSpeakerStream(now);
+  }
+
  private:
+  struct SpeakerChange {
+    uint64_t frame;  // of the stream, from which it sounds
+    Speaker speaker;
+  };
+
+  bool OpenStream(const SoundFormat& format, TimeNs start);
+  bool SpeakerSilentIn(uint64_t first, size_t frames) const;
+  // Adds the speaker to `frames` frames that begin at stream frame `first`; the frames are
+  // mixed in order, each once.
+  void MixSpeaker(uint8_t* data, uint64_t first, size_t frames);
+  void PumpSpeakerStream(TimeNs now);
   uint64_t FramesAt(TimeNs now) const;
   // Moves a passive play position on to `now`, handing the played bytes to the sink. When
   // the card has fallen behind, the frames it did not write are silence.
@@ -93,6 +121,12 @@ class SoundOutput {
   uint64_t frames_written_ = 0;
   uint64_t frames_played_ = 0;
   std::vector<uint8_t> scratch_;
+  std::vector<uint8_t> mixed_;                // a pulled stream's frames with the speaker added
+  Speaker speaker_;                           // as last switched
+  SpeakerChange speaker_now_{0, {}};          // in force from its frame on
+  std::vector<SpeakerChange> speaker_later_;  // switched since, not yet mixed, in order
+  bool speaker_stream_ = false;               // the open stream is the speaker's own
+  TimeNs next_pump_ns_ = 0;
 };
 
 }  // namespace platform::pc

@@ -1,4 +1,5 @@
-// The PC speaker as the console drives it: on at a frequency, or off.
+// The PC speaker as the console drives it: on at a frequency, or off. The sound output makes
+// it heard.
 #pragma once
 
 #include <cstdint>

@@ -125,13 +125,13 @@ void Delay(uint16_t ms) { machine().IdleFor(TimeNs{ms} * kNsPerMs); }
 void Sound(uint16_t hz) {
   Machine& m = machine();
   m.Access(3 * kPortAccessNs);
-  m.speaker = pc::Speaker{true, hz};
+  m.SetSpeaker(pc::Speaker{true, hz});
 }
 
 void NoSound() {
   Machine& m = machine();
   m.Access(kPortAccessNs);
-  m.speaker.on = false;
+  m.SetSpeaker(pc::Speaker{false, m.speaker.frequency_hz});
 }
 
 bool KeyPressed() { return State().held_scan_code != 0 || bios::KeyWaiting(); }
