@@ -1,6 +1,6 @@
 // The sound-card record: which card the reader has, its port, interrupt line, DMA channel and
-// mixing rate, 8 bytes exactly as they lie in memory. The setup writes it, the kit starts the
-// card it names.
+// mixing rate, 8 bytes exactly as they lie in memory; and the rates, channels and bits each card
+// type plays. The setup writes the record, the kit starts the card it names.
 #pragma once
 
 #include <array>
