@@ -243,6 +243,26 @@ TEST(SoundOutput, SpeakerReachesADeviceThatPullsWithTheNextFramesWritten) {
   EXPECT_NEAR(tone.sign_changes, 2 * 1000 * 30 / 1000, 1) << "30 ms of the lead at 1000 Hz";
 }
 
+TEST(SoundOutput, SpeakerWithoutACardFeedsADeviceThatPulls) {
+  SoundOutput out;
+  auto sink = std::make_unique<PullingSink>();
+  auto* device = sink.get();
+  out.SetSink(std::move(sink));
+  out.SetSpeaker({true, 1000}, kNsPerSecond);
+  out.Pump(kNsPerSecond);
+  const SoundFormat format = SoundOutput::kSpeakerFormat;
+  const std::vector<uint8_t> pulled = device->Pull(1 << 16);
+  ASSERT_EQ(pulled.size(), format.rate_hz * 30 / 1000 * format.FrameBytes()) << "the lead, written at once";
+  const Tone tone = ToneIn(Channel(pulled, format, 0), 0);
+  EXPECT_EQ(tone.first, 0u);
+  EXPECT_NEAR(tone.sign_changes, 60, 1);
+  out.SetSpeaker({false, 1000}, kNsPerSecond + kNsPerMs);
+  out.Pump(kNsPerSecond + 10 * kNsPerMs);
+  const std::vector<uint8_t> after = device->Pull(1 << 16);
+  ASSERT_FALSE(after.empty()) << "the stream goes on while the speaker is off";
+  EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](uint8_t b) { return b == 0; }));
+}
+
 TEST(SoundRing, WrapsAround) {
   SoundRing ring(8);
   const auto a = Ramp(6, 10);
