@@ -28,7 +28,7 @@ void PrintUsage(std::ostream& out) {
   for (const Command& command : kCommands) {
     out << "  " << command.name << " " << command.arguments << "\n      " << command.summary << "\n";
   }
-  out << "  --help\n      this text\n\n" << kRenderCards;
+  out << "  --help\n      this text\n\n" << RenderCards();
 }
 
 }  // namespace

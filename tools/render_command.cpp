@@ -14,6 +14,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "soundsetup/sound_card_config.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct RenderOptions {
 
 int Usage() {
   std::fprintf(stderr, "usage: molvane2-tool render FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]\n%s",
-               kRenderCards);
+               RenderCards().c_str());
   return 2;
 }
 
@@ -58,14 +59,18 @@ bool ParseOptions(int argc, char** argv, RenderOptions& options) {
 
 }  // namespace
 
-const char kRenderCards[] =
-    "cards (--card N):\n"
-    "  1  Sound Blaster\n"
-    "  2  Sound Blaster 2.01\n"
-    "  3  Sound Blaster Pro\n"
-    "  4  Sound Blaster 16 (the default)\n"
-    "  5  Gravis UltraSound\n"
-    "  0 and 6..255 are the silent device, which plays nothing\n";
+std::string RenderCards() {
+  constexpr const char* kNames[] = {"Sound Blaster", "Sound Blaster 2.01", "Sound Blaster Pro",
+                                    "Sound Blaster 16 (the default)", "Gravis UltraSound"};
+  std::string text = "cards (--card N):\n";
+  for (uint8_t card = soundsetup::CardSoundBlaster; card <= soundsetup::CardGravisUltraSound; ++card) {
+    const soundsetup::CardRange& range = *soundsetup::CardRangeOf(card);
+    text += "  " + std::to_string(card) + "  " + kNames[card - 1] + ": " + std::to_string(range.min_rate_hz) + "-" +
+            std::to_string(range.max_rate_hz) + " Hz, " + (range.channels == 1 ? "mono" : "stereo") + ", " +
+            std::to_string(range.bits) + "-bit\n";
+  }
+  return text + "  0 and 6..255 are the silent device, which plays nothing\n";
+}
 
 int RunRenderCommand(int argc, char** argv) {
   RenderOptions options;

@@ -2,8 +2,11 @@
 // module through the sound kit on a machine in virtual time and writes what the card played.
 #pragma once
 
-// The card numbers --card takes, one line each, for the usage texts.
-extern const char kRenderCards[];
+#include <string>
+
+// The card numbers --card takes, one line each with the rates and format the card plays, for
+// the usage texts.
+std::string RenderCards();
 
 // argv[0] is "render"; returns the process exit code.
 int RunRenderCommand(int argc, char** argv);

@@ -128,11 +128,13 @@ TEST_F(RenderCommand, RefusesWhatItCannotRender) {
   EXPECT_EQ(Run({(dir_ / "missing.dsm").string(), wav}), 1) << "no such module";
 }
 
-TEST_F(RenderCommand, UsageListsTheCardNumbers) {
+TEST_F(RenderCommand, UsageListsTheCardNumbersAndWhatEachPlays) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Run({}), 2);
   const std::string err = testing::internal::GetCapturedStderr();
-  for (const char* line : {"  1  Sound Blaster\n", "  4  Sound Blaster 16 (the default)\n", "  5  Gravis UltraSound\n"}) {
+  for (const char* line : {"  1  Sound Blaster: 4000-22050 Hz, mono, 8-bit\n",
+                           "  4  Sound Blaster 16 (the default): 5000-44100 Hz, stereo, 16-bit\n",
+                           "  5  Gravis UltraSound: 4000-44100 Hz, stereo, 16-bit\n"}) {
     EXPECT_NE(err.find(line), std::string::npos) << err;
   }
 }
