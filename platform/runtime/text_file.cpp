@@ -30,11 +30,13 @@ const uint8_t* Find(const uint8_t* begin, const uint8_t* end, uint8_t c) {
 int Peek(TextFile& file) {
   if (!file.open) RunError(kIoFileNotOpen);
   if (file.pos == file.end) {
+    if (file.ended) return kEndOfFile;
     const platform::DosResult r = dos::ReadFile(file.handle, file.buffer.data(), TextFile::kBufferBytes);
     if (!r.ok()) FailRead(file);
     file.pos = 0;
     file.end = r.value;
-    if (file.end == 0) return kEndOfFile;
+    file.ended = file.end == 0;
+    if (file.ended) return kEndOfFile;
   }
   const uint8_t c = file.buffer[file.pos];
   return c == kCtrlZ ? kEndOfFile : c;
@@ -54,6 +56,7 @@ void Reset(TextFile& file) {
   file.handle = static_cast<uint16_t>(r.value);
   file.open = true;
   file.pos = file.end = 0;
+  file.ended = false;
 }
 
 std::string ReadLn(TextFile& file, size_t max_length) {

@@ -27,6 +27,7 @@ struct TextFile {
   std::array<uint8_t, kBufferBytes> buffer{};
   size_t pos = 0;  // next unread byte of the buffer
   size_t end = 0;  // bytes held in the buffer
+  bool ended = false;  // DOS has answered a read with no bytes: the file is read to its end
 };
 
 // Binds the file variable to a DOS name in the current directory; does not open it.
