@@ -1,9 +1,11 @@
 # libFuzzer targets of the module loader (clang, MOLVANE_FUZZ=ON). The libraries they link
-# are built with coverage, AddressSanitizer and UndefinedBehaviorSanitizer as well.
+# are built with AddressSanitizer and UndefinedBehaviorSanitizer as well, and the sound kit
+# with coverage; the model under it has none, which would only slow the runs down.
 set(MOLVANE_FUZZ_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 foreach(lib molvane_pc molvane_services molvane_screen molvane_music)
-  target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link ${MOLVANE_FUZZ_FLAGS})
+  target_compile_options(${lib} PRIVATE ${MOLVANE_FUZZ_FLAGS})
 endforeach()
+target_compile_options(molvane_music PRIVATE -fsanitize=fuzzer-no-link)
 
 function(molvane_fuzzer name)
   add_executable(${name} ${ARGN})

@@ -2,8 +2,6 @@
 // file. The targets run in a scratch directory that is the model's current DOS directory.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "music/module_format/loader.h"
 #include "music/processor_check.h"
+#include "platform/testing/fuzz_directory.h"
 
 namespace music::fuzz {
 
@@ -30,11 +29,6 @@ struct FuzzInput {
 inline FuzzInput Split(const uint8_t* data, size_t size) {
   if (size == 0) return {};
   return FuzzInput{data[0], data + 1, size - 1};
-}
-
-inline void EnterScratchDirectory() {
-  char name[] = "/tmp/molvane-fuzz-XXXXXX";
-  if (mkdtemp(name) == nullptr || chdir(name) != 0) std::abort();
 }
 
 inline void WriteModuleFile(const FuzzInput& input) {

@@ -8,7 +8,7 @@
 #include "platform/testing/test_machine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  music::fuzz::EnterScratchDirectory();
+  platform::EnterFuzzDirectory();
   return 0;
 }
 

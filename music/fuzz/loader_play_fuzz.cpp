@@ -45,7 +45,7 @@ void Play(music::MusicModule* module) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  music::fuzz::EnterScratchDirectory();
+  platform::EnterFuzzDirectory();
   return 0;
 }
 

@@ -1,19 +1,22 @@
-// Arbitrary bytes as the magazine file: every section's index is read, one item of each
-// section is opened and its pages are read at the first, second, middle and last positions
-// and beyond; for one input in 64 (the second byte a multiple of 64) one section's item
-// is also viewed whole, paged through with injected keys until the viewer leaves. The whole
-// view is rare because its fades and wipe cost far more than the file reading. The run
-// works in a temporary directory of its own, so give the corpus and -artifact_prefix as
-// absolute paths.
-#include <unistd.h>
-
+// Arbitrary bytes as the magazine file: every section's index is read and one item of each
+// section is opened; in one section (the second byte picks it) the item's pages are read at
+// the first, second, middle and last positions and beyond; for one input in 64 (by a hash
+// of its bytes) that section's item is also viewed whole, paged through with injected keys
+// until the viewer leaves. Every page reads the file again from its start, so the pages of
+// one section only: the other sections' pages run the same code over the same lines. The
+// whole view is rare because its fades and wipe cost ten times the file reading; a byte of
+// the input would not keep it rare, since the fuzzer keeps the inputs that reach the view's
+// code and their mutations. The run works in a directory of its own, so give the corpus and
+// -artifact_prefix as absolute paths.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "platform/testing/fuzz_directory.h"
 #include "platform/testing/test_machine.h"
 #include "screen/ansi.h"
 #include "shell/article_viewer.h"
@@ -39,20 +42,14 @@ struct KeyFeeder {
   }
 };
 
-const std::filesystem::path& WorkDirectory() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("molvane-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(d);
-    std::filesystem::current_path(d);
-    return d;
-  }();
-  return dir;
-}
-
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  platform::EnterFuzzDirectory();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WorkDirectory();
   std::ofstream(std::string(shell::kMagazineFileName), std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   platform::TestMachine t;
@@ -63,25 +60,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen::AnsiInit();
   platform::Assign(shell::state.MagazineFile, shell::kMagazineFileName);
   // The first byte picks the item of each section, one beyond the count included; the
-  // second whether a section is viewed whole, the third which one.
+  // second the section whose pages are read.
   const int pick = size > 0 ? data[0] : 0;
+  const shell::SectionEntry& paged = shell::SectionTable[(size > 1 ? data[1] : 0) % shell::SectionTable.size()];
   for (const shell::SectionEntry& section : shell::SectionTable) {
     shell::state.SectionName = section.SectionName;
     shell::state.SectionItemCount = section.SectionItemCount;
     shell::ReadSectionIndex();
     shell::state.SelectedItem = static_cast<int16_t>(pick % (section.SectionItemCount + 1) + 1);
     shell::OpenArticle();
+    if (&section != &paged) continue;
     const int range = shell::viewer.ViewRange;
     for (int top : {1, 0, 2, range / 2, range, std::min(range + 19, 32767)}) {
       shell::viewer.ViewTop = static_cast<int16_t>(top);
       shell::DrawArticlePage();
     }
   }
-  if (size < 2 || data[1] % 64 != 0) return 0;
-  const shell::SectionEntry& section = shell::SectionTable[(size > 2 ? data[2] : 0) % shell::SectionTable.size()];
-  shell::state.SectionName = section.SectionName;
-  shell::state.SectionItemCount = section.SectionItemCount;
-  shell::state.SelectedItem = static_cast<int16_t>(pick % (section.SectionItemCount + 1) + 1);
+  if (std::hash<std::string_view>{}({reinterpret_cast<const char*>(data), size}) % 64 != 0) return 0;
+  shell::state.SectionName = paged.SectionName;
+  shell::state.SectionItemCount = paged.SectionItemCount;
+  shell::state.SelectedItem = static_cast<int16_t>(pick % (paged.SectionItemCount + 1) + 1);
   KeyFeeder keys{t.pc};
   keys.Schedule();
   shell::ViewArticle();
