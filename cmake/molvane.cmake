@@ -19,3 +19,18 @@ function(molvane_benchmark name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} molvane_testing benchmark::benchmark_main)
 endfunction()
+
+# molvane_fuzzer(NAME SOURCES... LIBS lib...): one libFuzzer target (MOLVANE_FUZZ=ON, clang).
+# The whole build has the sanitizers then; coverage goes only to the code under test (the
+# target's own sources, and -fsanitize=fuzzer-no-link where a directory asks for it), since
+# the model's loops would otherwise dominate the runs.
+function(molvane_fuzzer name)
+  if(NOT MOLVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+endfunction()
