@@ -29,13 +29,24 @@ TerminalFrontend::TerminalFrontend(platform::Machine& machine, ColourDepth depth
 
 void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
   waits_are_real_ = true;
+  TerminalSession::HoldWhileStopped(&clock);
   UseRealClockWaits(clock, [this](std::chrono::steady_clock::time_point until, bool) { return Sleep(until); },
                     halt_requested_);
+}
+
+TerminalFrontend::~TerminalFrontend() {
+  if (waits_are_real_) TerminalSession::HoldWhileStopped(nullptr);
 }
 
 void TerminalFrontend::CheckSize() {
   if (!TerminalSession::resized && terminal_columns_ > 0) return;
   TerminalSession::resized = 0;
+  if (TerminalSession::retaken) {  // a cleared screen with the cursor hidden: draw it all anew
+    TerminalSession::retaken = 0;
+    const ColourDepth depth = shown_.depth;
+    shown_ = TerminalPicture{};
+    shown_.depth = depth;
+  }
   winsize size{};
   if (ioctl(output_fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     terminal_columns_ = size.ws_col;
@@ -149,6 +160,10 @@ bool TerminalFrontend::Deliver() {
       RequestHalt();
       delivered = true;
       break;
+    }
+    if (key == kCtrlZ) {
+      TerminalSession::Suspend();
+      continue;
     }
     machine_.keyboard.Push(key.character, key.scan_code);
     delivered = true;

@@ -29,11 +29,13 @@ class TerminalFrontend {
   // Draws the machine's screen on `output_fd` at every retrace (the terminal should be in
   // the session's raw mode). The front-end must outlive the machine's run.
   TerminalFrontend(platform::Machine& machine, ColourDepth depth, int input_fd, int output_fd);
+  ~TerminalFrontend();
   TerminalFrontend(const TerminalFrontend&) = delete;
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
 
   // Makes the clock's waits read the terminal: keys go into the keyboard buffer and end
-  // the wait; Ctrl+C ends the program with exit code 130.
+  // the wait; Ctrl+C ends the program with exit code 130, Ctrl+Z stops the process. The
+  // clock stands still while the process is stopped.
   void UseForWaits(platform::RealClock& clock);
 
   // Bytes written to the terminal so far.

@@ -1,6 +1,7 @@
 #include "frontends/terminal/terminal_session.h"
 
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,17 +16,26 @@ constexpr char kEnterBytes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
 // Default colours, cursor shown, autowrap on, back to the main screen and its cursor.
 constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every signal whose default action ends the process, but for the real-time ones (added
+// from SIGRTMIN to SIGRTMAX, which the C library numbers at run time).
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,
+                                  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,   SIGALRM, SIGTERM,
+                                  SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR, SIGSYS};
 
 struct SessionState {
   int input_fd = -1, output_fd = -1;
-  termios saved{};
-  std::atomic<bool> active{false};
+  termios saved{}, raw{};
+  std::atomic<bool> entered{false};  // between Enter and Restore
+  std::atomic<bool> active{false};   // the terminal is in raw mode on the alternate screen
+  std::atomic<int64_t> stopped_at{0};  // CLOCK_MONOTONIC ns of the SIGTSTP being served, 0 = none
+  std::atomic<platform::RealClock*> clock{nullptr};
   bool handlers_installed = false;
+  struct sigaction on_stop {};
 };
 SessionState session;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the restore flag is used from signal handlers");
+static_assert(std::atomic<platform::RealClock*>::is_always_lock_free, "the clock is held from signal handlers");
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -39,6 +49,29 @@ void WriteAll(int fd, const char* bytes, size_t length) {
   }
 }
 
+// The steady clock in a signal handler (clock_gettime is async-signal-safe).
+int64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+void LeaveTerminal() {
+  if (!session.active.exchange(false)) return;
+  WriteAll(session.output_fd, kRestoreBytes, sizeof kRestoreBytes - 1);
+  tcsetattr(session.input_fd, TCSADRAIN, &session.saved);
+}
+
+// Raw mode and the alternate screen, again after a stop. From the background, tcsetattr
+// stops the process (SIGTTOU) until it is brought to the foreground.
+void TakeTerminal() {
+  tcsetattr(session.input_fd, TCSADRAIN, &session.raw);
+  WriteAll(session.output_fd, kEnterBytes, sizeof kEnterBytes - 1);
+  session.active = true;
+  TerminalSession::retaken = 1;
+  TerminalSession::resized = 1;
+}
+
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   TerminalSession::Restore();
@@ -47,7 +80,39 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);
 }
 
+void OnStop(int) {
+  const int saved_errno = errno;
+  if (session.entered) session.stopped_at = MonotonicNs();
+  LeaveTerminal();
+  // Stop with the default action; the process goes on from here after SIGCONT, whose
+  // handler has taken the terminal again. In an orphaned process group the kernel drops
+  // the stop: the terminal is taken again here.
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);
+  sigaction(SIGTSTP, &session.on_stop, nullptr);
+  if (session.stopped_at.exchange(0) != 0 && session.entered) TakeTerminal();
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (session.entered) {
+    TakeTerminal();
+    const int64_t stopped_at = session.stopped_at.exchange(0);
+    platform::RealClock* clock = session.clock;
+    if (stopped_at != 0 && clock != nullptr) clock->Discount(std::chrono::nanoseconds(MonotonicNs() - stopped_at));
+  }
+  errno = saved_errno;
+}
+
 void OnResize(int) { TerminalSession::resized = 1; }
+
+// Installs `handler` for `signal_number` unless the process was started with it ignored.
+void Handle(int signal_number, const struct sigaction& action) {
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+  sigaction(signal_number, &action, nullptr);
+}
 
 void InstallHandlers() {
   if (session.handlers_installed) return;
@@ -56,17 +121,27 @@ void InstallHandlers() {
   ending.sa_handler = &OnEndingSignal;
   sigemptyset(&ending.sa_mask);
   ending.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int s : kEndingSignals) sigaction(s, &ending, nullptr);
+  for (int s : kEndingSignals) Handle(s, ending);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Handle(s, ending);
+  // No SA_RESTART for these: a wait in poll wakes up to redraw.
   struct sigaction resize {};
   resize.sa_handler = &OnResize;
   sigemptyset(&resize.sa_mask);
-  resize.sa_flags = 0;  // no SA_RESTART: a wait in poll wakes up to redraw
   sigaction(SIGWINCH, &resize, nullptr);
+  session.on_stop.sa_handler = &OnStop;
+  sigemptyset(&session.on_stop.sa_mask);
+  session.on_stop.sa_flags = SA_NODEFER;  // the SIGTSTP raised inside the handler stops at once
+  Handle(SIGTSTP, session.on_stop);
+  struct sigaction resume {};
+  resume.sa_handler = &OnContinue;
+  sigemptyset(&resume.sa_mask);
+  sigaction(SIGCONT, &resume, nullptr);
 }
 
 }  // namespace
 
 volatile std::sig_atomic_t TerminalSession::resized = 1;
+volatile std::sig_atomic_t TerminalSession::retaken = 0;
 
 bool TerminalSession::Enter(int input_fd, int output_fd) {
   termios modes{};
@@ -82,20 +157,25 @@ bool TerminalSession::Enter(int input_fd, int output_fd) {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  session.raw = raw;
   session.active = true;
   if (tcsetattr(input_fd, TCSADRAIN, &raw) != 0) {
     session.active = false;
     return false;
   }
+  session.entered = true;
   WriteAll(output_fd, kEnterBytes, sizeof kEnterBytes - 1);
   resized = 1;
   return true;
 }
 
 void TerminalSession::Restore() {
-  if (!session.active.exchange(false)) return;
-  WriteAll(session.output_fd, kRestoreBytes, sizeof kRestoreBytes - 1);
-  tcsetattr(session.input_fd, TCSADRAIN, &session.saved);
+  session.entered = false;
+  LeaveTerminal();
 }
+
+void TerminalSession::Suspend() { raise(SIGTSTP); }
+
+void TerminalSession::HoldWhileStopped(platform::RealClock* clock) { session.clock = clock; }
 
 }  // namespace frontends::terminal

@@ -1,6 +1,7 @@
 // The model's one clock: virtual for tests and recordings, real for a person at the keyboard.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -48,10 +49,15 @@ class RealClock final : public Clock {
   void WaitUntil(TimeNs deadline) override;
   bool IsVirtual() const override { return false; }
   void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
+  // A span of host time that did not pass for the model (the process was stopped): the
+  // model's time goes on from where it was, with no jump. Safe in a signal handler.
+  void Discount(std::chrono::nanoseconds span) { discounted_ns_.fetch_add(span.count()); }
 
  private:
   std::chrono::steady_clock::time_point start_;
+  std::atomic<int64_t> discounted_ns_{0};
   Sleeper sleeper_;
 };
+static_assert(std::atomic<int64_t>::is_always_lock_free, "the real clock is discounted from signal handlers");
 
 }  // namespace platform

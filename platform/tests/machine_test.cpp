@@ -106,5 +106,16 @@ TEST(Machine, RealClockWaitSleepsInsteadOfSpinning) {
   EXPECT_LT(cpu_seconds, 0.1);
 }
 
+TEST(Machine, RealClockDiscountedSpanDoesNotPassForTheModel) {
+  RealClock clock;
+  const TimeNs before = clock.Now();
+  clock.Discount(std::chrono::seconds(10));
+  const TimeNs after = clock.Now();
+  EXPECT_LE(after, before - 9 * kNsPerSecond) << "the model's time goes back by what did not pass";
+  const TimeNs deadline = after + 20 * kNsPerMs;
+  clock.WaitUntil(deadline);
+  EXPECT_GE(clock.Now(), deadline) << "a wait ends at the model's moment, not the host's";
+}
+
 }  // namespace
 }  // namespace platform

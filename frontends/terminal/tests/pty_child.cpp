@@ -1,6 +1,7 @@
 // Run by the pty test inside a pseudo-terminal: draws a known screen through the terminal
 // front-end on the real clock and logs every BIOS key word it reads as "character,scan" lines to the
-// file named by its argument. Esc ends normally; '!' crashes (abort) to test the way back.
+// file named by its argument; after a 't' also the model's time in milliseconds as "time,MS".
+// Esc ends normally; '!' crashes (abort) to test the way back.
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@ void TestProgram() {
     const uint16_t word = bios::ReadKeyWord();
     const unsigned c = word & 0xFF, scan = word >> 8;
     std::fprintf(key_log, "%u,%u\n", c, scan);
+    if (c == 't') std::fprintf(key_log, "time,%lld\n", static_cast<long long>(MachineTime() / kNsPerMs));
     std::fflush(key_log);
     if (c == '!') std::abort();
     if (c == 27) return;

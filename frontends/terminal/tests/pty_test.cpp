@@ -66,10 +66,11 @@ class PtyRun {
     return output_;
   }
 
-  bool WaitForOutput(const std::string& text, std::chrono::milliseconds limit = 5000ms) {
+  // True once the output from byte `from` on holds the text.
+  bool WaitForOutput(const std::string& text, size_t from = 0, std::chrono::milliseconds limit = 5000ms) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-      if (Output().find(text) != std::string::npos) return true;
+      if (Output().find(text, from) != std::string::npos) return true;
       std::this_thread::sleep_for(5ms);
     }
     return false;
@@ -90,6 +91,21 @@ class PtyRun {
     }
     return -1;
   }
+
+  // True once the child has stopped.
+  bool WaitForStop(std::chrono::milliseconds limit = 5000ms) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG | WUNTRACED) == pid_ && WIFSTOPPED(status)) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+  // Puts the terminal's modes back as they were before the program, as a shell does when a
+  // job stops.
+  void ResetModes() { tcsetattr(master_, TCSANOW, &original_); }
 
   // True when the terminal's modes are those it had before the program started.
   ::testing::AssertionResult ModesRestored() const {
@@ -173,7 +189,8 @@ TEST(TerminalPty, DrawsDecodesKeysAndRestoresTheModesAtTheNormalEnd) {
 }
 
 TEST(TerminalPty, RestoresTheModesAfterAnEndingSignal) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV}) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGILL, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
     PtyRun run(80, 25);
     ASSERT_TRUE(run.WaitForOutput(kTitle)) << strsignal(signal_number);
     kill(run.pid(), signal_number);
@@ -194,6 +211,23 @@ TEST(TerminalPty, RestoresTheModesAfterACrash) {
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_EQ(run.KeyLog(), "33,2\n");
+}
+
+TEST(TerminalPty, TakesTheTerminalAgainAndRedrawsWhenContinuedAfterAStop) {
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.WaitForOutput(kTitle));
+  kill(run.pid(), SIGSTOP);
+  ASSERT_TRUE(run.WaitForStop());
+  run.ResetModes();
+  const size_t before = run.Output().size();
+  kill(run.pid(), SIGCONT);
+  ASSERT_TRUE(run.WaitForOutput(kTitle, before)) << "drawn again";
+  EXPECT_NE(run.Output().find(kEnterAlternateScreen, before), std::string::npos);
+  EXPECT_FALSE(run.ModesRestored()) << "raw mode again";
+  run.Send("x\x1b");
+  ASSERT_TRUE(WIFEXITED(run.WaitForExit()));
+  EXPECT_EQ(run.KeyLog(), "120,45\n27,1\n");
+  EXPECT_TRUE(run.ModesRestored());
 }
 
 TEST(TerminalPty, CtrlCEndsWithExitCode130) {
