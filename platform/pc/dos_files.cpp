@@ -72,28 +72,33 @@ DosResult DosFiles::Adopt(int fd) {
   return {kDosTooManyOpenFiles, 0};
 }
 
+// Opens a regular file only. O_NONBLOCK keeps open() from waiting for the other end of a
+// FIFO (or for a device); what is not a regular file is then refused as DOS refuses a
+// directory, and a regular file is read and written blocking as usual.
+DosResult DosFiles::OpenRegular(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd < 0) return {ErrorFromErrno(errno), 0};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return {kDosAccessDenied, 0};
+  }
+  return Adopt(fd);
+}
+
 DosResult DosFiles::Open(std::string_view name, DosOpenMode mode) {
   const std::string path = HostPath(name);
   if (path.empty()) return {kDosPathNotFound, 0};
-  const int flags = mode == DosOpenMode::kRead ? O_RDONLY : mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR;
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return {ErrorFromErrno(errno), 0};
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return {kDosAccessDenied, 0};  // DOS refuses to open a directory as a file
-  }
-  return Adopt(fd);
+  return OpenRegular(path, mode == DosOpenMode::kRead ? O_RDONLY : mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR);
 }
 
 DosResult DosFiles::Create(std::string_view name) {
   const std::string path = HostPath(name);
   if (path.empty()) return {kDosPathNotFound, 0};
+  // Checked before O_TRUNC, which would otherwise reach whatever the name stands for.
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kDosAccessDenied, 0};
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return {ErrorFromErrno(errno), 0};
-  return Adopt(fd);
+  return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC);
 }
 
 DosResult DosFiles::Read(uint16_t handle, void* buffer, uint32_t count) {

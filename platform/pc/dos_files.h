@@ -1,5 +1,6 @@
 // DOS handle files on the host: names are looked up in the current directory and matched
-// case-insensitively, as DOS matches them. A name with a path in it is refused.
+// case-insensitively, as DOS matches them. A name with a path in it is refused, and so is
+// anything but a regular file (a directory, a FIFO, a device), without waiting for it.
 #pragma once
 
 #include <array>
@@ -34,6 +35,7 @@ class DosFiles {
   static std::string HostPath(std::string_view name);
 
  private:
+  DosResult OpenRegular(const std::string& path, int flags);
   int* Slot(uint16_t handle);
   DosResult Adopt(int fd);
   std::array<int, kMaxOpen> fds_;

@@ -1,7 +1,14 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
@@ -33,6 +40,35 @@ TEST_F(DosFilesTest, Errors) {
   EXPECT_EQ(dos::CreateFile("sound.cfg").error, platform::kDosAccessDenied);
   EXPECT_EQ(dos::OpenFile("../etc/passwd", platform::DosOpenMode::kRead).error, platform::kDosPathNotFound);
   EXPECT_EQ(dos::CloseFile(99).error, platform::kDosInvalidHandle);
+}
+
+TEST_F(DosFilesTest, RefusesWhatIsNoRegularFileWithoutWaitingForIt) {
+  ASSERT_EQ(mkfifo("SOUND.CFG", 0644), 0);
+  std::filesystem::create_symlink("/dev/null", "Molvane2.DSM");
+  std::filesystem::create_directory("Molvane2.Dat");
+  struct Case {
+    const char* name;
+    std::function<DosResult()> open;
+  };
+  for (const char* name : {"sound.cfg", "MOLVANE2.DSM", "molvane2.dat"}) {
+    const Case cases[] = {
+        {"read", [name] { return dos::OpenFile(name, DosOpenMode::kRead); }},
+        {"write", [name] { return dos::OpenFile(name, DosOpenMode::kWrite); }},
+        {"read and write", [name] { return dos::OpenFile(name, DosOpenMode::kReadWrite); }},
+        {"create", [name] { return dos::CreateFile(name); }},
+    };
+    for (const Case& c : cases) {
+      auto result = std::async(std::launch::async, c.open);
+      if (result.wait_for(std::chrono::seconds(2)) != std::future_status::ready) {
+        // Give the waiting open() its other end, so that the test can go on.
+        close(open("SOUND.CFG", O_RDWR | O_NONBLOCK));
+        ADD_FAILURE() << name << ", " << c.name << ": open() waits";
+      }
+      EXPECT_EQ(result.get().error, kDosAccessDenied) << name << ", " << c.name;
+    }
+  }
+  EXPECT_EQ(t.pc.dos_files.open_count(), 0);
+  EXPECT_TRUE(std::filesystem::is_fifo("SOUND.CFG")) << "left as it was";
 }
 
 TEST_F(DosFilesTest, CreateWriteSeekRead) {
