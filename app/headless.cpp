@@ -1,6 +1,7 @@
 #include "app/headless.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -9,6 +10,7 @@
 #include "frontends/png_writer.h"
 #include "frontends/text_dump.h"
 #include "frontends/vga_renderer.h"
+#include "music/card.h"
 #include "platform/pc/clock.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/program_image.h"
@@ -38,7 +40,6 @@ bool WriteText(const platform::Machine& pc, const std::string& path) {
 HeadlessRun::HeadlessRun(const std::vector<ScriptStep>& steps, const std::string& wav) {
   platform::Machine& pc = pc_;
   platform::Bind(pc);
-  if (!wav.empty()) pc.sound_output.SetSink(std::make_unique<frontends::audio::WavSink>(wav));
 
   platform::TimeNs at = 0;
   for (const ScriptStep& step : steps) {
@@ -53,10 +54,10 @@ HeadlessRun::HeadlessRun(const std::vector<ScriptStep>& steps, const std::string
         });
         break;
       case ScriptStep::Kind::kShot:
-        pc.At(at, [&pc, file = step.file] { WriteScreenshot(pc, file); });
+        pc.At(at, [this, file = step.file] { steps_written_ &= WriteScreenshot(pc_, file); });
         break;
       case ScriptStep::Kind::kText:
-        pc.At(at, [&pc, file = step.file] { WriteText(pc, file); });
+        pc.At(at, [this, file = step.file] { steps_written_ &= WriteText(pc_, file); });
         break;
     }
   }
@@ -64,17 +65,34 @@ HeadlessRun::HeadlessRun(const std::vector<ScriptStep>& steps, const std::string
     std::fprintf(stderr, "molvane2: the script ended while the magazine was still running\n");
     platform::Halt(kScriptEndedExitCode);
   });
+  if (!wav.empty()) {
+    // The run ends when the script does, at the latest: a card that would play more than a
+    // WAV file holds in that time is refused before anything is written.
+    auto sink = std::make_unique<frontends::audio::WavSink>(
+        wav, static_cast<double>(at) / static_cast<double>(platform::kNsPerSecond));
+    wav_ = sink.get();
+    pc.sound_output.SetSink(std::move(sink));
+  }
 }
 
 int HeadlessRun::Run(std::string* report) {
   platform::Bind(pc_);
   platform::LoadFreshProgramImage();
-  return platform::RunProgram(&shell::MagazineProgram, report);
+  const int code = platform::RunProgram(&shell::MagazineProgram, report);
+  if (wav_ && !wav_->opened() && wav_->error().empty())
+    wav_->WriteSilence(music::DescribeCard(shell::flow.config).format, clock_.Now());
+  return code;
+}
+
+bool HeadlessRun::OutputsWritten() const {
+  if (wav_ && !wav_->error().empty()) std::fprintf(stderr, "molvane2: %s\n", wav_->error().c_str());
+  return steps_written_ && (!wav_ || wav_->error().empty());
 }
 
 int RunHeadless(const HeadlessOptions& options) {
+  std::error_code not_a_directory;
   std::ifstream in(options.script, std::ios::binary);
-  if (!in) {
+  if (!in || std::filesystem::is_directory(options.script, not_a_directory)) {
     std::fprintf(stderr, "molvane2: cannot read the script %s\n", options.script.c_str());
     return kBadScriptExitCode;
   }
@@ -91,9 +109,10 @@ int RunHeadless(const HeadlessOptions& options) {
   std::string report;
   const int code = run.Run(&report);
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
-  if (!options.final_text.empty()) WriteText(run.machine(), options.final_text);
-  if (!options.final_shot.empty()) WriteScreenshot(run.machine(), options.final_shot);
-  return code;
+  bool written = run.OutputsWritten();
+  if (!options.final_text.empty()) written &= WriteText(run.machine(), options.final_text);
+  if (!options.final_shot.empty()) written &= WriteScreenshot(run.machine(), options.final_shot);
+  return written ? code : kOutputFailedExitCode;
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/headless_script.h"
+#include "frontends/audio/wav_sink.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 
@@ -22,20 +23,29 @@ struct HeadlessOptions {
 constexpr int kScriptEndedExitCode = 124;
 // The exit code when the script cannot be read or is refused.
 constexpr int kBadScriptExitCode = 2;
+// The exit code when an output (a screenshot, a text dump, the WAV file) cannot be written.
+constexpr int kOutputFailedExitCode = 2;
 
 // One run of the magazine on a fresh machine with the virtual clock, its script's steps
 // scheduled at their moments; tests add probes of their own with machine().At.
 class HeadlessRun {
  public:
+  // With `wav`, everything the card plays goes there; a card that plays nothing (None)
+  // gives a silent file as long as the run.
   explicit HeadlessRun(const std::vector<ScriptStep>& steps, const std::string& wav = {});
   platform::Machine& machine() { return pc_; }
   // Runs the magazine to its end and returns its exit code; `report` receives a run-time
   // error report.
   int Run(std::string* report);
+  // Reports on stderr every output of the run that could not be written; false when there
+  // was one.
+  bool OutputsWritten() const;
 
  private:
   platform::VirtualClock clock_;
   platform::Machine pc_{clock_};
+  frontends::audio::WavSink* wav_ = nullptr;  // owned by the machine's sound output
+  bool steps_written_ = true;  // every screenshot and text dump of the script was written
 };
 
 // Reads the script, runs the magazine to its end and returns its exit code.

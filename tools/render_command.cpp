@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "music/card.h"
 #include "music/kit.h"
 #include "music/module_format/loader.h"
 #include "frontends/audio/wav_sink.h"
@@ -79,9 +80,14 @@ int RunRenderCommand(int argc, char** argv) {
   soundsetup::SoundCardConfig config;
   config.CardType = static_cast<uint8_t>(options.card);
   config.SampleRate = static_cast<uint16_t>(options.rate_hz);
-  if (music::DescribeCard(config).silent) {
+  const music::CardInfo card = music::DescribeCard(config);
+  if (card.silent) {
     std::fprintf(stderr, "render: card %d is the silent device, which plays nothing\n", options.card);
     return 1;
+  }
+  if (const auto problem = frontends::audio::WavLengthProblem(card.format, options.seconds)) {
+    std::fprintf(stderr, "render: %s\n", problem->c_str());
+    return 2;
   }
 
   // The loader finds the module by its DOS name in the current directory.
@@ -97,18 +103,26 @@ int RunRenderCommand(int argc, char** argv) {
   platform::VirtualClock clock;
   platform::Machine pc{clock};
   platform::Bind(pc);
-  pc.sound_output.SetSink(std::make_unique<frontends::audio::WavSink>(wav.string()));
-  if (music::KitInit(config)) {
-    std::fprintf(stderr, "render: the card cannot start at %d Hz, or %s cannot be written\n", options.rate_hz,
-                 wav.c_str());
+  auto sink = std::make_unique<frontends::audio::WavSink>(wav.string());
+  const frontends::audio::WavSink& written = *sink;
+  pc.sound_output.SetSink(std::move(sink));
+  // On failure nothing is left behind: a WAV file made for the run goes again.
+  const auto fail = [&] {
+    music::KitDone();
+    std::error_code ignored;
+    if (written.opened() && std::filesystem::is_regular_file(wav, ignored)) std::filesystem::remove(wav, ignored);
     return 1;
+  };
+  if (music::KitInit(config)) {
+    if (!written.error().empty()) std::fprintf(stderr, "render: %s\n", written.error().c_str());
+    else std::fprintf(stderr, "render: the card cannot start at %d Hz\n", options.rate_hz);
+    return fail();
   }
   music::MusicModule* module = music::LoadModule(module_path.filename().string(), 0);
   if (module == nullptr) {
     std::fprintf(stderr, "render: cannot load %s (module error %u)\n", module_path.c_str(),
                  static_cast<unsigned>(music::loader.ModuleError));
-    music::KitDone();
-    return 1;
+    return fail();
   }
   const int channels = std::min<int>(module->Song.ChannelCount, music::kKitVoices);
   music::KitSetVoices(static_cast<uint16_t>(std::max(6, channels)), module->Song.Amplification);
@@ -123,5 +137,9 @@ int RunRenderCommand(int argc, char** argv) {
   music::KitStopMusic();
   music::FreeModule(module);
   music::KitDone();
+  if (!written.error().empty()) {
+    std::fprintf(stderr, "render: %s\n", written.error().c_str());
+    return fail();
+  }
   return 0;
 }

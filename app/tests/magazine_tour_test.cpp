@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -468,6 +469,89 @@ TEST(HeadlessRecording, EscInTheViewerEndsTheMagazine) {
   options.final_text = "final.txt";
   EXPECT_EQ(RunHeadless(options), 0);  // the script still had time left: the magazine ended itself
   EXPECT_NE(Slurp("final.txt").find("thanks for reading"), std::string::npos);
+}
+
+// A Sound Blaster 16 at 8000 Hz, as SOUND.CFG holds it.
+std::string SoundBlaster16Config() { return std::string("\x04\x00\x20\x02\x05\x01\x40\x1f", 8); }
+
+TEST(HeadlessOutputs, EveryOutputThatCannotBeWrittenIsReportedWithItsPathAndExitCode2) {
+  fx::ScratchDirectory dir;
+  dir.Write("Molvane2.Dat", MagazineText());
+  dir.Write("Molvane2.DSM", ModuleBytes());
+  dir.Write("plain", "x");
+  std::filesystem::create_directory("folder");
+  enum class Output { kWav, kFinalText, kFinalShot, kScript, kStep };
+  struct Case {
+    const char* what;
+    std::string config;  // SOUND.CFG
+    std::string script;
+    Output output;
+    std::string path;  // given as that output, and named on stderr
+  };
+  const std::string none(8, '\0');
+  const std::string sb16 = SoundBlaster16Config();
+  const Case cases[] = {
+      {"WAV file named like a directory", sb16, "wait 3000\n", Output::kWav, "folder"},
+      {"WAV file under a file", sb16, "wait 3000\n", Output::kWav, "plain/x.wav"},
+      {"WAV file on a full disk", sb16, "wait 3000\n", Output::kWav, "/dev/full"},
+      {"silent WAV file on a full disk", none, "wait 3000\n", Output::kWav, "/dev/full"},
+      {"screenshot named like a directory", none, "wait 100\nshot folder\nwait 100\n", Output::kStep, "folder"},
+      {"text dump on a full disk", none, "wait 100\ntext /dev/full\nwait 100\n", Output::kStep, "/dev/full"},
+      {"last screen under a file", none, "wait 100\n", Output::kFinalText, "plain/last.txt"},
+      {"last screenshot under a file", none, "wait 100\n", Output::kFinalShot, "plain/last.png"},
+      {"a script that is a directory", none, "", Output::kScript, "folder"},
+  };
+  for (const Case& c : cases) {
+    dir.Write("SOUND.CFG", c.config);
+    dir.Write("script.txt", c.script);
+    HeadlessOptions options;
+    options.script = c.output == Output::kScript ? c.path : "script.txt";
+    if (c.output == Output::kWav) options.wav = c.path;
+    if (c.output == Output::kFinalText) options.final_text = c.path;
+    if (c.output == Output::kFinalShot) options.final_shot = c.path;
+    testing::internal::CaptureStderr();
+    const int code = RunHeadless(options);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2) << c.what << "\n" << errors;
+    EXPECT_NE(errors.find(c.path), std::string::npos) << c.what << "\n" << errors;
+  }
+}
+
+TEST(HeadlessOutputs, CardNoneGivesASilentWavFileAsLongAsTheRun) {
+  fx::ScratchDirectory dir;
+  dir.Write("Molvane2.Dat", MagazineText());
+  dir.Write("Molvane2.DSM", ModuleBytes());
+  dir.Write("SOUND.CFG", std::string(8, '\0'));
+  dir.Write("script.txt", "wait 3000\n");
+  HeadlessOptions options;
+  options.script = "script.txt";
+  options.wav = "none.wav";
+  ASSERT_EQ(RunHeadless(options), kScriptEndedExitCode);
+  const std::string wav = Slurp("none.wav");
+  ASSERT_GE(wav.size(), 44u + 3 * 44100 * 4) << "three seconds of 16-bit stereo at 44100 Hz";
+  auto u32 = [&](size_t at) {
+    return static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8 |
+           static_cast<uint8_t>(wav[at + 2]) << 16 | uint32_t{static_cast<uint8_t>(wav[at + 3])} << 24;
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(u32(40), wav.size() - 44) << "the data size";
+  EXPECT_EQ(u32(24), 44100u);
+  EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos) << "silence";
+}
+
+TEST(HeadlessOutputs, AWavFileThatWouldPass4GiBIsRefusedBeforeTheRun) {
+  fx::ScratchDirectory dir;
+  dir.Write("Molvane2.Dat", MagazineText());
+  dir.Write("Molvane2.DSM", ModuleBytes());
+  dir.Write("SOUND.CFG", std::string("\x04\x00\x20\x02\x05\x01\x44\xac", 8));  // 44100 Hz
+  dir.Write("script.txt", "wait 30000000\n");  // 8 h 20 min: 5.3 GB of 16-bit stereo
+  HeadlessOptions options;
+  options.script = "script.txt";
+  options.wav = "long.wav";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunHeadless(options), 2);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("do not fit a WAV file"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("long.wav"));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "frontends/audio/capture_sink.h"
 #include "frontends/audio/wav_sink.h"
@@ -97,6 +100,47 @@ TEST(SoundOutput, WavFileHoldsEverythingPlayed) {
   EXPECT_EQ(u32(40), 1102u * 4);
   EXPECT_EQ(bytes[44], 0);
   EXPECT_EQ(bytes[44 + 1101 * 4 + 3], static_cast<uint8_t>(1101 * 4 + 3));
+}
+
+TEST(SoundOutput, WavFileFailuresAreKeptWithThePath) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string under_a_file = (dir / "kit_output_test.plain").string();
+  std::ofstream(under_a_file) << "x";
+  struct Case {
+    std::string path;
+    std::optional<double> longest_seconds;
+    bool opens;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {dir.string(), {}, false, "Is a directory"},
+      {under_a_file + "/x.wav", {}, false, "Not a directory"},
+      {"/dev/full", {}, true, "No space left on device"},
+      {(dir / "kit_output_test_long.wav").string(), 30000.0, false, "do not fit a WAV file"},
+  };
+  for (const Case& c : cases) {
+    frontends::audio::WavSink sink(c.path, c.longest_seconds);
+    SoundRing ring(16);
+    EXPECT_EQ(sink.Open(kStereo16, ring), c.opens) << c.path;
+    const std::vector<uint8_t> second(44100 * 4);
+    if (c.opens) sink.Played(second.data(), second.size());
+    sink.Close();
+    EXPECT_NE(sink.error().find(c.path), std::string::npos) << sink.error();
+    EXPECT_NE(sink.error().find(c.problem), std::string::npos) << sink.error();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "kit_output_test_long.wav")) << "refused before writing";
+  std::filesystem::remove(under_a_file);
+}
+
+TEST(SoundOutput, WavFileStopsBeforeItsSizesWouldWrap) {
+  frontends::audio::WavSink sink("/dev/null");
+  SoundRing ring(16);
+  ASSERT_TRUE(sink.Open(kStereo16, ring));
+  const std::vector<uint8_t> block(std::size_t{1} << 26);
+  for (int i = 0; i < 63; ++i) sink.Played(block.data(), block.size());
+  EXPECT_EQ(sink.error(), "") << "63 x 64 MiB fit";
+  sink.Played(block.data(), block.size());
+  EXPECT_NE(sink.error().find("4 GiB"), std::string::npos) << sink.error();
 }
 
 // A device that reads the ring itself, as the host's audio callback does.

@@ -118,14 +118,38 @@ TEST_F(RenderCommand, EightBitMonoCard) {
   EXPECT_EQ(bytes[34], 8) << "8-bit";
 }
 
-TEST_F(RenderCommand, RefusesWhatItCannotRender) {
+TEST_F(RenderCommand, RefusesWhatItCannotRenderAndLeavesNoFile) {
   const std::string module = (dir_ / "Song.DSM").string();
   const std::string wav = (dir_ / "x.wav").string();
-  EXPECT_EQ(Run({module}), 2) << "no output";
-  EXPECT_EQ(Run({module, wav, "--rate"}), 2) << "option without a value";
-  EXPECT_EQ(Run({module, wav, "--loud", "1"}), 2) << "unknown option";
-  EXPECT_EQ(Run({module, wav, "--card", "0"}), 1) << "the silent device";
-  EXPECT_EQ(Run({(dir_ / "missing.dsm").string(), wav}), 1) << "no such module";
+  std::ofstream(dir_ / "Text.DSM") << "not a module";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int code;
+  };
+  const Case cases[] = {
+      {"no output", {module}, 2},
+      {"option without a value", {module, wav, "--rate"}, 2},
+      {"unknown option", {module, wav, "--loud", "1"}, 2},
+      {"the silent device", {module, wav, "--card", "0"}, 1},
+      {"the silent device beyond the cards", {module, wav, "--card", "9"}, 1},
+      {"no such module", {(dir_ / "missing.dsm").string(), wav}, 1},
+      {"no module", {(dir_ / "Text.DSM").string(), wav}, 1},
+      {"a rate no card plays", {module, wav, "--rate", "100"}, 1},
+      {"not a number of seconds", {module, wav, "--seconds", "nan"}, 2},
+      {"endless", {module, wav, "--seconds", "inf"}, 2},
+      {"more than a WAV file holds", {module, wav, "--seconds", "30000"}, 2},
+      {"the WAV file cannot be made", {module, (dir_ / "Song.DSM" / "x.wav").string()}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.args), c.code) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(wav)) << c.what << ": a file is left";
+  }
+}
+
+TEST_F(RenderCommand, AFullDiskFailsAndTheDeviceStays) {
+  EXPECT_EQ(Run({(dir_ / "Song.DSM").string(), "/dev/full", "--seconds", "2"}), 1);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
 TEST_F(RenderCommand, UsageListsTheCardNumbersAndWhatEachPlays) {
