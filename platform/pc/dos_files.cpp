@@ -74,12 +74,12 @@ DosResult DosFiles::Adopt(int fd) {
 
 // Opens a regular file only. O_NONBLOCK keeps open() from waiting for the other end of a
 // FIFO (or for a device); what is not a regular file is then refused as DOS refuses a
-// directory, and a regular file is read and written blocking as usual.
+// directory. The flag does nothing to a regular file's reads and writes.
 DosResult DosFiles::OpenRegular(const std::string& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
   if (fd < 0) return {ErrorFromErrno(errno), 0};
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return {kDosAccessDenied, 0};
   }

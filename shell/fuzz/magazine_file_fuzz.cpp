@@ -1,13 +1,13 @@
-// Arbitrary bytes as the magazine file: every section's index is read and one item of each
-// section is opened; in one section (the second byte picks it) the item's pages are read at
+// Arbitrary bytes as the magazine file, read for one section of the table (the second byte
+// picks it): its index is read, one of its items is opened and that item's pages are read at
 // the first, second, middle and last positions and beyond; for one input in 64 (by a hash
-// of its bytes) that section's item is also viewed whole, paged through with injected keys
-// until the viewer leaves. Every page reads the file again from its start, so the pages of
-// one section only: the other sections' pages run the same code over the same lines. The
-// whole view is rare because its fades and wipe cost ten times the file reading; a byte of
-// the input would not keep it rare, since the fuzzer keeps the inputs that reach the view's
-// code and their mutations. The run works in a directory of its own, so give the corpus and
-// -artifact_prefix as absolute paths.
+// of its bytes) the item is also viewed whole, paged through with injected keys until the
+// viewer leaves. Every section runs the same readers, and every page reads the file again
+// from its start, so one section an input: the sections differ only in their item counts,
+// and the byte reaches each. The whole view is rare because its fades and wipe cost ten
+// times the file reading; a byte of the input would not keep it rare, since the fuzzer keeps
+// the inputs that reach the view's code and their mutations. The run works in a directory
+// of its own, so give the corpus and -artifact_prefix as absolute paths.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -59,27 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   screen::ansi = {};
   screen::AnsiInit();
   platform::Assign(shell::state.MagazineFile, shell::kMagazineFileName);
-  // The first byte picks the item of each section, one beyond the count included; the
-  // second the section whose pages are read.
-  const int pick = size > 0 ? data[0] : 0;
-  const shell::SectionEntry& paged = shell::SectionTable[(size > 1 ? data[1] : 0) % shell::SectionTable.size()];
-  for (const shell::SectionEntry& section : shell::SectionTable) {
-    shell::state.SectionName = section.SectionName;
-    shell::state.SectionItemCount = section.SectionItemCount;
-    shell::ReadSectionIndex();
-    shell::state.SelectedItem = static_cast<int16_t>(pick % (section.SectionItemCount + 1) + 1);
-    shell::OpenArticle();
-    if (&section != &paged) continue;
-    const int range = shell::viewer.ViewRange;
-    for (int top : {1, 0, 2, range / 2, range, std::min(range + 19, 32767)}) {
-      shell::viewer.ViewTop = static_cast<int16_t>(top);
-      shell::DrawArticlePage();
-    }
+  // The first byte picks the item, one beyond the section's count included.
+  const shell::SectionEntry& section = shell::SectionTable[(size > 1 ? data[1] : 0) % shell::SectionTable.size()];
+  shell::state.SectionName = section.SectionName;
+  shell::state.SectionItemCount = section.SectionItemCount;
+  shell::ReadSectionIndex();
+  shell::state.SelectedItem = static_cast<int16_t>((size > 0 ? data[0] : 0) % (section.SectionItemCount + 1) + 1);
+  shell::OpenArticle();
+  const int range = shell::viewer.ViewRange;
+  for (int top : {1, 0, 2, range / 2, range, std::min(range + 19, 32767)}) {
+    shell::viewer.ViewTop = static_cast<int16_t>(top);
+    shell::DrawArticlePage();
   }
   if (std::hash<std::string_view>{}({reinterpret_cast<const char*>(data), size}) % 64 != 0) return 0;
-  shell::state.SectionName = paged.SectionName;
-  shell::state.SectionItemCount = paged.SectionItemCount;
-  shell::state.SelectedItem = static_cast<int16_t>(pick % (paged.SectionItemCount + 1) + 1);
   KeyFeeder keys{t.pc};
   keys.Schedule();
   shell::ViewArticle();
