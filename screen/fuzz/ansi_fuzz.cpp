@@ -158,7 +158,6 @@ void Require(bool holds, const char* what, size_t at) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   platform::TestMachine t;
-  screen::ansi = {};
   screen::AnsiInit();
   screen::AnsiGotoXY(data[0], data[1]);
   platform::CurrentAttr() = data[2];

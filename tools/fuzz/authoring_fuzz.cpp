@@ -48,8 +48,6 @@ void RoundTrip(const music::MusicModule& made) {
   std::FILE* f = std::fopen(kFileName, "wb");
   Require(f != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size(), "cannot write the file");
   std::fclose(f);
-  music::loader = {};
-  music::heap = {};
   music::heap.HeapErrorHandler = true;
   music::fake_kit = {};
   music::MusicModule* read = music::LoadModule(kFileName, 0);
