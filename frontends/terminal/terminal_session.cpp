@@ -123,18 +123,20 @@ void InstallHandlers() {
   ending.sa_flags = SA_RESETHAND | SA_NODEFER;
   for (int s : kEndingSignals) Handle(s, ending);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Handle(s, ending);
-  // No SA_RESTART for these: a wait in poll wakes up to redraw.
+  // No SA_RESTART: a wait in poll wakes up to redraw (poll is never restarted anyway, so
+  // the stop and the continue restart the other system calls they come in).
   struct sigaction resize {};
   resize.sa_handler = &OnResize;
   sigemptyset(&resize.sa_mask);
   sigaction(SIGWINCH, &resize, nullptr);
   session.on_stop.sa_handler = &OnStop;
   sigemptyset(&session.on_stop.sa_mask);
-  session.on_stop.sa_flags = SA_NODEFER;  // the SIGTSTP raised inside the handler stops at once
+  session.on_stop.sa_flags = SA_RESTART | SA_NODEFER;  // the SIGTSTP raised inside the handler stops at once
   Handle(SIGTSTP, session.on_stop);
   struct sigaction resume {};
   resume.sa_handler = &OnContinue;
   sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
   sigaction(SIGCONT, &resume, nullptr);
 }
 
