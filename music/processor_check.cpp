@@ -1,6 +1,7 @@
 #include "music/processor_check.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <new>
 
 #include "platform/runtime/console.h"
 #include "platform/platform.h"
@@ -22,21 +23,24 @@ void CheckProcessor() {
 }
 
 void* HeapAllocate(size_t bytes) {
-  void* block = nullptr;
-  if (heap.fail_after != 0) block = std::malloc(bytes == 0 ? 1 : bytes);
+  std::unique_ptr<uint8_t[]> block;
+  if (heap.fail_after != 0) block.reset(new (std::nothrow) uint8_t[bytes == 0 ? 1 : bytes]);
   if (heap.fail_after >= 0) --heap.fail_after;
   if (block == nullptr) {
     if (!heap.HeapErrorHandler) platform::RunError(kHeapOverflowError);
     return nullptr;
   }
-  ++heap.blocks_in_use;
-  return block;
+  heap.blocks.push_back(std::move(block));
+  return heap.blocks.back().get();
 }
 
 void HeapRelease(void* block) {
   if (block == nullptr) return;
-  std::free(block);
-  --heap.blocks_in_use;
+  const auto held = std::find_if(heap.blocks.begin(), heap.blocks.end(),
+                                 [block](const std::unique_ptr<uint8_t[]>& b) { return b.get() == block; });
+  if (held == heap.blocks.end()) return;
+  std::swap(*held, heap.blocks.back());
+  heap.blocks.pop_back();
 }
 
 }  // namespace music

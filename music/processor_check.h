@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace music {
 
@@ -16,8 +19,10 @@ struct HeapState {
   bool HeapErrorHandler = false;
   // Test hook: the number of requests that still succeed before one fails (once); -1 = none.
   long fail_after = -1;
-  // Blocks handed out by HeapAllocate and not yet given back.
-  size_t blocks_in_use = 0;
+  // Blocks handed out by HeapAllocate and not yet given back. A fresh program image frees
+  // them, as DOS frees the memory of a program that has ended.
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  size_t blocks_in_use() const { return blocks.size(); }
 };
 extern HeapState heap;
 

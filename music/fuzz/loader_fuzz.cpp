@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (p != nullptr) fuzz::Require(p->Length >= 2, "pattern shorter than its length word");
     FreeModule(module);
   }
-  fuzz::Require(heap.blocks_in_use == 0, "blocks left allocated");
+  fuzz::Require(heap.blocks_in_use() == 0, "blocks left allocated");
   fuzz::Require(fake_kit.samples.empty(), "kit samples left");
   return 0;
 }

@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Play(module);
     FreeModule(module);
   }
-  fuzz::Require(heap.blocks_in_use == 0, "blocks left allocated");
+  fuzz::Require(heap.blocks_in_use() == 0, "blocks left allocated");
   fuzz::Require(kit.memory.free_bytes() == card_free, "kit sample memory left in use");
   KitDone();
   return 0;

@@ -54,7 +54,7 @@ class LoaderKitTest : public ::testing::Test {
 TEST_F(LoaderKitTest, LoadingBeforeKitInitGivesCode2) {
   EXPECT_EQ(Load(Form(Chunk("INST", Sampled(100)))), nullptr);
   EXPECT_EQ(loader.ModuleError, kModuleNoCardMemory);
-  EXPECT_EQ(heap.blocks_in_use, 0u);
+  EXPECT_EQ(heap.blocks_in_use(), 0u);
   EXPECT_EQ(t.pc.dos_files.open_count(), 0);
 }
 
@@ -75,9 +75,9 @@ TEST_F(LoaderKitTest, TheSampleBlocksGoAtLoadTimeWhenTheKitKeepsItsOwnCopies) {
     const size_t card_free = kit.memory.free_bytes();
     MusicModule* module = Load(file);
     ASSERT_NE(module, nullptr) << r.name;
-    EXPECT_EQ(heap.blocks_in_use, r.blocks) << r.name;
+    EXPECT_EQ(heap.blocks_in_use(), r.blocks) << r.name;
     FreeModule(module);
-    EXPECT_EQ(heap.blocks_in_use, 0u) << r.name;
+    EXPECT_EQ(heap.blocks_in_use(), 0u) << r.name;
     EXPECT_EQ(kit.memory.free_bytes(), card_free) << r.name << ": the kit's copies are given back";
     KitDone();
   }
@@ -89,7 +89,7 @@ TEST_F(LoaderKitTest, TheGravisCardsMemoryRunsOutAtThe17thLongSample) {
   for (int i = 0; i < 17; ++i) chunks += Chunk("INST", Sampled(65535));
   EXPECT_EQ(Load(Form(chunks)), nullptr);
   EXPECT_EQ(loader.ModuleError, kModuleNoCardMemory);
-  EXPECT_EQ(heap.blocks_in_use, 0u);
+  EXPECT_EQ(heap.blocks_in_use(), 0u);
   EXPECT_EQ(kit.memory.free_bytes(), kGravisMemoryBytes);
   EXPECT_EQ(t.pc.dos_files.open_count(), 0);
 }
@@ -124,7 +124,7 @@ TEST_F(LoaderKitTest, ALoadedModulePlaysAndTheMetersShowItsVoices) {
   VuMetersOff();
   KitStopMusic();
   FreeModule(module);
-  EXPECT_EQ(heap.blocks_in_use, 0u);
+  EXPECT_EQ(heap.blocks_in_use(), 0u);
   VuHookRemove();
 }
 

@@ -60,12 +60,12 @@ TEST(HeapTest, AShortageReturnsNoneOnceTheHookIsInAndIsARunTimeErrorBefore) {
   EXPECT_NE(b, nullptr) << "an empty block is still a block";
   EXPECT_EQ(c, nullptr) << "the third request fails";
   EXPECT_NE(d, nullptr) << "only once";
-  EXPECT_EQ(heap.blocks_in_use, 3u);
+  EXPECT_EQ(heap.blocks_in_use(), 3u);
   HeapRelease(a);
   HeapRelease(b);
   HeapRelease(c);
   HeapRelease(d);
-  EXPECT_EQ(heap.blocks_in_use, 0u);
+  EXPECT_EQ(heap.blocks_in_use(), 0u);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class LoaderTest : public ::testing::Test {
   }
   // Everything given back, every file closed, every kit sample released.
   void ExpectNothingLeft(const std::string& name) {
-    EXPECT_EQ(heap.blocks_in_use, 0u) << name;
+    EXPECT_EQ(heap.blocks_in_use(), 0u) << name;
     EXPECT_EQ(t.pc.dos_files.open_count(), 0) << name;
     EXPECT_TRUE(fake_kit.samples.empty()) << name;
   }
@@ -146,7 +146,7 @@ TEST_F(LoaderTest, FormLength4GivesAnAllZeroModule) {
   EXPECT_EQ(std::memcmp(&module->Song, &zero.Song, sizeof(SongHeader)), 0);
   for (ModuleInstrument* i : module->Instruments) EXPECT_EQ(i, nullptr);
   for (ModulePattern* p : module->Patterns) EXPECT_EQ(p, nullptr);
-  EXPECT_EQ(heap.blocks_in_use, 1u);
+  EXPECT_EQ(heap.blocks_in_use(), 1u);
   FreeModule(module);
   ExpectNothingLeft("form length 4");
 }
@@ -260,7 +260,7 @@ TEST_F(LoaderTest, WhereTheSampleDataLivesFollowsTheKitsStorage) {
     fake_kit.storage = r.storage;
     MusicModule* module = Load(file);
     ASSERT_NE(module, nullptr) << r.name;
-    EXPECT_EQ(heap.blocks_in_use, r.blocks_while_loaded) << r.name;
+    EXPECT_EQ(heap.blocks_in_use(), r.blocks_while_loaded) << r.name;
     EXPECT_EQ(module->Instruments[1]->Sample[7], 'y') << r.name;
     FreeModule(module);
     EXPECT_EQ(fake_kit.free_calls, 2) << r.name;
@@ -282,7 +282,7 @@ TEST_F(LoaderTest, AnInstrumentWithoutSampleDataNeverReachesTheKit) {
 TEST_F(LoaderTest, FreeModuleOfNoneDoesNothing) {
   FreeModule(nullptr);
   EXPECT_EQ(fake_kit.free_calls, 0);
-  EXPECT_EQ(heap.blocks_in_use, 0u);
+  EXPECT_EQ(heap.blocks_in_use(), 0u);
 }
 
 TEST_F(LoaderTest, FullTablesLoadAndTheLimitIsRefusedBeforeReading) {

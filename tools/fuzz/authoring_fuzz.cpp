@@ -58,7 +58,7 @@ void RoundTrip(const music::MusicModule& made) {
   for (int i = 0; i < music::kModulePatterns; ++i)
     Require(SamePattern(made.Patterns[i], read->Patterns[i]), "a pattern differs");
   music::FreeModule(read);
-  Require(music::heap.blocks_in_use == 0, "blocks left allocated");
+  Require(music::heap.blocks_in_use() == 0, "blocks left allocated");
   const music::score::SongTime time = music::score::PlayingTime(made);
   Require(time.seconds >= 0 && time.rows >= 0, "a negative playing time");
 }

@@ -205,7 +205,7 @@ TEST_F(ModuleWriterTest, WrittenModulesLoadFieldForField) {
     }
     EXPECT_EQ(module->Patterns[packed.size()], nullptr) << c.name;
     FreeModule(module);
-    EXPECT_EQ(heap.blocks_in_use, 0u) << c.name;
+    EXPECT_EQ(heap.blocks_in_use(), 0u) << c.name;
   }
 }
 
