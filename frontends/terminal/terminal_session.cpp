@@ -56,10 +56,11 @@ int64_t MonotonicNs() {
   return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
+// The modes first: a write to an output that has gone (SIGPIPE) may end the process.
 void LeaveTerminal() {
   if (!session.active.exchange(false)) return;
-  WriteAll(session.output_fd, kRestoreBytes, sizeof kRestoreBytes - 1);
   tcsetattr(session.input_fd, TCSADRAIN, &session.saved);
+  WriteAll(session.output_fd, kRestoreBytes, sizeof kRestoreBytes - 1);
 }
 
 // Raw mode and the alternate screen, again after a stop. From the background, tcsetattr

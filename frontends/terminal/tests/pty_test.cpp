@@ -26,9 +26,12 @@ using namespace std::chrono_literals;
 
 class PtyRun {
  public:
-  PtyRun(unsigned short columns, unsigned short rows) {
+  // With `output_to_pipe` the program draws into a pipe (output_pipe()) instead of the terminal.
+  PtyRun(unsigned short columns, unsigned short rows, bool output_to_pipe = false) {
     winsize size{rows, columns, 0, 0};
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
+    int output[2] = {-1, -1};
+    if (output_to_pipe && pipe(output) != 0) std::abort();
     tcgetattr(slave_, &original_);
     char log_template[] = "/tmp/molvane-keys-XXXXXX";
     const int fd = mkstemp(log_template);
@@ -39,15 +42,20 @@ class PtyRun {
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       dup2(slave_, 0);
-      dup2(slave_, 1);
+      dup2(output_to_pipe ? output[1] : slave_, 1);
       dup2(slave_, 2);
       close(master_);
       close(slave_);
+      if (output_to_pipe) close(output[0]), close(output[1]);
       setenv("TERM", "xterm-256color", 1);
       execl(MOLVANE_TERMTEST, MOLVANE_TERMTEST, key_log_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(slave_);
+    if (output_to_pipe) {
+      close(output[1]);
+      output_pipe_ = output[0];
+    }
     reader_ = std::thread([this] { Drain(); });
   }
 
@@ -57,6 +65,7 @@ class PtyRun {
       waitpid(pid_, nullptr, 0);
     }
     close(master_);
+    if (output_pipe_ >= 0) close(output_pipe_);
     reader_.join();
     std::remove(key_log_.c_str());
   }
@@ -132,6 +141,8 @@ class PtyRun {
   }
 
   pid_t pid() const { return pid_; }
+  // The read end of the program's output, when it draws into a pipe; -1 once closed.
+  int& output_pipe() { return output_pipe_; }
 
  private:
   void Drain() {
@@ -147,7 +158,7 @@ class PtyRun {
     }
   }
 
-  int master_ = -1, slave_ = -1;
+  int master_ = -1, slave_ = -1, output_pipe_ = -1;
   termios original_{};
   pid_t pid_ = -1;
   bool exited_ = false;
@@ -200,6 +211,19 @@ TEST(TerminalPty, RestoresTheModesAfterAnEndingSignal) {
     EXPECT_TRUE(run.ModesRestored()) << strsignal(signal_number);
     EXPECT_TRUE(run.WaitForOutput(kLeaveAlternateScreen)) << strsignal(signal_number);
   }
+}
+
+TEST(TerminalPty, RestoresTheModesWhenTheOutputPipeHasGone) {
+  PtyRun run(80, 25, true);
+  for (int i = 0; i < 500 && run.ModesRestored(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_FALSE(run.ModesRestored()) << "raw mode while running";
+  close(run.output_pipe());
+  run.output_pipe() = -1;
+  run.Resize(100, 30);  // a redraw, into the closed pipe
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGPIPE);
+  EXPECT_TRUE(run.ModesRestored());
 }
 
 TEST(TerminalPty, RestoresTheModesAfterACrash) {
