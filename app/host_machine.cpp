@@ -3,13 +3,12 @@
 #include <ctime>
 #include <memory>
 
-#include "frontends/audio/sdl_sink.h"
 #include "platform/platform.h"
 #include "platform/runtime/program_image.h"
 
 namespace app {
 
-void PrepareHostMachine(platform::Machine& pc) {
+void PrepareHostMachine(platform::Machine& pc, std::unique_ptr<platform::pc::SoundSink> audio) {
   platform::Bind(pc);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -17,7 +16,7 @@ void PrepareHostMachine(platform::Machine& pc) {
   pc.cmos.Set(platform::pc::CalendarTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                          local.tm_min, local.tm_sec},
               pc.clock.Now());
-  pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>());
+  pc.sound_output.SetSink(std::move(audio));
   platform::LoadFreshProgramImage();
 }
 

@@ -3,10 +3,14 @@
 // fresh program image.
 #pragma once
 
+#include <memory>
+
 #include "platform/pc/machine.h"
+#include "platform/pc/sound_output.h"
 
 namespace app {
 
-void PrepareHostMachine(platform::Machine& pc);
+// `audio` is the host's audio device.
+void PrepareHostMachine(platform::Machine& pc, std::unique_ptr<platform::pc::SoundSink> audio);
 
 }  // namespace app

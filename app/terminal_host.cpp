@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/host_machine.h"
+#include "frontends/audio/sdl_sink.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
 #include "frontends/text_dump.h"
@@ -41,7 +43,7 @@ int RunInTerminal(const TerminalOptions& options) {
   using namespace frontends::terminal;
   platform::RealClock clock;
   platform::Machine pc(clock);
-  PrepareHostMachine(pc);
+  PrepareHostMachine(pc, std::make_unique<frontends::audio::SdlSink>());
 
   TerminalSession session;
   if (!session.Enter(STDIN_FILENO, STDOUT_FILENO)) {

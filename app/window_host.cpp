@@ -1,9 +1,11 @@
 #include "app/window_host.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/host_machine.h"
+#include "frontends/audio/sdl_sink.h"
 #include "platform/pc/clock.h"
 #include "platform/runtime/console.h"
 #include "shell/program_flow.h"
@@ -13,7 +15,7 @@ namespace app {
 int RunInWindow(const frontends::window::WindowOptions& options) {
   platform::RealClock clock;
   platform::Machine pc(clock);
-  PrepareHostMachine(pc);
+  PrepareHostMachine(pc, std::make_unique<frontends::audio::SdlSink>());
   frontends::window::WindowFrontend window(pc, options);
   std::string error;
   if (!window.Open(&error)) {
