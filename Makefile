@@ -1,10 +1,14 @@
 # make run: installs what is missing, builds, and starts the magazine in this terminal.
 # make test: the same set-up, then every test, also in a build with the sanitizers.
+# make web: the magazine as a static web site in build-web/ (WebAssembly, Debian's emscripten).
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
+# Emscripten's optimiser needs Debian's acorn.
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test web clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -18,11 +22,18 @@ build: configure
 run: build
 	cd $(BUILD) && ./molvane2
 
-test: build
+# The web page takes its build-time tools (glyphs, pictures, the music module) from $(BUILD).
+web: build
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DMOLVANE_HOST_BUILD=$(abspath $(BUILD))
+	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
+
+# The browser tests run in $(BUILD)'s ctest, on the site in $(WEB_BUILD).
+test: build web
+	cmake -S . -B $(BUILD) -DMOLVANE_WEB_SITE=$(abspath $(WEB_BUILD))
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVANE_SANITIZE=ON -DMOLVANE_BENCHMARKS=OFF
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)

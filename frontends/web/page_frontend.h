@@ -1,0 +1,50 @@
+// The model's screen in the page's canvas, exactly as the VGA draws it (720x400 dots), and
+// the page's keys in the model's keyboard buffer. Draws at most once a frame, at the end of
+// the vertical retrace, and only when the picture changed. Keeps SOUND.CFG in the
+// browser's local storage whenever the magazine has written it anew.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontends/vga_renderer.h"
+#include "frontends/web/dom_keys.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/scan_out.h"
+
+namespace frontends::web {
+
+// Draws `image` into the page's canvas.
+void DrawOnCanvas(const Image& image);
+
+class PageFrontend {
+ public:
+  // Draws the machine's screen at the end of every retrace; the page reaches the front-end
+  // for keys from now on. It must outlive the machine's run.
+  explicit PageFrontend(platform::Machine& machine);
+  ~PageFrontend();
+  PageFrontend(const PageFrontend&) = delete;
+  PageFrontend& operator=(const PageFrontend&) = delete;
+
+  // Puts the words of a key press into the keyboard buffer; false when it has none.
+  bool Key(std::string_view key, DomModifiers modifiers);
+  // The visible page as text, for the page's tests.
+  const std::string& ScreenText();
+
+ private:
+  void Present();
+  void KeepSoundConfig();
+
+  platform::Machine& machine_;
+  platform::pc::DisplayedFrame shown_, scanned_;
+  bool drawn_ = false;
+  Image image_;
+  std::vector<platform::pc::KeyWord> keys_;
+  std::string text_;
+  uint64_t frames_ = 0;
+  int64_t config_stamp_ = 0;  // the last SOUND.CFG kept: its change time in ns, 0 for none
+};
+
+}  // namespace frontends::web

@@ -1,0 +1,69 @@
+// What the web page's tests and measurements share: the built site served by Python's
+// http.server (as a reader would serve it), Debian's chromium driven through the DevTools
+// protocol, and the page's own hooks (window.molvane).
+import { spawn } from 'node:child_process';
+import puppeteer from 'puppeteer-core';
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Serves `directory` on a free port of 127.0.0.1; resolves to { url, close }.
+export function serve(directory) {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', directory],
+                         { stdio: ['ignore', 'pipe', 'ignore'] });
+    server.on('error', reject);
+    server.stdout.on('data', (data) => {
+      const port = /port (\d+)/.exec(String(data));
+      if (port) resolve({ url: `http://127.0.0.1:${port[1]}/`, close: () => server.kill() });
+    });
+    server.on('exit', (code) => reject(new Error(`http.server ended with ${code}`)));
+  });
+}
+
+export function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    // The test runs as root on CI machines, where chromium's sandbox cannot start.
+    args: ['--no-sandbox', '--mute-audio'],
+  });
+}
+
+// A page that records its console errors and its requests to other hosts into `problems`.
+export async function openPage(browser, url, problems) {
+  const page = await browser.newPage();
+  const origin = new URL(url).origin;
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+  });
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('request', (request) => {
+    const target = new URL(request.url());
+    if (target.protocol !== 'data:' && target.origin !== origin) problems.push(`request to ${request.url()}`);
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.molvane.status.readyMs !== null, { timeout: 30000 });
+  return page;
+}
+
+export const screenText = (page) => page.evaluate(() => window.molvane.screenText());
+export const status = (page) => page.evaluate(() => window.molvane.status);
+
+// Waits until the reader's run shows `text`, for at most `seconds`; every screen seen on
+// the way goes to `seen` when given.
+export async function expectText(page, text, seconds, seen) {
+  const until = Date.now() + seconds * 1000;
+  let screen = null;
+  while (Date.now() < until) {
+    screen = await screenText(page);
+    if (seen && screen) seen(screen);
+    if (screen && screen.includes(text)) return;
+    await sleep(100);
+  }
+  throw new Error(`"${text}" did not show within ${seconds} s; the screen:\n${screen}`);
+}
+
+export async function press(page, key, ms = 400) {
+  await page.keyboard.press(key);
+  await sleep(ms);
+}

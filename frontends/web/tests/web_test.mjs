@@ -1,0 +1,151 @@
+// The magazine in a web page, in Debian's chromium: the page loads cleanly, its canvas after
+// a key script equals the native headless PNGs, a reader's keys reach every screen on the
+// real clock, the music is heard and stops, and SOUND.CFG outlives a reload.
+// Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { PNG } from 'pngjs';
+
+import { expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
+
+const [program, files, site] = process.argv.slice(2).map((p) => path.resolve(p));
+const here = path.dirname(fileURLToPath(import.meta.url));
+const kSoundBlaster16 = 4;  // the card byte of SOUND.CFG
+const kAudible = 0.01;      // a peak above this is sound
+
+const failures = [];
+async function check(name, body) {
+  try {
+    await body();
+    console.log(`ok   ${name}`);
+  } catch (error) {
+    failures.push(name);
+    console.log(`FAIL ${name}\n${error.stack || error}`);
+  }
+}
+function assert(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// The dots that differ between a shot of the page (RGBA) and a native PNG (RGB or RGBA).
+function differences(shot, png) {
+  if (shot.width !== png.width || shot.height !== png.height)
+    return `${shot.width}x${shot.height} against ${png.width}x${png.height}`;
+  const rgba = Buffer.from(shot.rgba, 'base64');
+  let count = 0, first = null;
+  for (let i = 0; i < shot.width * shot.height; ++i) {
+    for (let c = 0; c < 3; ++c) {
+      if (rgba[i * 4 + c] === png.data[i * 4 + c]) continue;
+      ++count;
+      first ??= `(${i % shot.width}, ${Math.floor(i / shot.width)})`;
+      break;
+    }
+  }
+  return count === 0 ? null : `${count} dots differ, the first at ${first}`;
+}
+
+const problems = [];
+const server = await serve(site);
+const browser = await launch();
+try {
+  await check('the canvas after a key script equals the native headless PNGs', async () => {
+    const script = fs.readFileSync(path.join(here, 'tour.script'), 'utf8');
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'molvane-web-'));
+    try {
+      for (const file of ['Molvane2.Dat', 'Molvane2.DSM']) fs.copyFileSync(path.join(files, file), path.join(work, file));
+      fs.writeFileSync(path.join(work, 'tour.script'), script);
+      try {
+        execFileSync(program, ['--headless', 'tour.script'], { cwd: work, stdio: 'ignore' });
+      } catch (error) {
+        assert(error.status === 124, `molvane2 --headless ended with ${error.status}`);
+      }
+      const page = await openPage(browser, server.url, problems);
+      const run = await page.evaluate((text) => window.molvane.runScript(text), script);
+      assert(run.code === 124, `the page's run ended with ${run.code}, not as a script that ran out`);
+      const shots = [...script.matchAll(/^shot (\S+)$/gm)].map((m) => m[1]);
+      assert(shots.length === 4, 'the script takes four shots');
+      for (const name of shots) {
+        assert(run.shots[name], `the page took no shot ${name}`);
+        const png = PNG.sync.read(fs.readFileSync(path.join(work, name)));
+        const different = differences(run.shots[name], png);
+        assert(!different, `${name}: ${different}`);
+      }
+      assert(run.texts['article.txt'] === fs.readFileSync(path.join(work, 'article.txt'), 'utf8'),
+             'the article as text differs');
+      await page.close();
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
+  });
+
+  let page = null;
+  await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops', async () => {
+    page = await openPage(browser, server.url, problems);
+    await page.click('#start');
+    await expectText(page, 'page 1/5', 15);
+    await sleep(4000);  // the setup's list takes keys once its colours are back
+    for (let i = 0; i < 4; ++i) await press(page, 'ArrowDown', 300);
+    await press(page, 'Enter');
+    for (const next of ['page 2/5', 'page 3/5', 'page 4/5', 'page 5/5']) {
+      await expectText(page, next, 10);
+      await sleep(1500);
+      await press(page, 'Enter');
+    }
+    await expectText(page, '^P pause', 40);
+    await sleep(1000);
+    await page.evaluate(() => { window.molvane.status.audio.peak = 0; });
+    await sleep(1500);
+    const playing = (await status(page)).audio;
+    assert(playing.frames > 0 && playing.peak > kAudible, `the worklet got no music: ${JSON.stringify(playing)}`);
+
+    await press(page, 'ArrowDown');
+    await press(page, 'Enter');
+    await expectText(page, 'enter reads', 10);
+    await sleep(1000);
+    await press(page, 'Enter');
+    await expectText(page, 'position', 10);
+    await sleep(1000);
+    await press(page, 'Enter');
+    await expectText(page, 'enter reads', 10);
+    await sleep(1000);
+    await press(page, 'Escape');
+    await expectText(page, '^P pause', 10);
+    await sleep(1000);
+
+    await press(page, 's', 1000);
+    const before = (await status(page)).audio.frames;
+    await page.evaluate(() => { window.molvane.status.audio.peak = 0; });
+    await sleep(1500);
+    const stopped = (await status(page)).audio;
+    assert(stopped.frames > before && stopped.peak === 0, `no silence after "s": ${JSON.stringify(stopped)}`);
+
+    await press(page, 'Escape');
+    await expectText(page, 'thanks for reading', 15);
+    await page.waitForFunction(() => window.molvane.status.exitCode !== null, { timeout: 20000 });
+    assert((await status(page)).exitCode === 0, 'the magazine did not end with 0');
+  });
+
+  await check('SOUND.CFG is still there after a reload, and the setup is not asked again', async () => {
+    assert(page, 'no page from the reader\'s run');
+    const kept = await page.evaluate(() => localStorage.getItem('molvane2/SOUND.CFG'));
+    assert(kept !== null, 'SOUND.CFG is not in local storage');
+    assert(Buffer.from(kept, 'base64')[0] === kSoundBlaster16, 'the stored card is not the Sound Blaster 16');
+    await page.reload();
+    await page.waitForFunction(() => window.molvane.status.readyMs !== null, { timeout: 30000 });
+    await page.click('#start');
+    let asked = false;
+    await expectText(page, '^P pause', 40, (screen) => { asked ||= screen.includes('sound setup'); });
+    assert(!asked, 'the setup was asked again');
+  });
+
+  await check('the pages made no console error and no request to another host', async () => {
+    assert(problems.length === 0, problems.join('\n'));
+  });
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failures.length === 0 ? 0 : 1);
