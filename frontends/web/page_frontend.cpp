@@ -5,7 +5,9 @@
 
 #include <utility>
 
+#include "frontends/glyphs.h"
 #include "frontends/text_dump.h"
+#include "frontends/window/changed_areas.h"
 
 namespace frontends::web {
 
@@ -14,7 +16,9 @@ constexpr const char* kSoundConfig = "SOUND.CFG";
 // How often the front-end looks whether the magazine wrote SOUND.CFG: twice a second.
 constexpr uint64_t kConfigCheckFrames = 35;
 
-EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height), { Module.page.draw(rgba, width, height); });
+EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height, int x, int y, int area_width, int area_height), {
+  Module.page.draw(rgba, width, height, x, y, area_width, area_height);
+});
 EM_JS(void, PageAttach, (void* frontend), { Module.page.attach(frontend); });
 EM_JS(void, PageKeepFile, (const char* name), { Module.page.keepFile(UTF8ToString(name)); });
 
@@ -25,20 +29,29 @@ int64_t ChangeStamp(const char* name) {
 }
 }  // namespace
 
-void DrawOnCanvas(const Image& image) {
+void DrawOnCanvas(const Image& image, const ScreenArea& area) {
+  // The canvas's pixels, kept between calls: the page copies only the area from them.
   static std::vector<uint8_t> rgba;
-  const size_t pixels = static_cast<size_t>(image.width) * image.height;
-  rgba.resize(pixels * 4);
-  for (size_t i = 0; i < pixels; ++i) {
-    rgba[i * 4] = image.rgb[i * 3];
-    rgba[i * 4 + 1] = image.rgb[i * 3 + 1];
-    rgba[i * 4 + 2] = image.rgb[i * 3 + 2];
-    rgba[i * 4 + 3] = 255;
+  rgba.resize(static_cast<size_t>(image.width) * image.height * 4);
+  const int x = area.first_column * kGlyphWidth, width = (area.end_column - area.first_column) * kGlyphWidth;
+  for (int y = area.first_line; y < area.end_line; ++y) {
+    const size_t row = static_cast<size_t>(y) * image.width + x;
+    const uint8_t* in = image.rgb.data() + row * 3;
+    uint8_t* out = rgba.data() + row * 4;
+    for (int i = 0; i < width; ++i, in += 3, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 255;
+    }
   }
-  PageDraw(rgba.data(), image.width, image.height);
+  PageDraw(rgba.data(), image.width, image.height, x, area.first_line, width, area.end_line - area.first_line);
 }
 
 PageFrontend::PageFrontend(platform::Machine& machine) : machine_(machine), config_stamp_(ChangeStamp(kSoundConfig)) {
+  image_.width = kScreenWidth;
+  image_.height = kScreenHeight;
+  image_.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
   machine_.OnRetrace([this] { Present(); });
   PageAttach(this);
 }
@@ -61,10 +74,18 @@ void PageFrontend::Present() {
   if (++frames_ % kConfigCheckFrames == 0) KeepSoundConfig();
   platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kLatched, scanned_);
   if (drawn_ && scanned_ == shown_) return;
+  // Only the cells that changed are drawn again when nothing else did (the meters, a menu bar).
+  if (drawn_) {
+    window::ChangedAreas(shown_, scanned_, areas_);
+  } else {
+    areas_.assign(1, ScreenArea{});
+  }
   std::swap(shown_, scanned_);
   drawn_ = true;
-  RenderFrame(shown_, image_);
-  DrawOnCanvas(image_);
+  for (const ScreenArea& area : areas_) {
+    RenderFrameArea(shown_, image_, area);
+    DrawOnCanvas(image_, area);
+  }
 }
 
 void PageFrontend::KeepSoundConfig() {

@@ -16,8 +16,8 @@
 
 namespace frontends::web {
 
-// Draws `image` into the page's canvas.
-void DrawOnCanvas(const Image& image);
+// Draws `area` of `image` into the page's canvas.
+void DrawOnCanvas(const Image& image, const ScreenArea& area = {});
 
 class PageFrontend {
  public:
@@ -40,6 +40,7 @@ class PageFrontend {
   platform::Machine& machine_;
   platform::pc::DisplayedFrame shown_, scanned_;
   bool drawn_ = false;
+  std::vector<ScreenArea> areas_;  // the areas of the new frame that changed
   Image image_;
   std::vector<platform::pc::KeyWord> keys_;
   std::string text_;

@@ -41,7 +41,9 @@
     return new Promise((resolve) => {
       const id = nextWake++;
       const deadline = performance.now() + ms;
-      const timer = setTimeout(() => wakeChannel.port2.postMessage(id), ms);
+      // Whole milliseconds, rounded up: the browser would round down, and a wake-up just
+      // before the deadline would only be followed by another.
+      const timer = setTimeout(() => wakeChannel.port2.postMessage(id), Math.ceil(ms));
       const end = (result) => {
         clearTimeout(timer);
         wakes.delete(id);
@@ -70,9 +72,10 @@
     for (const wake of shownAgain.splice(0)) wake(since);
   });
 
-  function draw(pointer, width, height) {
+  // Copies the area (x, y, areaWidth, areaHeight) of the picture at `pointer` to the canvas.
+  function draw(pointer, width, height, x, y, areaWidth, areaHeight) {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, areaWidth, areaHeight);
     if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
   }
 

@@ -1,5 +1,5 @@
 // Plays the sound card's frames: a queue filled by the page, topped up by asking for what
-// it lacks below its target; silence when the queue runs dry. Each request also reports the
+// it lacks below its target once that is half of it; silence when the queue runs dry. Each request also reports the
 // loudest sample received since the last one.
 class MolvaneSound extends AudioWorkletProcessor {
   constructor(options) {
@@ -39,8 +39,9 @@ class MolvaneSound extends AudioWorkletProcessor {
       left[i] = l;
       if (right) right[i] = r;
     }
+    // Asks again once half the target has played, for all that is missing.
     const want = this.target - this.queued - this.asked;
-    if (want >= left.length) {
+    if (want >= this.target / 2) {
       this.asked += want;
       this.port.postMessage({ want, peak: this.peak });
       this.peak = 0;

@@ -15,6 +15,9 @@ const [program, files, site] = process.argv.slice(2).map((p) => path.resolve(p))
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kSoundBlaster16 = 4;  // the card byte of SOUND.CFG
 const kAudible = 0.01;      // a peak above this is sound
+// A screen throws away keys typed before it has drawn itself and waits: keys go this long
+// after its text shows.
+const kSettle = 2000;
 
 const failures = [];
 async function check(name, body) {
@@ -91,7 +94,7 @@ try {
     await press(page, 'Enter');
     for (const next of ['page 2/5', 'page 3/5', 'page 4/5', 'page 5/5']) {
       await expectText(page, next, 10);
-      await sleep(1500);
+      await sleep(kSettle);
       await press(page, 'Enter');
     }
     await expectText(page, '^P pause', 40);
@@ -104,16 +107,16 @@ try {
     await press(page, 'ArrowDown');
     await press(page, 'Enter');
     await expectText(page, 'enter reads', 10);
-    await sleep(1000);
+    await sleep(kSettle);
     await press(page, 'Enter');
     await expectText(page, 'position', 10);
-    await sleep(1000);
+    await sleep(kSettle);
     await press(page, 'Enter');
     await expectText(page, 'enter reads', 10);
-    await sleep(1000);
+    await sleep(kSettle);
     await press(page, 'Escape');
     await expectText(page, '^P pause', 10);
-    await sleep(1000);
+    await sleep(kSettle);
 
     await press(page, 's', 1000);
     const before = (await status(page)).audio.frames;
