@@ -5,15 +5,16 @@
 namespace frontends::web {
 
 namespace {
-EM_JS(void, PageSoundOpen, (void* sink, int rate, int channels), { Module.page.soundOpen(sink, rate, channels); });
+// False where the page cannot play sound (AudioWorklet needs a secure context: https or localhost).
+EM_JS(int, PageSoundOpen, (void* sink, int rate, int channels), { return Module.page.soundOpen(sink, rate, channels); });
 EM_JS(void, PageSoundClose, (), { Module.page.soundClose(); });
 }  // namespace
 
 bool PageSoundSink::Open(const platform::SoundFormat& format, platform::pc::SoundRing& ring) {
   Close();
+  if (!PageSoundOpen(this, static_cast<int>(format.rate_hz), format.channels)) return false;
   format_ = format;
   ring_ = &ring;
-  PageSoundOpen(this, static_cast<int>(format.rate_hz), format.channels);
   return true;
 }
 

@@ -93,6 +93,10 @@
 
   function soundOpen(sink, rate, channels) {
     soundClose();
+    if (!window.AudioWorkletNode) {
+      console.warn('Molvane #2 plays without sound here: browsers give AudioWorklet only to https and localhost pages');
+      return false;
+    }
     const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
     const current = { context, node: null, sink, channels };
     sound = current;
@@ -108,6 +112,7 @@
       current.node.connect(context.destination);
       if (document.hidden) context.suspend();
     });
+    return true;
   }
 
   function pull(current, { want, peak }) {
@@ -168,6 +173,7 @@
   }
 
   window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
   fourByThreeButton.addEventListener('click', () => {
     fourByThree = !fourByThree;
     fourByThreeButton.setAttribute('aria-pressed', String(fourByThree));
