@@ -30,8 +30,9 @@ class PageFrontend {
 
   // Puts the words of a key press into the keyboard buffer; false when it has none.
   bool Key(std::string_view key, DomModifiers modifiers);
-  // The visible page as text, for the page's tests.
+  // The visible page as text, and the model's time in ms, for the page's tests.
   const std::string& ScreenText();
+  double ModelTimeMs() const { return static_cast<double>(machine_.clock.Now()) / platform::kNsPerMs; }
 
  private:
   void Present();

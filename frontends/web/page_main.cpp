@@ -77,6 +77,8 @@ EMSCRIPTEN_KEEPALIVE const char* molvane_screen_text(frontends::web::PageFronten
   return page->ScreenText().c_str();
 }
 
+EMSCRIPTEN_KEEPALIVE double molvane_model_time_ms(frontends::web::PageFrontend* page) { return page->ModelTimeMs(); }
+
 // Takes up to `frames` frames of the card's sound for the worklet; returns how many, whose
 // samples are at molvane_sound_samples.
 EMSCRIPTEN_KEEPALIVE int molvane_sound_pull(frontends::web::PageSoundSink* sink, int frames) {

@@ -237,7 +237,8 @@
       }
       return { code, shots: pictures, texts };
     },
-    // What the reader's run shows now, as text; null when it is not running.
+    // What the reader's run shows now, as text, and its model time in ms; null when it is not running.
     screenText: () => (frontend ? UTF8ToString(Module._molvane_screen_text(frontend)) : null),
+    modelTimeMs: () => (frontend ? Module._molvane_model_time_ms(frontend) : null),
   };
 })();

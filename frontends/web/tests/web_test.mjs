@@ -1,6 +1,7 @@
 // The magazine in a web page, in Debian's chromium: the page loads cleanly, its canvas after
 // a key script equals the native headless PNGs, a reader's keys reach every screen on the
-// real clock, the music is heard and stops, and SOUND.CFG outlives a reload.
+// real clock, the music is heard and stops, SOUND.CFG outlives a reload, and a hidden page
+// stops the model.
 // Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -18,6 +19,7 @@ const kAudible = 0.01;      // a peak above this is sound
 // A screen throws away keys typed before it has drawn itself and waits: keys go this long
 // after its text shows.
 const kSettle = 2000;
+const kHiddenMs = 4000;
 
 const failures = [];
 async function check(name, body) {
@@ -84,7 +86,7 @@ try {
     }
   });
 
-  let page = null;
+  let page = null, reloaded = null;
   await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops', async () => {
     page = await openPage(browser, server.url, problems);
     await page.click('#start');
@@ -142,6 +144,27 @@ try {
     let asked = false;
     await expectText(page, '^P pause', 40, (screen) => { asked ||= screen.includes('sound setup'); });
     assert(!asked, 'the setup was asked again');
+    reloaded = page;
+  });
+
+  await check('a hidden page stops the model and goes on without catching up, its music too', async () => {
+    assert(reloaded, 'no page in the main menu');
+    const modelTime = () => reloaded.evaluate(() => window.molvane.modelTimeMs());
+    const before = await modelTime();
+    const cover = await browser.newPage();
+    await cover.bringToFront();
+    assert(await reloaded.evaluate(() => document.hidden), 'the page is not hidden behind another');
+    await sleep(kHiddenMs);
+    await reloaded.bringToFront();
+    await cover.close();
+    await sleep(kSettle);
+    const passed = (await modelTime()) - before;
+    assert(passed < kSettle + 1000, `${passed.toFixed(0)} ms of model time passed over ${kHiddenMs + kSettle} ms`);
+    assert(passed > kSettle / 2, `the model did not go on: ${passed.toFixed(0)} ms`);
+    await reloaded.evaluate(() => { window.molvane.status.audio.peak = 0; });
+    await sleep(1500);
+    const playing = (await status(reloaded)).audio;
+    assert(playing.peak > kAudible, `no music after the page was shown again: ${JSON.stringify(playing)}`);
   });
 
   await check('the pages made no console error and no request to another host', async () => {
