@@ -1,6 +1,6 @@
-// The magazine in a web page: what the page's script calls. A reader's run on the page's
-// clock, or a key script on the virtual clock (as molvane2 --headless runs it) whose
-// screenshots are drawn into the canvas and handed to the page.
+// The magazine in a web page: what the page's script (frontends/web/page/) calls. A reader's
+// run on the page's clock, or a key script on the virtual clock (as molvane2 --headless runs
+// it) whose screenshots are drawn into the canvas and handed to the page.
 #include <emscripten.h>
 
 #include <cstdio>
