@@ -64,14 +64,19 @@ try {
   await sleep(2000);
   const running = await cpuOver(browser, kSeconds);
 
-  let total = 0;
+  // The site's files; the worklet's module is fetched where the page's requests do not show.
+  const files = ['index.html', 'molvane.js', 'molvane2.js', 'molvane2.wasm', 'molvane2.data', 'sound_worklet.js'];
+  for (const name of requested) {
+    if (!files.includes(path.basename(name)) && name !== '/') throw new Error(`the page loaded ${name} as well`);
+  }
+  let total = 0, raw = 0;
   const sizes = [];
-  for (const name of [...requested].map((p) => (p === '/' ? '/index.html' : p))) {
-    const file = path.join(site, name);
-    if (!fs.existsSync(file)) continue;
-    const size = zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
+  for (const name of files) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const size = zlib.gzipSync(bytes, { level: 9 }).length;
     total += size;
-    sizes.push(`${path.basename(file)} ${(size / 1024).toFixed(1)}`);
+    raw += bytes.length;
+    sizes.push(`${name} ${(size / 1024).toFixed(1)}`);
   }
 
   const unstarted = await openPage(browser, server.url, problems);
@@ -80,7 +85,7 @@ try {
   const baseline = await cpuOver(browser, kSeconds);
   await unstarted.close();
 
-  console.log(`transfer (gzip -9): ${(total / 1024).toFixed(1)} KB (${sizes.join(', ')} KB)`);
+  console.log(`transfer (gzip -9): ${(total / 1024).toFixed(1)} KB (${sizes.join(', ')} KB); ${(raw / 1024).toFixed(1)} KB unpacked`);
   console.log(`module ready ${times.readyMs.toFixed(0)} ms after the load began; first frame ${times.firstFrameMs.toFixed(0)} ms (the start clicked as soon as it was ready)`);
   console.log(`chromium, all processes: ${running.toFixed(2)} % of one core over ${kSeconds} s of the idle main menu; ${baseline.toFixed(2)} % with the page loaded and not started`);
 } finally {
