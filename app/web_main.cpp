@@ -57,9 +57,11 @@ EMSCRIPTEN_KEEPALIVE int molvane_run_script(const char* text) {
   outputs.shot = [](const platform::Machine& pc, const std::string& name) {
     frontends::web::DrawOnCanvas(frontends::RenderScreen(pc));
     PageShot(name.c_str());
+    return true;
   };
   outputs.text = [](const platform::Machine& pc, const std::string& name) {
     PageText(name.c_str(), frontends::VisiblePageText(pc).c_str());
+    return true;
   };
   app::HeadlessRun run(steps, {}, std::move(outputs));
   std::string report;
