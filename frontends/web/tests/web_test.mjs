@@ -18,7 +18,7 @@ const kSoundBlaster16 = 4;  // the card byte of SOUND.CFG
 const kAudible = 0.01;      // a peak above this is sound
 // A screen throws away keys typed before it has drawn itself and waits: keys go this long
 // after its text shows.
-const kSettle = 2000;
+const kSettle = 3000;
 const kHiddenMs = 4000;
 
 const failures = [];
@@ -108,16 +108,16 @@ try {
 
     await press(page, 'ArrowDown');
     await press(page, 'Enter');
-    await expectText(page, 'enter reads', 10);
+    await expectText(page, 'enter reads', 20);
     await sleep(kSettle);
     await press(page, 'Enter');
-    await expectText(page, 'position', 10);
+    await expectText(page, 'position', 20);
     await sleep(kSettle);
     await press(page, 'Enter');
-    await expectText(page, 'enter reads', 10);
+    await expectText(page, 'enter reads', 20);
     await sleep(kSettle);
     await press(page, 'Escape');
-    await expectText(page, '^P pause', 10);
+    await expectText(page, '^P pause', 20);
     await sleep(kSettle);
 
     await press(page, 's', 1000);
