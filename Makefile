@@ -1,14 +1,18 @@
-# make run: installs what is missing, builds, and starts the magazine in this terminal.
+# make run: installs what is missing, builds what running needs, and starts the magazine in
+# this terminal.
 # make test: the same set-up, then every test, also in a build with the sanitizers.
 # make web: the magazine as a static web site in build-web/ (WebAssembly, Debian's emscripten).
+# make install: the programs, the issue's files and the manual pages under PREFIX (DESTDIR
+# for a staged install).
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
 # Emscripten's optimiser needs Debian's acorn.
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+PREFIX ?= /usr/local
 
-.PHONY: deps configure build run test web clean
+.PHONY: deps configure build run install test web clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,8 +23,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
-	cd $(BUILD) && ./molvane2
+run: configure
+	cmake --build $(BUILD) -j$(JOBS) --target molvane2
+	$(BUILD)/molvane2
+
+install: configure
+	cmake --build $(BUILD) -j$(JOBS) --target molvane2 molvane2-tool
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The web page takes its build-time tools (glyphs, pictures, the music module) from $(BUILD).
 web: build

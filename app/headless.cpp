@@ -30,7 +30,7 @@ bool WriteText(const platform::Machine& pc, const std::string& path) {
 }
 }  // namespace
 
-int RunHeadless(const HeadlessOptions& options) {
+int RunHeadless(const HeadlessOptions& options, const ReaderOptions& reader) {
   std::error_code not_a_directory;
   std::ifstream in(options.script, std::ios::binary);
   if (!in || std::filesystem::is_directory(options.script, not_a_directory)) {
@@ -46,7 +46,8 @@ int RunHeadless(const HeadlessOptions& options) {
     return kBadScriptExitCode;
   }
 
-  HeadlessRun run(steps, options.wav, ScriptOutputs{WriteScreenshot, WriteText});
+  HeadlessRun run(steps, reader.wav, ScriptOutputs{WriteScreenshot, WriteText});
+  UseIssue(run.machine(), reader.directories, reader.sound);
   std::string report;
   const int code = run.Run(&report);
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());

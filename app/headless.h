@@ -5,12 +5,12 @@
 #include <string>
 
 #include "app/headless_run.h"
+#include "app/reader_host.h"
 
 namespace app {
 
 struct HeadlessOptions {
   std::string script;      // the key script's path
-  std::string wav;         // everything the card played, when not empty
   std::string final_text;  // the last screen as text, when not empty
   std::string final_shot;  // the last screen as PNG, when not empty
 };
@@ -18,7 +18,9 @@ struct HeadlessOptions {
 // The exit code when an output (a screenshot, a text dump, the WAV file) cannot be written.
 constexpr int kOutputFailedExitCode = 2;
 
-// Reads the script, runs the magazine to its end and returns its exit code.
-int RunHeadless(const HeadlessOptions& options);
+// Reads the script, runs the magazine to its end in the reader's issue directories with
+// their sound choice, and returns its exit code; the reader's WAV file gets everything the
+// card played.
+int RunHeadless(const HeadlessOptions& options, const ReaderOptions& reader);
 
 }  // namespace app

@@ -2,32 +2,53 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "app/headless.h"
+#include "app/issue_files.h"
 #include "app/terminal_host.h"
 #include "app/window_host.h"
 
 namespace {
 constexpr const char* kUsage =
-    "usage: molvane2 [--colours 16|256|24]\n"
-    "       molvane2 --window [--scale N] [--4x3] [--fullscreen]\n"
-    "       molvane2 --headless SCRIPT [--wav FILE] [--final-text FILE] [--final-shot FILE]\n"
+    "usage: molvane2 [--colours 16|256|24] [COMMON]\n"
+    "       molvane2 --window [--scale N] [--4x3] [--fullscreen] [COMMON]\n"
+    "       molvane2 --headless SCRIPT [--final-text FILE] [--final-shot FILE] [COMMON]\n"
+    "COMMON: [--issue DIR] [--setup | --no-sound] [--wav FILE] [--shots DIR]\n"
     "\n"
-    "Molvane issue #2, run from the directory that holds Molvane2.Dat and Molvane2.DSM.\n"
-    "  --headless SCRIPT   run in the model on the virtual clock, driven by a key script\n"
-    "                      (lines: wait MS, key NAME, type TEXT, shot FILE.png, text FILE.txt)\n"
-    "  --wav FILE          with --headless: write everything the sound card played\n"
-    "  --final-text FILE   with --headless: the last screen as text when the program ends\n"
-    "  --final-shot FILE   with --headless: the last screen as PNG when the program ends\n"
+    "Molvane issue #2, an electronic magazine. The terminal must be at least 80x25, and\n"
+    "80x28 for the section menus.\n"
+    "Keys: Up/Down choose, Enter opens, Esc goes back and at the main menu leaves;\n"
+    "  in an article Up/Down, PgUp/PgDn, Home/End scroll; in the main menu F1 help,\n"
+    "  Ctrl+P pause, p/s play/stop the music, [ and ] the volume. F12 saves a\n"
+    "  screenshot, Ctrl+L redraws the terminal, Ctrl+C ends the magazine at once.\n"
+    "\n"
+    "  --issue DIR         the directory of Molvane2.Dat and Molvane2.DSM (otherwise the\n"
+    "                      current directory, the program's, then PREFIX/share/molvane2)\n"
+    "  --setup             ask the sound setup again and write SOUND.CFG anew\n"
+    "  --no-sound          card None for this run; SOUND.CFG stays as it is\n"
+    "  --wav FILE          write what is heard (headless: everything the card played)\n"
+    "  --shots DIR         where F12 puts its screenshots (default: the current directory)\n"
     "  --colours N         in the terminal: force 16, 256 or 24-bit colour\n"
-    "  --window            in a window that looks like the VGA screen (Alt+Enter: full screen)\n"
+    "  --window            in a window that looks like the VGA screen (Alt+Enter: full\n"
+    "                      screen; the mouse wheel scrolls an article)\n"
     "  --scale N           with --window: N times 720x400 (default: the largest that fits)\n"
     "  --4x3               with --window: stretched to 4:3 as a VGA monitor showed it\n"
     "  --fullscreen        with --window: start on the whole screen\n"
-    "  --help, --version\n";
+    "  --headless SCRIPT   run in the model on the virtual clock, driven by a key script\n"
+    "                      (lines: wait MS, key NAME, type TEXT, shot FILE.png, text FILE.txt)\n"
+    "  --final-text FILE   with --headless: the last screen as text when the program ends\n"
+    "  --final-shot FILE   with --headless: the last screen as PNG when the program ends\n"
+    "  -h, --help, --version\n"
+    "\n"
+    "SOUND.CFG is kept beside the issue's files when that directory is writable and not\n"
+    "the installed one, else in $XDG_CONFIG_HOME/molvane2 (~/.config/molvane2).\n"
+    "Exit codes: the magazine's own (0 after a normal end or a start-up failure it shows),\n"
+    "1 no terminal, no window or no issue files, 2 a bad option or script, 124 the script\n"
+    "ended first, 130 Ctrl+C, 128+N signal N.\n";
 
 int Usage(const char* message) {
   std::fprintf(stderr, "molvane2: %s\n%s", message, kUsage);
@@ -38,8 +59,10 @@ int Usage(const char* message) {
 int main(int argc, char** argv) {
   app::HeadlessOptions headless;
   app::TerminalOptions terminal;
+  app::ReaderOptions reader;
   frontends::window::WindowOptions window;
-  bool is_headless = false, is_window = false;
+  std::string issue;
+  bool is_headless = false, is_window = false, setup = false, no_sound = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto value = [&](std::string& out) {
@@ -47,7 +70,7 @@ int main(int argc, char** argv) {
       out = argv[++i];
       return true;
     };
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--version") {
@@ -57,11 +80,21 @@ int main(int argc, char** argv) {
       if (!value(headless.script)) return Usage("--headless needs a script");
       is_headless = true;
     } else if (arg == "--wav") {
-      if (!value(headless.wav)) return Usage("--wav needs a file name");
+      if (!value(reader.wav)) return Usage("--wav needs a file name");
     } else if (arg == "--final-text") {
       if (!value(headless.final_text)) return Usage("--final-text needs a file name");
     } else if (arg == "--final-shot") {
       if (!value(headless.final_shot)) return Usage("--final-shot needs a file name");
+    } else if (arg == "--issue") {
+      if (!value(issue)) return Usage("--issue needs a directory");
+    } else if (arg == "--shots") {
+      std::error_code error;
+      if (!value(reader.shots) || !std::filesystem::is_directory(reader.shots, error))
+        return Usage("--shots needs an existing directory");
+    } else if (arg == "--setup") {
+      setup = true;
+    } else if (arg == "--no-sound") {
+      no_sound = true;
     } else if (arg == "--window") {
       is_window = true;
     } else if (arg == "--scale") {
@@ -80,9 +113,21 @@ int main(int argc, char** argv) {
       return Usage(("unknown option " + std::string(arg)).c_str());
     }
   }
-  if (is_headless) return app::RunHeadless(headless);
-  if (!headless.wav.empty() || !headless.final_text.empty() || !headless.final_shot.empty())
-    return Usage("--wav, --final-text and --final-shot go with --headless");
-  if (is_window) return app::RunInWindow(window);
-  return app::RunInTerminal(terminal);
+  if (setup && no_sound) return Usage("--setup and --no-sound exclude each other");
+  if (!is_headless && (!headless.final_text.empty() || !headless.final_shot.empty()))
+    return Usage("--final-text and --final-shot go with --headless");
+  reader.sound = setup      ? app::SoundChoice::kSetUpAgain
+                 : no_sound ? app::SoundChoice::kNone
+                            : app::SoundChoice::kAsSetUp;
+
+  std::string error;
+  const auto directories = app::FindIssue(app::PlacesOfThisProcess(issue), &error);
+  if (!directories) {
+    std::fprintf(stderr, "molvane2: %s\n", error.c_str());
+    return 1;
+  }
+  reader.directories = *directories;
+  if (is_headless) return app::RunHeadless(headless, reader);
+  if (is_window) return app::RunInWindow(reader, window);
+  return app::RunInTerminal(reader, terminal);
 }

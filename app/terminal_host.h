@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "app/reader_host.h"
 #include "frontends/terminal/colour_depth.h"
 
 namespace app {
@@ -13,6 +14,6 @@ struct TerminalOptions {
 };
 
 // Runs the magazine to its end and returns its exit code.
-int RunInTerminal(const TerminalOptions& options);
+int RunInTerminal(const ReaderOptions& reader, const TerminalOptions& options);
 
 }  // namespace app

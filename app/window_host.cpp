@@ -4,28 +4,28 @@
 #include <memory>
 #include <string>
 
-#include "app/host_machine.h"
-#include "frontends/audio/sdl_sink.h"
+#include "app/reader_host.h"
 #include "platform/pc/clock.h"
 #include "platform/runtime/console.h"
 #include "shell/program_flow.h"
 
 namespace app {
 
-int RunInWindow(const frontends::window::WindowOptions& options) {
+int RunInWindow(const ReaderOptions& reader, const frontends::window::WindowOptions& options) {
   platform::RealClock clock;
   platform::Machine pc(clock);
-  PrepareHostMachine(pc, std::make_unique<frontends::audio::SdlSink>());
+  ReaderHost host(pc, reader);
   frontends::window::WindowFrontend window(pc, options);
   std::string error;
   if (!window.Open(&error)) {
     std::fprintf(stderr, "molvane2: %s\n", error.c_str());
     return 1;
   }
+  window.OnScreenshotKey([&] { host.screenshots().Take(pc); });
   window.UseForWaits(clock);
   std::string report;
   const int code = platform::RunProgram(&shell::MagazineProgram, &report);
-  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  host.Report(report);
   return code;
 }
 

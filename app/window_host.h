@@ -2,11 +2,12 @@
 // clock, the window front-end and the host's audio device.
 #pragma once
 
+#include "app/reader_host.h"
 #include "frontends/window/window_frontend.h"
 
 namespace app {
 
 // Runs the magazine to its end and returns its exit code; 1 when no window can be opened.
-int RunInWindow(const frontends::window::WindowOptions& options);
+int RunInWindow(const ReaderOptions& reader, const frontends::window::WindowOptions& options);
 
 }  // namespace app

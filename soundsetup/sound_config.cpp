@@ -4,12 +4,10 @@
 
 namespace soundsetup {
 
-namespace {
-
-using FileBytes = std::array<uint8_t, kSoundConfigBytes>;
+using FileBytes = SoundConfigBytes;
 
 // The file layout, independent of how the host lays out the struct.
-FileBytes Encode(const SoundCardConfig& config) {
+FileBytes EncodeSoundConfig(const SoundCardConfig& config) {
   return {config.CardType,
           config.Reserved,
           static_cast<uint8_t>(config.Port),
@@ -19,6 +17,8 @@ FileBytes Encode(const SoundCardConfig& config) {
           static_cast<uint8_t>(config.SampleRate),
           static_cast<uint8_t>(config.SampleRate >> 8)};
 }
+
+namespace {
 
 SoundCardConfig Decode(const FileBytes& bytes) {
   SoundCardConfig config;
@@ -41,7 +41,7 @@ bool LoadSoundConfig(SoundCardConfig& config) {
 
   // The bytes land in the record in file order, as a block read into it would put them,
   // so a short file changes only the leading bytes.
-  FileBytes bytes = Encode(config);
+  FileBytes bytes = EncodeSoundConfig(config);
   FileBytes arrived{};
   const platform::DosResult read = dos::ReadFile(handle, arrived.data(), kSoundConfigBytes);
   const uint32_t count = read.ok() ? read.value : 0;  // a read error counts as nothing read
@@ -56,7 +56,7 @@ void WriteSoundConfig(const SoundCardConfig& config) {
   const platform::DosResult created = dos::CreateFile(kSoundConfigFile);
   if (!created.ok()) return;
   const auto handle = static_cast<uint16_t>(created.value);
-  const FileBytes bytes = Encode(config);
+  const FileBytes bytes = EncodeSoundConfig(config);
   dos::WriteFile(handle, bytes.data(), kSoundConfigBytes);
   dos::CloseFile(handle);
 }

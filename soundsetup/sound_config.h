@@ -12,6 +12,10 @@ namespace soundsetup {
 
 inline constexpr std::string_view kSoundConfigFile = "SOUND.CFG";
 constexpr int kSoundConfigBytes = 8;
+using SoundConfigBytes = std::array<uint8_t, kSoundConfigBytes>;
+
+// The record as the file holds it, whatever the host's layout of the struct.
+SoundConfigBytes EncodeSoundConfig(const SoundCardConfig& config);
 
 // One row of a setup list: its exact 24-character text and the value it stands for.
 struct SetupRow {

@@ -16,3 +16,6 @@ int RunCheckCommand(int argc, char** argv);
 
 // mod2dsm IN.mod OUT.DSM: a 4-channel ProTracker module converted into a music module file.
 int RunMod2DsmCommand(int argc, char** argv);
+
+// export FILE.Dat DIR: every article as UTF-8 text and as an HTML page, and an index page.
+int RunExportCommand(int argc, char** argv);

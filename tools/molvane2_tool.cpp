@@ -16,6 +16,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"check", RunCheckCommand, "FILE.Dat", "a magazine file checked against the section table, one line per problem"},
+    {"export", RunExportCommand, "FILE.Dat DIR",
+     "every article as UTF-8 text and as an HTML page with its colours, and an index page by section"},
     {"compose", RunComposeCommand, "SCORE OUT.DSM", "a text score compiled into a music module file"},
     {"mod2dsm", RunMod2DsmCommand, "IN.mod OUT.DSM", "a 4-channel ProTracker module converted into a music module file"},
     {"picture", RunPictureCommand, "NAME FILE.png", "one of the nine pictures as the magazine shows it, as a PNG"},

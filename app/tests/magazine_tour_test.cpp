@@ -382,9 +382,10 @@ TEST(HeadlessRecording, SameScriptSameFilesGiveTheSameBytes) {
     std::remove("SOUND.CFG");
     HeadlessOptions options;
     options.script = "tour.txt";
-    options.wav = "tour.wav";
     options.final_shot = "final.png";
-    ASSERT_EQ(RunHeadless(options), 0);
+    ReaderOptions reader;  // the issue in the current directory
+    reader.wav = "tour.wav";
+    ASSERT_EQ(RunHeadless(options, reader), 0);
     shots[i] = Slurp("menu.png") + Slurp("final.png");
     sounds[i] = Slurp("tour.wav");
   }
@@ -433,8 +434,9 @@ TEST(HeadlessRecording, BellInAnArticleIsHeardAt2000HzFor75Ms) {
                 "wait 15000\nkey s\nwait 500\nkey Enter\nwait 5000\nkey Enter\nwait 4000\nkey Esc\nwait 12000\n");
       HeadlessOptions options;
       options.script = "bell.txt";
-      options.wav = "bell.wav";
-      EXPECT_EQ(RunHeadless(options), 0) << card.name;
+      ReaderOptions reader;  // the issue in the current directory
+      reader.wav = "bell.wav";
+      EXPECT_EQ(RunHeadless(options, reader), 0) << card.name;
       runs[bell] = ReadWav(Slurp("bell.wav"));
     }
     const Recording& heard = runs[1];
@@ -467,7 +469,7 @@ TEST(HeadlessRecording, EscInTheViewerEndsTheMagazine) {
   HeadlessOptions options;
   options.script = "esc.txt";
   options.final_text = "final.txt";
-  EXPECT_EQ(RunHeadless(options), 0);  // the script still had time left: the magazine ended itself
+  EXPECT_EQ(RunHeadless(options, ReaderOptions{}), 0);  // the script still had time left: the magazine ended itself
   EXPECT_NE(Slurp("final.txt").find("thanks for reading"), std::string::npos);
 }
 
@@ -505,12 +507,13 @@ TEST(HeadlessOutputs, EveryOutputThatCannotBeWrittenIsReportedWithItsPathAndExit
     dir.Write("SOUND.CFG", c.config);
     dir.Write("script.txt", c.script);
     HeadlessOptions options;
+    ReaderOptions reader;  // the issue in the current directory
     options.script = c.output == Output::kScript ? c.path : "script.txt";
-    if (c.output == Output::kWav) options.wav = c.path;
+    if (c.output == Output::kWav) reader.wav = c.path;
     if (c.output == Output::kFinalText) options.final_text = c.path;
     if (c.output == Output::kFinalShot) options.final_shot = c.path;
     testing::internal::CaptureStderr();
-    const int code = RunHeadless(options);
+    const int code = RunHeadless(options, reader);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 2) << c.what << "\n" << errors;
     EXPECT_NE(errors.find(c.path), std::string::npos) << c.what << "\n" << errors;
@@ -525,8 +528,9 @@ TEST(HeadlessOutputs, CardNoneGivesASilentWavFileAsLongAsTheRun) {
   dir.Write("script.txt", "wait 3000\n");
   HeadlessOptions options;
   options.script = "script.txt";
-  options.wav = "none.wav";
-  ASSERT_EQ(RunHeadless(options), kScriptEndedExitCode);
+  ReaderOptions reader;
+  reader.wav = "none.wav";
+  ASSERT_EQ(RunHeadless(options, reader), kScriptEndedExitCode);
   const std::string wav = Slurp("none.wav");
   ASSERT_GE(wav.size(), 44u + 3 * 44100 * 4) << "three seconds of 16-bit stereo at 44100 Hz";
   auto u32 = [&](size_t at) {
@@ -547,9 +551,10 @@ TEST(HeadlessOutputs, AWavFileThatWouldPass4GiBIsRefusedBeforeTheRun) {
   dir.Write("script.txt", "wait 30000000\n");  // 8 h 20 min: 5.3 GB of 16-bit stereo
   HeadlessOptions options;
   options.script = "script.txt";
-  options.wav = "long.wav";
+  ReaderOptions reader;
+  reader.wav = "long.wav";
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunHeadless(options), 2);
+  EXPECT_EQ(RunHeadless(options, reader), 2);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("do not fit a WAV file"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists("long.wav"));
 }

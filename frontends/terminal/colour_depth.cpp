@@ -13,19 +13,20 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 }
 bool StartsWith(std::string_view s, std::string_view head) { return s.substr(0, head.size()) == head; }
 
-// The RGB or Tc flag of a terminfo entry, read through libtinfo.
-std::optional<bool> TerminfoHasRgb(const std::string& term) {
-  if (term.empty()) return std::nullopt;
+// The RGB or Tc flag and the colour count of a terminfo entry, read through libtinfo.
+void ReadTerminfo(TerminalAnnouncement& a) {
+  if (a.term.empty()) return;
   int error = 0;
   TERMINAL* saved = cur_term;
-  if (setupterm(const_cast<char*>(term.c_str()), -1, &error) != OK) {
+  if (setupterm(const_cast<char*>(a.term.c_str()), -1, &error) != OK) {
     set_curterm(saved);
-    return std::nullopt;
+    return;
   }
-  const bool rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
+  a.terminfo_rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
+  const int colours = tigetnum(const_cast<char*>("colors"));
+  if (colours > 0) a.terminfo_colours = colours;
   TERMINAL* loaded = set_curterm(saved);
   del_curterm(loaded);
-  return rgb;
 }
 
 }  // namespace
@@ -35,7 +36,9 @@ ColourDepth DetectColourDepth(const TerminalAnnouncement& announced, std::option
   if (announced.colorterm == "truecolor" || announced.colorterm == "24bit") return ColourDepth::kTrueColour;
   if (announced.terminfo_rgb.value_or(false) || EndsWith(announced.term, "-direct")) return ColourDepth::kTrueColour;
   const std::string_view term = announced.term;
-  if (term.empty() || term == "dumb" || term == "linux" || term == "ansi" || term == "cons25" ||
+  if (term == "linux") return ColourDepth::k16Ink8Paper;
+  if (announced.terminfo_colours) return *announced.terminfo_colours >= 256 ? ColourDepth::k256 : ColourDepth::k16;
+  if (term.empty() || term == "dumb" || term == "ansi" || term == "cons25" ||
       StartsWith(term, "vt") || EndsWith(term, "-16color")) {
     return ColourDepth::k16;
   }
@@ -46,7 +49,7 @@ TerminalAnnouncement AnnouncementFromEnvironment() {
   TerminalAnnouncement a;
   if (const char* v = std::getenv("COLORTERM")) a.colorterm = v;
   if (const char* v = std::getenv("TERM")) a.term = v;
-  a.terminfo_rgb = TerminfoHasRgb(a.term);
+  ReadTerminfo(a);
   return a;
 }
 

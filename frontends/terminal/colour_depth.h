@@ -7,23 +7,29 @@
 
 namespace frontends::terminal {
 
-enum class ColourDepth { k16, k256, kTrueColour };
+// k16Ink8Paper: 16 colours for text but only the 8 dark ones for backgrounds, as on the
+// Linux console; a bright background is shown by the nearest dark one.
+enum class ColourDepth { k16, k16Ink8Paper, k256, kTrueColour };
 
 // What the environment and the terminfo entry say. `terminfo_rgb` is the entry's RGB (or
-// tmux's Tc) flag; none when the entry could not be read.
+// tmux's Tc) flag and `terminfo_colours` its colour count; none when the entry could not be
+// read (or has no count).
 struct TerminalAnnouncement {
   std::string colorterm;  // $COLORTERM
   std::string term;       // $TERM
   std::optional<bool> terminfo_rgb;
+  std::optional<int> terminfo_colours;
 };
 
 // A forced depth wins; otherwise truecolour when COLORTERM says "truecolor" or "24bit", the
-// terminfo entry has RGB or the TERM name ends in "-direct"; 16 colours for the Linux
-// console, VT terminals and dumb ones; 256 colours for everything else.
+// terminfo entry has RGB or the TERM name ends in "-direct"; 16 colours with dark
+// backgrounds on the Linux console; then the terminfo entry's colour count (256 or more:
+// 256 colours, fewer: 16); without an entry, 16 colours for VT terminals and dumb ones and
+// 256 colours for everything else.
 ColourDepth DetectColourDepth(const TerminalAnnouncement& announced, std::optional<ColourDepth> forced = {});
 
-// The announcement of the terminal the process runs in: the environment and the RGB or Tc
-// flag of $TERM's terminfo entry.
+// The announcement of the terminal the process runs in: the environment, and the RGB or Tc
+// flag and the colour count of $TERM's terminfo entry.
 TerminalAnnouncement AnnouncementFromEnvironment();
 
 // "16", "256" or "24" (also "truecolor") as a depth; none for anything else.

@@ -43,9 +43,10 @@ constexpr std::array<Rgb, 16> kPcColours = {{
     {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 }};
 
-TerminalColour To16(const Rgb& c) {
+// The nearest of the first `count` PC colours.
+TerminalColour ToPcColour(const Rgb& c, int count) {
   int best = 0;
-  for (int i = 1; i < 16; ++i)
+  for (int i = 1; i < count; ++i)
     if (Distance(c, kPcColours[i]) < Distance(c, kPcColours[best])) best = i;
   return static_cast<TerminalColour>(best);
 }
@@ -71,7 +72,8 @@ void AppendColour(std::string& out, TerminalColour colour, ColourDepth depth, bo
       out += paper ? "48;5;" : "38;5;";
       AppendNumber(out, static_cast<int>(colour));
       return;
-    case ColourDepth::k16: {
+    case ColourDepth::k16:
+    case ColourDepth::k16Ink8Paper: {
       // PC order is blue-green-red from bit 0, ANSI order red-green-blue.
       const int ansi = static_cast<int>((colour & 1) << 2 | (colour & 2) | (colour & 4) >> 2);
       const int base = (colour & 8 ? 90 : 30) + (paper ? 10 : 0);
@@ -101,7 +103,7 @@ class Encoder {
     wanted_.resize(next.cells.size());
     for (size_t i = 0; i < next.cells.size(); ++i) {
       const Cell& c = next.cells[i];
-      wanted_[i] = {c.glyph, Quantised(c.ink), Quantised(c.paper)};
+      wanted_[i] = {c.glyph, Quantised(c.ink, false), Quantised(c.paper, true)};
     }
     if (!whole && ChangedRows(next.rows) >= kMinRowsWorthAScroll) ScrollIfItSaves(next.rows);
     for (int row = 0; row < next.rows; ++row) EncodeRow(row, whole);
@@ -130,11 +132,12 @@ class Encoder {
   }
 
   // A frame has at most 16 colours: each is matched to the terminal's palette once.
-  TerminalColour Quantised(const Rgb& rgb) {
-    for (const auto& [from, to] : quantised_)
+  TerminalColour Quantised(const Rgb& rgb, bool paper) {
+    auto& cache = paper ? quantised_paper_ : quantised_;
+    for (const auto& [from, to] : cache)
       if (from == rgb) return to;
-    const TerminalColour colour = ToTerminalColour(rgb, shown_.depth);
-    quantised_.emplace_back(rgb, colour);
+    const TerminalColour colour = ToTerminalColour(rgb, shown_.depth, paper);
+    cache.emplace_back(rgb, colour);
     return colour;
   }
 
@@ -308,16 +311,17 @@ class Encoder {
   TerminalPicture& shown_;
   std::string& out_;
   std::vector<Shown> wanted_;
-  std::vector<std::pair<Rgb, TerminalColour>> quantised_;
+  std::vector<std::pair<Rgb, TerminalColour>> quantised_, quantised_paper_;
 };
 
 }  // namespace
 
-TerminalColour ToTerminalColour(const Rgb& rgb, ColourDepth depth) {
+TerminalColour ToTerminalColour(const Rgb& rgb, ColourDepth depth, bool paper) {
   switch (depth) {
     case ColourDepth::kTrueColour: return static_cast<TerminalColour>(rgb.r) << 16 | rgb.g << 8 | rgb.b;
     case ColourDepth::k256: return To256(rgb);
-    case ColourDepth::k16: return To16(rgb);
+    case ColourDepth::k16: return ToPcColour(rgb, 16);
+    case ColourDepth::k16Ink8Paper: return ToPcColour(rgb, paper ? 8 : 16);
   }
   return 0;
 }

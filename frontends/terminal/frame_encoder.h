@@ -15,8 +15,9 @@
 namespace frontends::terminal {
 
 // A colour as the terminal is told it: 0xRRGGBB in truecolour, else a palette index.
+// `paper`: for a background, which some depths have fewer of.
 using TerminalColour = uint32_t;
-TerminalColour ToTerminalColour(const Rgb& rgb, ColourDepth depth);
+TerminalColour ToTerminalColour(const Rgb& rgb, ColourDepth depth, bool paper = false);
 
 // What the terminal shows now, as far as the bytes sent so far tell.
 struct TerminalPicture {

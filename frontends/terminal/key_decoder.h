@@ -16,6 +16,9 @@ constexpr KeyWord kCtrlC{3, 0x2E};
 // Ctrl+Z as the BIOS stores it; the front-end stops the process on it instead (the
 // magazine has no use for the key).
 constexpr KeyWord kCtrlZ{26, 0x2C};
+// Ctrl+L, which redraws the terminal, and F12, which takes a screenshot.
+constexpr KeyWord kCtrlL{12, 0x26};
+constexpr KeyWord kF12{0, 134};
 
 // A byte-at-a-time state machine: it can stop between any two bytes of a sequence and go on
 // with the next read. A lone ESC stays pending until the next byte or until the caller, after

@@ -165,6 +165,16 @@ bool TerminalFrontend::Deliver() {
       TerminalSession::Suspend();
       continue;
     }
+    if (key == kCtrlL) {  // the terminal's picture may be spoilt: clear it and draw it whole
+      shown_.rows = 0;
+      too_small_shown_ = false;
+      if (terminal_columns_ > 0) Draw();  // else the first frame is yet to come, and whole
+      continue;
+    }
+    if (key == kF12 && screenshot_) {
+      screenshot_();
+      continue;
+    }
     machine_.keyboard.Push(key.character, key.scan_code);
     delivered = true;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,12 @@ class TerminalFrontend {
   TerminalFrontend& operator=(const TerminalFrontend&) = delete;
 
   // Makes the clock's waits read the terminal: keys go into the keyboard buffer and end
-  // the wait; Ctrl+C ends the program with exit code 130, Ctrl+Z stops the process. The
-  // clock stands still while the process is stopped.
+  // the wait; Ctrl+C ends the program with exit code 130, Ctrl+Z stops the process, Ctrl+L
+  // draws the whole screen again. The clock stands still while the process is stopped.
   void UseForWaits(platform::RealClock& clock);
+
+  // F12 calls `take` (a screenshot) instead of going to the model.
+  void OnScreenshotKey(std::function<void()> take) { screenshot_ = std::move(take); }
 
   // Bytes written to the terminal so far.
   uint64_t bytes_written() const { return bytes_written_; }
@@ -63,6 +67,7 @@ class TerminalFrontend {
   platform::pc::DisplayedFrame presented_, scanned_;  // the frame drawn last, and the newest one
   KeyDecoder decoder_;
   std::vector<KeyWord> keys_;
+  std::function<void()> screenshot_;
   std::chrono::steady_clock::time_point escape_deadline_{};
   bool input_open_ = true;
   bool waits_are_real_ = false;

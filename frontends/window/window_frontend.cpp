@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 
@@ -92,9 +93,9 @@ bool WindowFrontend::Open(std::string* error) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   video_ = true;
-  // Only keys and the window's own events matter; the mouse would only wake the waits.
-  for (const uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_MOUSEWHEEL,
-                              SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP})
+  // Only keys, the wheel and the window's own events matter; the rest would only wake the waits.
+  for (const uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERMOTION,
+                              SDL_FINGERDOWN, SDL_FINGERUP})
     SDL_EventState(type, SDL_IGNORE);
 
   SDL_Rect usable{};
@@ -224,6 +225,8 @@ bool WindowFrontend::Handle(const SDL_Event& event) {
         return false;
       }
       return HandleKey(event.key.keysym.sym, event.key.keysym.mod);
+    case SDL_MOUSEWHEEL:
+      return HandleWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
     case SDL_TEXTINPUT:
       if (!text_follows_) return false;
       KeysForText(event.text.text, keys_);
@@ -242,6 +245,10 @@ bool WindowFrontend::HandleQueued() {
 }
 
 bool WindowFrontend::HandleKey(SDL_Keycode key, uint16_t mod) {
+  if (key == SDLK_F12 && screenshot_) {
+    screenshot_();
+    return false;
+  }
   const auto word = KeyForSdlKey(key, mod);
   if (!word) return false;
   if (*word == kCtrlC) {
@@ -250,6 +257,12 @@ bool WindowFrontend::HandleKey(SDL_Keycode key, uint16_t mod) {
   }
   machine_.keyboard.Push(word->character, word->scan_code);
   return true;
+}
+
+bool WindowFrontend::HandleWheel(int notches) {
+  const KeyWord arrow = notches > 0 ? KeyWord{0, 72} : KeyWord{0, 80};  // Up, Down
+  for (int i = 0; i < std::abs(notches); ++i) machine_.keyboard.Push(arrow.character, arrow.scan_code);
+  return notches != 0;
 }
 
 bool WindowFrontend::Deliver() {

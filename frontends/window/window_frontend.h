@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class WindowFrontend {
   // wait; closing the window or Ctrl+C ends the program through its exit procedures.
   void UseForWaits(platform::RealClock& clock);
 
+  // F12 calls `take` (a screenshot) instead of going to the model.
+  void OnScreenshotKey(std::function<void()> take) { screenshot_ = std::move(take); }
+
   // Handles the window's pending events (those SDL has read when the waits read the window),
   // then draws the current frame now if it changed.
   void Present();
@@ -73,6 +77,8 @@ class WindowFrontend {
   // Handles the events already in SDL's queue; true as for Handle.
   bool HandleQueued();
   bool HandleKey(SDL_Keycode key, uint16_t mod);
+  // The wheel scrolls as the arrow keys do: one Up or Down a notch.
+  bool HandleWheel(int notches);
   // Puts the keys of a text input into the keyboard buffer; true when there were any.
   bool Deliver();
   void ToggleFullscreen();
@@ -107,6 +113,7 @@ class WindowFrontend {
   bool stale_ = true;  // the window needs drawing whatever the inputs say (first frame, resize, expose)
   bool text_follows_ = true;  // the last key press types the text input that follows it
   std::vector<KeyWord> keys_;
+  std::function<void()> screenshot_;
   bool halt_requested_ = false;
   bool waits_read_events_ = false;  // the clock's waits read the window, so a frame need not
   uint64_t frames_presented_ = 0;

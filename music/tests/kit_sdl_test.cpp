@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include "music/tests/kit_test_support.h"
+#include "frontends/audio/capture_sink.h"
 #include "frontends/audio/sdl_sink.h"
 #include "platform/platform.h"
+#include "platform/testing/test_machine.h"
 
 namespace music::test {
 namespace {
@@ -114,6 +116,97 @@ TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
                                        << (first_difference < compare ? device[first_difference] : 0) << " for "
                                        << (first_difference < compare ? offline[first_difference] : 0) << " ("
                                        << silent_frames << " silent frames)";
+}
+
+// A host without sound (an audio driver that does not exist) is not a card that fails: the
+// kit starts, the sink says why there is no sound, and what the card plays still reaches the
+// recorder, the same bytes as the offline render.
+TEST(KitSdl, AHostWithoutSoundPlaysIntoSilenceAndSaysWhy) {
+  std::vector<uint8_t> offline;
+  {
+    KitRun run(soundsetup::CardSoundBlaster16, kRate);
+    auto m = Song();
+    KitPlayMusic(m->get());
+    run.RunTo(1.0);
+    run.Finish();
+    offline = run.bytes();
+  }
+  setenv("SDL_AUDIODRIVER", "molvane-no-such-driver", 1);
+  platform::TestMachine t;
+  auto recorder = std::make_unique<frontends::audio::CaptureSink>();
+  frontends::audio::CaptureSink* heard = recorder.get();
+  auto sink = std::make_unique<frontends::audio::SdlSink>(std::move(recorder));
+  frontends::audio::SdlSink* device = sink.get();
+  t.pc.sound_output.SetSink(std::move(sink));
+  soundsetup::SoundCardConfig config;
+  config.CardType = soundsetup::CardSoundBlaster16;
+  config.SampleRate = kRate;
+  EXPECT_FALSE(KitInit(config)) << "the card failed for want of a host device";
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_FALSE(device->PullsFromRing());
+  EXPECT_NE(device->failure(), "");
+  auto m = Song();
+  KitPlayMusic(m->get());
+  const platform::TimeNs end = kit.start_ns + platform::kNsPerSecond;
+  KitPoll();
+  while (t.clock.Now() < end) {
+    t.clock.WaitUntil(std::min(end, t.clock.Now() + 5 * platform::kNsPerMs));
+    KitPoll();
+  }
+  KitStopMusic();
+  KitDone();
+  EXPECT_TRUE(heard->bytes == offline) << heard->bytes.size() << " bytes recorded, " << offline.size() << " offline";
+}
+
+// With a device, the recorder gets what the device played, silence of underruns included:
+// the same bytes SDL's disk driver wrote.
+TEST(KitSdl, TheRecorderHearsWhatTheDevicePlays) {
+  const auto path = std::filesystem::temp_directory_path() / ("kit_sdl_heard_" + std::to_string(::getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  std::vector<uint8_t> recorded;
+  {
+    platform::RealClock clock;
+    platform::Machine pc{clock};
+    platform::Bind(pc);
+    platform::LoadFreshProgramImage();
+    auto recorder = std::make_unique<frontends::audio::CaptureSink>();
+    frontends::audio::CaptureSink* heard = recorder.get();
+    pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>(std::move(recorder)));
+    soundsetup::SoundCardConfig config;
+    config.CardType = soundsetup::CardSoundBlaster16;
+    config.SampleRate = kRate;
+    ASSERT_FALSE(KitInit(config)) << "SDL's disk audio driver did not open";
+    auto m = Song();
+    KitPlayMusic(m->get());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < end) {
+      KitPoll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    KitStopMusic();
+    KitDone();
+    recorded = heard->bytes;
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<uint8_t> played((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  ASSERT_GT(played.size(), size_t{kRate} * 4 / 4) << "under a quarter second reached the device";
+  // Before the device is started SDL plays silence of its own, no callback's: the file may
+  // begin with a few periods of it. And the device may be stopped between a callback and its
+  // write to the file.
+  const size_t period = size_t{frontends::audio::SdlDevicePeriodFrames(kRate)} * 4;
+  bool same = false;
+  for (size_t lead = 0; !same && lead <= 4 * period && lead < played.size(); lead += period) {
+    if (lead > 0 && played[lead - 1] != 0) break;
+    const size_t common = std::min(played.size() - lead, recorded.size());
+    same = std::max(played.size() - lead, recorded.size()) - common <= period &&
+           std::equal(recorded.begin(), recorded.begin() + static_cast<long>(common),
+                      played.begin() + static_cast<long>(lead));
+  }
+  EXPECT_TRUE(same) << played.size() << " bytes played, " << recorded.size() << " recorded";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,15 +30,18 @@ uint16_t ErrorFromErrno(int e) {
     default: return kDosAccessDenied;
   }
 }
-}  // namespace
 
-std::string DosFiles::HostPath(std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-      name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos)
-    return {};
+bool Refused(std::string_view name) {
+  return name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+         name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
+         name.find('\0') != std::string_view::npos;
+}
+
+// The host path a name stands for in `directory`: its entry whose name matches exactly, else
+// case-insensitively, else the name itself.
+std::string Entry(const std::string& directory, std::string_view name) {
   std::string found(name);
-  if (DIR* dir = opendir(".")) {
+  if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
     while (const dirent* entry = readdir(dir)) {
       if (std::string_view(entry->d_name) == name) {
         found = entry->d_name;
@@ -47,7 +51,60 @@ std::string DosFiles::HostPath(std::string_view name) {
     }
     closedir(dir);
   }
-  return found;
+  return directory.empty() ? found : directory + "/" + found;
+}
+}  // namespace
+
+std::string DosFiles::FindFile(const std::string& directory, std::string_view name) {
+  if (Refused(name)) return {};
+  std::string path = Entry(directory, name);
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  return path;
+}
+
+void DosFiles::SetDirectories(std::string issue, std::string user) {
+  issue_directory_ = std::move(issue);
+  user_directory_ = std::move(user);
+}
+
+void DosFiles::StandIn(std::string_view name, std::vector<uint8_t> bytes) {
+  stand_ins_.push_back({std::string(name), std::move(bytes)});
+}
+
+const DosFiles::StandInFile* DosFiles::FindStandIn(std::string_view name) const {
+  for (const StandInFile& file : stand_ins_)
+    if (SameIgnoringCase(file.name, name)) return &file;
+  return nullptr;
+}
+
+DosResult DosFiles::OpenStandIn(const std::vector<uint8_t>& bytes) {
+  const int fd = memfd_create("molvane2-dos", MFD_CLOEXEC);
+  if (fd < 0) return {ErrorFromErrno(errno), 0};
+  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return {kDosAccessDenied, 0};
+  }
+  return Adopt(fd);
+}
+
+bool DosFiles::Deleted(std::string_view name) const {
+  for (const std::string& deleted : deleted_)
+    if (SameIgnoringCase(deleted, name)) return true;
+  return false;
+}
+
+DosResult DosFiles::Delete(std::string_view name) {
+  if (Refused(name)) return {kDosPathNotFound, 0};
+  const std::string path = Entry(user_directory_, name);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) || ::unlink(path.c_str()) != 0) return {kDosAccessDenied, 0};
+  } else if (issue_directory_ == user_directory_ || Deleted(name) || FindFile(issue_directory_, name).empty()) {
+    return {kDosFileNotFound, 0};
+  }
+  if (issue_directory_ != user_directory_ && !Deleted(name)) deleted_.emplace_back(name);
+  return {0, 0};
 }
 
 DosFiles::~DosFiles() {
@@ -87,14 +144,22 @@ DosResult DosFiles::OpenRegular(const std::string& path, int flags) {
 }
 
 DosResult DosFiles::Open(std::string_view name, DosOpenMode mode) {
-  const std::string path = HostPath(name);
-  if (path.empty()) return {kDosPathNotFound, 0};
+  if (Refused(name)) return {kDosPathNotFound, 0};
+  if (const StandInFile* file = FindStandIn(name)) return OpenStandIn(file->bytes);
+  std::string path = Entry(user_directory_, name);
+  struct stat found {};
+  if (issue_directory_ != user_directory_ && stat(path.c_str(), &found) != 0 && errno == ENOENT) {
+    if (Deleted(name)) return {kDosFileNotFound, 0};
+    path = Entry(issue_directory_, name);
+  }
   return OpenRegular(path, mode == DosOpenMode::kRead ? O_RDONLY : mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR);
 }
 
 DosResult DosFiles::Create(std::string_view name) {
-  const std::string path = HostPath(name);
-  if (path.empty()) return {kDosPathNotFound, 0};
+  if (Refused(name)) return {kDosPathNotFound, 0};
+  if (FindStandIn(name)) return OpenStandIn({});
+  std::erase_if(deleted_, [&](const std::string& deleted) { return SameIgnoringCase(deleted, name); });
+  const std::string path = Entry(user_directory_, name);
   // Checked before O_TRUNC, which would otherwise reach whatever the name stands for.
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kDosAccessDenied, 0};

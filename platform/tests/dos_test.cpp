@@ -83,6 +83,68 @@ TEST_F(DosFilesTest, CreateWriteSeekRead) {
   dos::CloseFile(handle);
 }
 
+// The issue's directory is read-only to the program; the user's directory is looked in first
+// and gets what is created.
+TEST_F(DosFilesTest, UserDirectoryOverlaysTheIssueDirectory) {
+  std::filesystem::create_directories("issue");
+  std::filesystem::create_directories("user");
+  std::ofstream("issue/Molvane2.Dat") << "issue";
+  std::ofstream("issue/SOUND.CFG") << "old";
+  t.pc.dos_files.SetDirectories("issue", "user");
+  auto read_all = [](std::string_view name) {
+    const auto h = dos::OpenFile(name, platform::DosOpenMode::kRead);
+    if (!h.ok()) return std::string("error ") + std::to_string(h.error);
+    char buf[16];
+    const auto n = dos::ReadFile(static_cast<uint16_t>(h.value), buf, sizeof buf).value;
+    dos::CloseFile(static_cast<uint16_t>(h.value));
+    return std::string(buf, n);
+  };
+  EXPECT_EQ(read_all("MOLVANE2.DAT"), "issue");
+  EXPECT_EQ(read_all("sound.cfg"), "old") << "found in the issue's directory while the user has none";
+  const auto h = dos::CreateFile("SOUND.CFG");
+  ASSERT_TRUE(h.ok());
+  dos::WriteFile(static_cast<uint16_t>(h.value), "new", 3);
+  dos::CloseFile(static_cast<uint16_t>(h.value));
+  EXPECT_TRUE(std::filesystem::exists("user/SOUND.CFG"));
+  EXPECT_EQ(read_all("SOUND.CFG"), "new") << "the user's file comes first";
+  EXPECT_EQ(read_all("missing.dat"), "error 2");
+  EXPECT_EQ(read_all("../issue/Molvane2.Dat"), "error 3") << "no name reaches out of the directories";
+
+  // Deleted, the name is gone from both directories, but the issue's file stays on the host.
+  EXPECT_EQ(t.pc.dos_files.Delete("sound.cfg").error, 0);
+  EXPECT_FALSE(std::filesystem::exists("user/SOUND.CFG"));
+  EXPECT_EQ(read_all("SOUND.CFG"), "error 2") << "the issue's SOUND.CFG shows through a deleted one";
+  EXPECT_TRUE(std::filesystem::exists("issue/SOUND.CFG"));
+  EXPECT_EQ(t.pc.dos_files.Delete("sound.cfg").error, platform::kDosFileNotFound);
+  EXPECT_EQ(t.pc.dos_files.Delete("../issue/SOUND.CFG").error, platform::kDosPathNotFound);
+  const auto again = dos::CreateFile("Sound.Cfg");
+  ASSERT_TRUE(again.ok());
+  dos::WriteFile(static_cast<uint16_t>(again.value), "3rd", 3);
+  dos::CloseFile(static_cast<uint16_t>(again.value));
+  EXPECT_EQ(read_all("SOUND.CFG"), "3rd");
+  // The issue's file alone, deleted: hidden, not removed.
+  EXPECT_EQ(t.pc.dos_files.Delete("molvane2.dat").error, 0);
+  EXPECT_EQ(read_all("Molvane2.Dat"), "error 2");
+  EXPECT_TRUE(std::filesystem::exists("issue/Molvane2.Dat"));
+}
+
+TEST_F(DosFilesTest, AStandInReadsItsBytesAndLeavesTheHostFileAlone) {
+  std::ofstream("SOUND.CFG") << "on disk!";
+  t.pc.dos_files.StandIn("SOUND.CFG", {'m', 'e', 'm'});
+  const auto h = dos::OpenFile("sound.cfg", platform::DosOpenMode::kRead);
+  ASSERT_TRUE(h.ok());
+  char buf[16];
+  EXPECT_EQ(std::string(buf, dos::ReadFile(static_cast<uint16_t>(h.value), buf, sizeof buf).value), "mem");
+  dos::CloseFile(static_cast<uint16_t>(h.value));
+  const auto w = dos::CreateFile("SOUND.CFG");
+  ASSERT_TRUE(w.ok());
+  EXPECT_EQ(dos::WriteFile(static_cast<uint16_t>(w.value), "12345678", 8).value, 8u);
+  dos::CloseFile(static_cast<uint16_t>(w.value));
+  std::ifstream in("SOUND.CFG");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "on disk!");
+  EXPECT_EQ(t.pc.dos_files.open_count(), 0);
+}
+
 TEST(DosClock, SetTimeAndDateValidateAsDos) {
   TestMachine t;
   EXPECT_TRUE(dos::SetTime(23, 59, 58, 0));

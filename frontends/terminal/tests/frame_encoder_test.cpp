@@ -177,6 +177,10 @@ TEST(FrameEncoder, WritesColoursInTheTerminalsDepth) {
       {"16: red on blue", ColourDepth::k16, kRed, kBlue, "\x1b[31;44m"},
       {"16: bright blue on grey", ColourDepth::k16, {85, 85, 255}, kGrey, "\x1b[94;47m"},
       {"16: white on dark grey", ColourDepth::k16, kWhite, {85, 85, 85}, "\x1b[97;100m"},
+      {"Linux console: bright ink kept", ColourDepth::k16Ink8Paper, {85, 85, 255}, kBlue, "\x1b[94;44m"},
+      {"Linux console: white paper is grey", ColourDepth::k16Ink8Paper, kBlack, kWhite, "\x1b[30;47m"},
+      {"Linux console: bright red paper is its nearest, brown", ColourDepth::k16Ink8Paper, kWhite, {255, 85, 85},
+       "\x1b[97;43m"},
   };
   for (const DepthCase& c : cases) {
     CellFrame f = BlankFrame();

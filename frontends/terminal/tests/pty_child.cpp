@@ -1,7 +1,8 @@
 // Run by the pty test inside a pseudo-terminal: draws a known screen through the terminal
 // front-end on the real clock and logs every BIOS key word it reads as "character,scan" lines to the
-// file named by its argument; after a 't' also the model's time in milliseconds as "time,MS".
-// Esc ends normally; '!' crashes (abort) to test the way back.
+// file named by its argument; after a 't' also the model's time in milliseconds as "time,MS";
+// F12's screenshot requests as "shot". Esc ends normally; '!' crashes (abort) to test the way
+// back.
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
   TerminalSession session;
   if (!session.Enter(STDIN_FILENO, STDOUT_FILENO)) return 3;
   TerminalFrontend frontend(machine, ColourDepth::kTrueColour, STDIN_FILENO, STDOUT_FILENO);
+  frontend.OnScreenshotKey([] {
+    std::fputs("shot\n", key_log);
+    std::fflush(key_log);
+  });
   frontend.UseForWaits(clock);
   const int code = platform::RunProgram(&TestProgram);
   TerminalSession::Restore();

@@ -265,6 +265,29 @@ TEST(TerminalPty, CtrlCEndsWithExitCode130) {
   EXPECT_TRUE(run.ModesRestored());
 }
 
+TEST(TerminalPty, CtrlLDrawsTheWholeScreenAgainAndF12TakesAShot) {
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.WaitForOutput(kTitle));
+  std::this_thread::sleep_for(100ms);  // the first frame is out
+  const size_t before = run.Output().size();
+  run.Send("\x0c");
+  // Cleared and the page written again: a clear after the first frame, the title after it.
+  bool redrawn = false;
+  for (int i = 0; i < 400 && !redrawn; ++i) {
+    const std::string out = run.Output();
+    const size_t clear = out.find("\x1b[2J", before);
+    redrawn = clear != std::string::npos && out.find(kTitle, clear) != std::string::npos;
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_TRUE(redrawn) << "Ctrl+L did not draw the whole screen again";
+  run.Send("\x1b[24~");
+  std::this_thread::sleep_for(100ms);
+  run.Send("\x1b");
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(run.KeyLog(), "shot\n27,1\n") << "neither Ctrl+L nor F12 is a key of the program";
+}
+
 TEST(TerminalPty, SaysSoInATooSmallTerminalAndDrawsOnceItIsLargeEnough) {
   PtyRun run(60, 20);
   ASSERT_TRUE(run.WaitForOutput("Please make the terminal at least 80x25 (it is 60x20).")) << run.Output();

@@ -54,6 +54,13 @@ class WindowFrontendTest : public ::testing::Test {
     e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
   }
+  void PushWheel(int y, uint32_t direction = SDL_MOUSEWHEEL_NORMAL) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = y;
+    e.wheel.direction = direction;
+    SDL_PushEvent(&e);
+  }
   void PushText(const char* text) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
@@ -216,12 +223,19 @@ TEST_F(WindowFrontendTest, KeysGoIntoTheKeyboardBuffer) {
        },
        "13/28 27/1 0/80 "},
       {"Alt+Enter is the window's own", [&] { PushKey(SDLK_RETURN, KMOD_LALT); }, ""},
+      {"the wheel away: Up a notch", [&] { PushWheel(2); }, "0/72 0/72 "},
+      {"the wheel towards: Down", [&] { PushWheel(-1); }, "0/80 "},
+      {"a flipped wheel", [&] { PushWheel(1, SDL_MOUSEWHEEL_FLIPPED); }, "0/80 "},
+      {"F12 is a screenshot, not a key", [&] { PushKey(SDLK_F12, 0); }, ""},
   };
+  int shots = 0;
+  window.OnScreenshotKey([&] { ++shots; });
   for (const auto& c : cases) {
     c.push();
     window.Present();
     EXPECT_EQ(TakeKeys(), c.keys) << c.name;
   }
+  EXPECT_EQ(shots, 1);
 }
 
 TEST_F(WindowFrontendTest, ClosingTheWindowOrCtrlCEndsTheProgramThroughItsExitProcedures) {

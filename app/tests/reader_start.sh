@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# A reader's start of the magazine, under tmux: started from another directory it finds its
+# issue beside the program; a missing issue is named before anything starts; a host without
+# sound plays on and says why afterwards; F12 and --wav write their files; --setup asks again
+# and --no-sound leaves SOUND.CFG alone; a SOUND.CFG no card could do still fails the start;
+# --help tells the terminal size and the keys.
+# Usage: reader_start.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES
+set -euo pipefail
+
+program=$(realpath "$1")
+files=$(realpath "$2")
+work=$(mktemp -d)
+runs=0
+socket=""
+trap 'for n in $(seq "$runs"); do tmux -L "molvane-start-$$-$n" kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
+# The program with its issue beside it, as the build lays them out; the reader is elsewhere.
+mkdir -p "$work/bin" "$work/elsewhere" "$work/home" "$work/shots"
+cp "$program" "$work/bin/molvane2"
+cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/bin/"
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$socket" ]; then
+    echo "--- screen ---" >&2
+    tmux -L "$socket" capture-pane -p -t start >&2 || true
+  fi
+  echo "--- stderr ---" >&2
+  cat "$work/err" >&2 2>/dev/null || true
+  exit 1
+}
+
+expect_text() {
+  local text=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    tmux -L "$socket" capture-pane -p -t start | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  fail "\"$text\" did not show within ${seconds}s"
+}
+
+keys() { tmux -L "$socket" send-keys -t start "$@"; }
+
+# start ENVIRONMENT ARGUMENTS: the program from the other directory, stderr into $work/err.
+start() {
+  echo "run: $2" >&2
+  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
+  runs=$((runs + 1))
+  socket="molvane-start-$$-$runs"
+  tmux -L "$socket" new-session -d -s start -x 100 -y 32 -c "$work/elsewhere" \
+    "env HOME='$work/home' TERM=xterm-256color $1 '$work/bin/molvane2' $2 2>'$work/err'; echo EXIT=\$?; sleep 60"
+}
+
+# At the main menu: Esc to the end, which must be a normal one.
+leave() {
+  keys Escape
+  expect_text "EXIT=0" 30
+}
+
+first_byte() { od -An -tu1 -N1 "$1" | tr -d ' '; }
+
+# --help and -h: the terminal's size and the keys.
+for option in --help -h; do
+  help=$("$work/bin/molvane2" "$option") || fail "$option did not exit 0"
+  for text in 80x25 80x28 Esc PgUp F1 F12 Ctrl+L --issue --setup --no-sound --shots --wav; do
+    grep -qF -- "$text" <<<"$help" || fail "$option does not mention $text"
+  done
+done
+
+# No issue in the --issue directory: named with the directory, before any setup runs.
+if (cd "$work/elsewhere" && HOME="$work/home" "$work/bin/molvane2" --issue "$work/elsewhere" 2>"$work/err"); then
+  fail "started without the issue's files"
+fi
+grep -qF "$work/elsewhere (--issue): Molvane2.Dat and Molvane2.DSM missing" "$work/err" || fail "the missing files were not named"
+[ -e "$work/elsewhere/SOUND.CFG" ] && fail "a SOUND.CFG was left in the current directory"
+
+# --no-sound from elsewhere: no setup, the main menu, SOUND.CFG neither read nor written.
+start "" "--no-sound"
+expect_text "^P pause" 40
+grep -qF "page 1/5" <(tmux -L "$socket" capture-pane -p -t start -S -100) && fail "--no-sound ran the setup"
+leave
+[ -e "$work/bin/SOUND.CFG" ] && fail "--no-sound wrote SOUND.CFG"
+[ -e "$work/elsewhere/SOUND.CFG" ] && fail "SOUND.CFG went to the current directory"
+
+# A Sound Blaster 16 on a host whose audio cannot be opened: the magazine plays on, F12 takes
+# a screenshot, --wav records, and stderr says why there was no sound.
+printf '\x04\x00\x20\x02\x05\x01\x44\xac' >"$work/bin/SOUND.CFG"  # 0x220, IRQ 5, DMA 1, 44100 Hz
+start "SDL_AUDIODRIVER=molvane-no-such-driver" "--shots '$work/shots' --wav '$work/heard.wav'"
+expect_text "^P pause" 40
+keys F12
+sleep 0.5
+leave
+grep -qF "sound could not be opened" "$work/err" || fail "no word of the missing sound"
+shot=$(ls "$work/shots"/molvane2-*.png 2>/dev/null | head -1)
+[ -n "$shot" ] || fail "F12 wrote no screenshot"
+[ "$(od -An -tx1 -j16 -N8 "$shot" | tr -d ' \n')" = "000002d000000190" ] || fail "the screenshot is not a 720x400 PNG"
+grep -qF "screenshot $shot" "$work/err" || fail "the screenshot was not named"
+[ "$(head -c 4 "$work/heard.wav")" = "RIFF" ] && [ "$(stat -c %s "$work/heard.wav")" -gt 100000 ] ||
+  fail "--wav recorded nothing"
+[ "$(first_byte "$work/bin/SOUND.CFG")" = 4 ] || fail "SOUND.CFG changed"
+
+# --setup: asked again although SOUND.CFG is there; None is written.
+start "SDL_AUDIODRIVER=molvane-no-such-driver" "--setup"
+expect_text "page 1/5" 15
+expect_text "Gravis  Ultras0und" 5
+sleep 1  # keys typed before the list waits are thrown away
+keys Enter
+expect_text "^P pause" 40
+leave
+[ "$(first_byte "$work/bin/SOUND.CFG")" = 0 ] || fail "--setup did not write the new card"
+[ "$(stat -c %s "$work/bin/SOUND.CFG")" = 8 ] || fail "SOUND.CFG is not 8 bytes"
+# A SOUND.CFG that no card could play (1000 Hz) is the kit's refusal, not the host's: the
+# magazine's own start-up error, exit 0, and no word of the host's sound.
+printf '\x04\x00\x20\x02\x05\x01\xe8\x03' >"$work/bin/SOUND.CFG"
+start "SDL_AUDIODRIVER=molvane-no-such-driver" ""
+expect_text "Error Initializing the Sound System." 15
+expect_text "EXIT=0" 15
+grep -qF "sound could not be opened" "$work/err" && fail "the kit's refusal was taken for the host's"
+echo "reader start passed"
