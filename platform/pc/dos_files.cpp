@@ -2,11 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace platform::pc {
@@ -79,7 +79,11 @@ const DosFiles::StandInFile* DosFiles::FindStandIn(std::string_view name) const 
 }
 
 DosResult DosFiles::OpenStandIn(const std::vector<uint8_t>& bytes) {
-  const int fd = memfd_create("molvane2-dos", MFD_CLOEXEC);
+  // An unnamed temporary file: it is gone from the host once its handle is closed.
+  std::FILE* file = std::tmpfile();
+  if (!file) return {ErrorFromErrno(errno), 0};
+  const int fd = ::fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
+  std::fclose(file);
   if (fd < 0) return {ErrorFromErrno(errno), 0};
   if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::lseek(fd, 0, SEEK_SET) != 0) {
     ::close(fd);

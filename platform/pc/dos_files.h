@@ -3,7 +3,7 @@
 // and the directory; both are the current directory unless the host says otherwise.
 // A name with a path in it is refused, so no name reaches beyond the two, and so is anything
 // but a regular file (a directory, a FIFO, a device), without waiting for it. The host can
-// also stand in a file for one run, held in memory.
+// also stand in a file for one run, held in an unnamed temporary file.
 #pragma once
 
 #include <array>
