@@ -20,7 +20,7 @@ constexpr int kIoFileNotOpen = 103;
 constexpr size_t kMaxLineLength = 255;
 
 struct TextFile {
-  static constexpr size_t kBufferBytes = 4096;  // bytes asked of DOS per read (the DOS run time used 128)
+  static constexpr size_t kBufferBytes = 32768;  // bytes asked of DOS per read (the DOS run time used 128)
   std::string name;
   bool open = false;
   uint16_t handle = 0;
@@ -37,6 +37,8 @@ void Reset(TextFile& file);
 // Reads one line, storing at most `max_length` characters; the rest of the line is skipped.
 // At the end of the file it gives an empty line.
 std::string ReadLn(TextFile& file, size_t max_length = kMaxLineLength);
+// Reads one line and keeps none of it (ReadLn without a variable).
+void SkipLn(TextFile& file);
 // True at the end of the data or at a Ctrl-Z.
 bool Eof(TextFile& file);
 void Close(TextFile& file);
