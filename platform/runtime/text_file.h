@@ -20,7 +20,9 @@ constexpr int kIoFileNotOpen = 103;
 constexpr size_t kMaxLineLength = 255;
 
 struct TextFile {
-  static constexpr size_t kBufferBytes = 32768;  // bytes asked of DOS per read (the DOS run time used 128)
+  // Bytes asked of DOS per read (the DOS run time used 128): each read is a host system
+  // call, and the viewer reads its file from the start for every page.
+  static constexpr size_t kBufferBytes = 32768;
   std::string name;
   bool open = false;
   uint16_t handle = 0;
