@@ -2,9 +2,10 @@
 # CPU use of the magazine while its main menu idles with the music playing and the meters
 # moving: a Sound Blaster 16 at 44100 Hz through SDL's disk audio driver, measured from
 # /proc over 20 seconds. Prints the figure as a percentage of one core, the wake-ups a second
-# of the main thread (its voluntary context switches) and the context switches a second of
-# all threads; for the terminal also the bytes it writes a second, and those of the second in
-# which it draws all again. It measures the process it started itself, whatever else runs.
+# of the main thread (its voluntary context switches), the context switches a second of all
+# threads, the resident memory and the number of threads; for the terminal also the bytes it
+# writes a second, and those of the second in which it draws all again. It measures the
+# process it started itself, whatever else runs.
 # Usage: measure-idle-cpu.sh terminal|window [MOLVANE2] [DIRECTORY_WITH_THE_ISSUE_FILES]
 set -euo pipefail
 
@@ -71,6 +72,8 @@ awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" -v m="$mode" 
   'BEGIN { printf "%s: %.2f %% of one core over %.1f s of the idle main menu\n", m, 100 * t / hz / (e - s), e - s }'
 awk -v w=$((wakeups_after - wakeups_before)) -v c=$((switches_after - switches_before)) -v s="$start" -v e="$end" \
   'BEGIN { printf "main thread: %.0f wake-ups a second; all threads: %.0f context switches a second\n", w / (e - s), c / (e - s) }'
+awk '$1 == "VmRSS:" {rss = $2} $1 == "Threads:" {threads = $2}
+  END { printf "resident: %.1f MB; threads: %d\n", rss / 1024, threads }' "/proc/$pid/status"
 if [ "$mode" = terminal ]; then
   awk -v b=$((bytes_after - bytes_before)) -v s="$start" -v e="$end" \
     'BEGIN { printf "terminal output: %.0f bytes a second\n", b / (e - s) }'
