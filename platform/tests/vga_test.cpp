@@ -92,7 +92,9 @@ TEST(Vga, ScanLinesStartAtTheirDotRoundedDownToANanosecondForYears) {
     const TimeNs start = pc::LineTime(frame, 0);
     EXPECT_EQ(pc::FrameAt(start), frame) << frame;
     EXPECT_EQ(pc::FrameAt(pc::LineTime(frame + 1, 0) - 1), frame) << frame;
-    if (frame > 0) EXPECT_EQ(pc::FrameAt(start - 1), frame - 1) << frame;
+    if (frame > 0) {
+      EXPECT_EQ(pc::FrameAt(start - 1), frame - 1) << frame;
+    }
   }
 }
 
