@@ -36,7 +36,7 @@ std::optional<std::string> OpenItem(platform::TextFile& file) {
 // closing marker is missing.
 int CountArticle(platform::TextFile& file) {
   int n = 0;
-  while (!platform::Eof(file) && platform::ReadLn(file) != ItemMarker) n = std::min(n + 1, kMaxArticleLines);
+  while (!platform::Eof(file) && !platform::ReadLnEquals(file, ItemMarker)) n = std::min(n + 1, kMaxArticleLines);
   return n;
 }
 

@@ -92,6 +92,17 @@ void SkipLn(TextFile& file) {
   TakeLine(file, [](const uint8_t*, size_t) {});
 }
 
+bool ReadLnEquals(TextFile& file, std::string_view text) {
+  size_t kept = 0;  // characters ReadLn would have stored so far
+  bool same = true;
+  TakeLine(file, [&](const uint8_t* run, size_t length) {
+    const size_t n = std::min(length, kMaxLineLength - kept);
+    same = same && kept + n <= text.size() && std::memcmp(run, text.data() + kept, n) == 0;
+    kept += n;
+  });
+  return same && kept == text.size();
+}
+
 bool Eof(TextFile& file) { return Peek(file) == kEndOfFile; }
 
 void Close(TextFile& file) {

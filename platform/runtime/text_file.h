@@ -41,6 +41,9 @@ void Reset(TextFile& file);
 std::string ReadLn(TextFile& file, size_t max_length = kMaxLineLength);
 // Reads one line and keeps none of it (ReadLn without a variable).
 void SkipLn(TextFile& file);
+// Reads one line and tells whether it is `text`, as ReadLn(file) == text would, without
+// building the string.
+bool ReadLnEquals(TextFile& file, std::string_view text);
 // True at the end of the data or at a Ctrl-Z.
 bool Eof(TextFile& file);
 void Close(TextFile& file);

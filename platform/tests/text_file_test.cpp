@@ -83,6 +83,30 @@ TEST_F(TextFileTest, LineRules) {
   }
 }
 
+TEST_F(TextFileTest, ALineComparedIsTheLineReadLnStores) {
+  const std::string long_line = std::string(300, 'z');
+  Put("Molvane2.Dat", "marker\r\nmark\r\nmarkers\r\n\r\n" + long_line + "\r\n" + long_line + "\r\nend\x1a" "x\r\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool equal;
+  } cases[] = {
+      {"the same", "marker", true},
+      {"the line shorter", "marker", false},
+      {"the line longer", "marker", false},
+      {"an empty line", "", true},
+      {"cut to 255 like ReadLn", std::string(255, 'z'), true},
+      {"not the whole long line", long_line, false},
+      {"up to the Ctrl-Z", "end", true},
+      {"past the end of the file", "", true},
+  };
+  TextFile f;
+  Assign(f, "Molvane2.Dat");
+  Reset(f);
+  for (const Case& c : cases) EXPECT_EQ(ReadLnEquals(f, c.text), c.equal) << c.name;
+  Close(f);
+}
+
 TEST_F(TextFileTest, AtTheEndLinesAreEmptyAndEofStays) {
   Put("Molvane2.Dat", "last\x1a" "hidden\r\n");
   TextFile f;
