@@ -75,6 +75,7 @@ void Reset(TextFile& file) {
   const platform::DosResult r = dos::OpenFile(file.name, platform::DosOpenMode::kRead);
   if (!r.ok()) RunError(r.error);
   file.handle = static_cast<uint16_t>(r.value);
+  file.buffer.resize(TextFile::kBufferBytes);
   file.open = true;
   file.pos = file.end = 0;
   file.ended = false;

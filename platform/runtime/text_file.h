@@ -4,11 +4,11 @@
 // data ends the file. Every I/O error ends the program with the run-time error report.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -26,7 +26,7 @@ struct TextFile {
   std::string name;
   bool open = false;
   uint16_t handle = 0;
-  std::array<uint8_t, kBufferBytes> buffer{};
+  std::vector<uint8_t> buffer;  // kBufferBytes from the first Reset on, off the stack
   size_t pos = 0;  // next unread byte of the buffer
   size_t end = 0;  // bytes held in the buffer
   bool ended = false;  // DOS has answered a read with no bytes: the file is read to its end
