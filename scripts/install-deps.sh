@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev libfreetype-dev libsdl2-dev
+  libpng-dev libfreetype-dev libsdl2-dev libx11-dev
   fonts-pc fonts-pc-extra
   tmux xvfb x11-apps python3
   emscripten chromium

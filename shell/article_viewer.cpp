@@ -36,7 +36,7 @@ std::optional<std::string> OpenItem(platform::TextFile& file) {
 // closing marker is missing.
 int CountArticle(platform::TextFile& file) {
   int n = 0;
-  while (!platform::Eof(file) && platform::ReadLn(file) != ItemMarker) n = std::min(n + 1, kMaxArticleLines);
+  while (!platform::Eof(file) && !platform::ReadLnEquals(file, ItemMarker)) n = std::min(n + 1, kMaxArticleLines);
   return n;
 }
 
@@ -76,13 +76,13 @@ void DrawArticlePage() {
   platform::TextFile& file = state.MagazineFile;
   const bool found = OpenItem(file).has_value();
   if (found) {
-    platform::ReadLn(file, kAuthorLength);
-    platform::ReadLn(file);
+    platform::SkipLn(file);  // the author and the description
+    platform::SkipLn(file);
   }
   if (viewer.ViewTop > viewer.ViewRange) viewer.ViewTop = viewer.ViewRange;
   // At 0 and 1 no line lies above the page, so both show the same first page.
   const int above = viewer.ViewTop >= 2 ? viewer.ViewTop : 0;
-  for (int i = 0; found && i < above && !platform::Eof(file); ++i) platform::ReadLn(file);
+  for (int i = 0; found && i < above && !platform::Eof(file); ++i) platform::SkipLn(file);
   for (int k = 0; k < kPageLines; ++k) {
     screen::SetCursorPos(1, k == 0 ? 1 : k);
     platform::Write(std::string(80, ' '));

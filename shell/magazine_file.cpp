@@ -18,21 +18,25 @@ std::string MissingSectionText(std::string_view section_name) {
 
 bool FindSectionHeader(platform::TextFile& file) {
   while (!platform::Eof(file))
-    if (platform::ReadLn(file) == state.SectionName) return true;
+    if (platform::ReadLnEquals(file, state.SectionName)) return true;
   return false;
 }
 
 std::optional<std::string> FindItem(platform::TextFile& file, int item) {
   if (!FindSectionHeader(file)) return std::nullopt;
   // Every marker counts, also one where a title belongs; the line after each is looked at
-  // for the section's end.
+  // for the section's end. The others are only compared with the marker.
   int markers = 0;
   bool after_marker = false;
   while (!platform::Eof(file)) {
-    const std::string line = platform::ReadLn(file, after_marker ? kTitleLength : platform::kMaxLineLength);
-    if (after_marker && line == kEndOfSection) return std::nullopt;
-    if (after_marker && markers == item) return line;
-    after_marker = line == ItemMarker;
+    if (after_marker) {
+      const std::string line = platform::ReadLn(file, kTitleLength);
+      if (line == kEndOfSection) return std::nullopt;
+      if (markers == item) return line;
+      after_marker = line == ItemMarker;
+    } else {
+      after_marker = platform::ReadLnEquals(file, ItemMarker);
+    }
     if (after_marker) ++markers;
   }
   // The item's marker as the last line: an item with nothing after it.

@@ -2,6 +2,7 @@
 """The magazine in its window on an X server (Xvfb), with the music playing through SDL's disk
 audio driver: a screenshot of the window once the main menu shows must equal, dot for dot,
 the headless run's PNG of the main menu, but for the VU bars, which move with the music.
+Xvfb has no GPU, so the window must draw without ever loading OpenGL, on at most three threads.
 
 Usage: window_screenshot.py MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES
 """
@@ -104,6 +105,25 @@ def read_xwd(data):
     return width, height, rows
 
 
+def opengl_libraries(pid):
+    """The OpenGL libraries mapped into a process: the GL dispatch and Mesa's drivers."""
+    found = set()
+    with open("/proc/%d/maps" % pid) as maps:
+        for line in maps:
+            name = os.path.basename(line.split()[-1]) if len(line.split()) >= 6 else ""
+            if name.startswith(("libGL", "libEGL", "libgallium")) or "_dri.so" in name:
+                found.add(name)
+    return found
+
+
+def thread_count(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("Threads:"):
+                return int(line.split()[1])
+    return 0
+
+
 def differences(expected, shot):
     """Dots that differ outside the VU bars, or None when the sizes differ."""
     if shot is None or shot[:2] != expected[:2]:
@@ -182,9 +202,15 @@ def main():
 
         if os.path.getsize(os.path.join(work, "audio.raw")) == 0:
             fail("no sound reached SDL's audio device")
+        gl = opengl_libraries(window.pid)
+        if gl:
+            fail("the window loaded OpenGL on an X server without a GPU: " + ", ".join(sorted(gl)))
+        threads = thread_count(window.pid)
+        if threads > 3:
+            fail("the window runs %d threads" % threads)
         window.send_signal(signal.SIGTERM)
         window.wait(timeout=10)
-        print("the window showed the headless main menu, dot for dot but for the VU bars")
+        print("the window showed the headless main menu, dot for dot but for the VU bars, without OpenGL")
     finally:
         for process in reversed(processes):
             if process.poll() is None:

@@ -37,6 +37,45 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
   return false;
 }
 
+// Whether OpenGL in the window may run on a GPU. An X server that has one offers its clients
+// direct rendering (DRI3 or DRI2 for Mesa's drivers, NV-GLX for NVIDIA's); Xvfb and servers
+// without a GPU driver offer none, and their OpenGL is rasterised on the processor. Other
+// video drivers are asked by making a renderer.
+bool MayHaveGpuGl(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+      int opcode = 0, event = 0, error = 0;
+      if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) return true;
+    }
+    return false;
+  }
+#endif
+  return true;
+}
+
+// The window's renderer, without vsync: presenting must never hold up the model, whose
+// frames keep their own time. Where OpenGL is rasterised on the processor, SDL's software
+// renderer costs several times less, drawing into memory it shares with the display server;
+// it then wants that memory the server's own, not a texture of a GL (the framebuffer
+// acceleration hint). There GL is best never touched: a GL renderer made only to find that
+// out keeps its worker threads and memory after it is destroyed. SDL_RENDER_DRIVER chooses
+// by hand.
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const auto software = [window] {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  };
+  if (chosen ? SDL_strcasecmp(chosen, "software") == 0 : !MayHaveGpuGl(window)) return software();
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  if (chosen || !renderer || !IsSoftwareGl(renderer)) return renderer;
+  SDL_DestroyRenderer(renderer);
+  return software();
+}
+
 // The display server connection's socket of an X11 window, -1 for other video drivers.
 int DisplayConnection(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -107,16 +146,7 @@ bool WindowFrontend::Open(std::string* error) {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
   if (!window_) return fail("cannot open the window");
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
-  // No vsync: presenting must never hold up the model, whose frames keep their own time.
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && IsSoftwareGl(renderer_)) {
-    // GL on the processor costs several times what SDL's software renderer does, drawing
-    // into shared memory with the display server; the latter wants that memory the server's
-    // own, not a texture of the same GL.
-    SDL_DestroyRenderer(renderer_);
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
+  renderer_ = CreateRenderer(window_);
   if (!renderer_) return fail("cannot draw in the window");
   SDL_RendererInfo info;
   keeps_picture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;

@@ -113,7 +113,7 @@ void Machine::At(TimeNs at, std::function<void()> fn) {
 
 TimeNs Machine::NextEvent(bool status_changes) const {
   TimeNs next = pit.NextTick();
-  if (!retrace_hooks_.empty()) next = std::min(next, pc::RetraceEndOf(hooked_frame_));
+  if (!retrace_hooks_.empty()) next = std::min(next, hooks_due_);
   if (status_changes) next = std::min(next, pc::NextStatusChange(clock.Now()));
   if (!host_events_.empty()) next = std::min(next, host_events_.front().at);
   return next;
@@ -131,12 +131,14 @@ void Machine::Service() {
     pic.Raise();
     pit.Advance();
   }
-  if (pc::RetraceStartOf(frame_) <= now) {
+  if (retrace_due_ <= now) {
     frame_ = pc::FrameAt(now) + (pc::RetraceStartOf(pc::FrameAt(now)) <= now ? 1 : 0);
+    retrace_due_ = pc::RetraceStartOf(frame_);
     vga.LatchFrameColours();
   }
-  if (!retrace_hooks_.empty() && pc::RetraceEndOf(hooked_frame_) <= now) {
-    hooked_frame_ = pc::FrameAt(now) + (pc::RetraceEndOf(pc::FrameAt(now)) <= now ? 1 : 0);
+  if (!retrace_hooks_.empty() && hooks_due_ <= now) {
+    const uint64_t hooked_frame = pc::FrameAt(now) + (pc::RetraceEndOf(pc::FrameAt(now)) <= now ? 1 : 0);
+    hooks_due_ = pc::RetraceEndOf(hooked_frame);
     for (auto& hook : retrace_hooks_) hook();
   }
   const auto later = [](const HostEvent& a, const HostEvent& b) {

@@ -90,8 +90,11 @@ class Machine {
   TimeNs NextEvent(bool status_changes) const;
   void IdleUntilNextEvent(bool status_changes);
 
-  uint64_t frame_ = 0;         // retraces begun so far
-  uint64_t hooked_frame_ = 0;  // the frame whose retrace end the hooks wait for
+  uint64_t frame_ = 0;  // retraces begun so far
+  // When the retrace of frame_ begins, and the retrace end the hooks wait for: kept, so that
+  // a safe point compares times instead of working them out.
+  TimeNs retrace_due_ = pc::RetraceStartOf(0);
+  TimeNs hooks_due_ = pc::RetraceEndOf(0);
   std::vector<std::function<void()>> retrace_hooks_;
   std::vector<HostEvent> host_events_;
   uint64_t host_event_order_ = 0;

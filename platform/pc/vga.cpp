@@ -8,16 +8,23 @@ const std::array<uint8_t, 16> kDefaultAttributePalette = {0,  1,  2,  3,  4,  5,
 namespace {
 constexpr int64_t kDotsPerFrame = int64_t{kDotsPerLine} * kLinesPerFrame;
 
-TimeNs DotsToNs(__int128 dots) { return static_cast<TimeNs>(dots * kNsPerSecond / kDotClockHz); }
+// Dots and nanoseconds in their lowest terms: 25 175 000 dots a second are 1007 dots in
+// 40 000 ns. The conversions split off whole periods of the ratio, so that they divide 64-bit
+// numbers by constants (a multiplication) instead of 128-bit ones, with the same results.
+constexpr int64_t kRatioDots = 1007;
+constexpr int64_t kRatioNs = 40'000;
+static_assert(kDotClockHz * kRatioNs == kNsPerSecond * kRatioDots);
+
+TimeNs DotsToNs(int64_t dots) { return dots / kRatioDots * kRatioNs + dots % kRatioDots * kRatioNs / kRatioDots; }
+int64_t NsToDots(TimeNs ns) { return ns / kRatioNs * kRatioDots + ns % kRatioNs * kRatioDots / kRatioNs; }
 }  // namespace
 
 TimeNs LineTime(uint64_t frame, int line) {
-  return DotsToNs(static_cast<__int128>(frame) * kDotsPerFrame + int64_t{line} * kDotsPerLine);
+  return DotsToNs(static_cast<int64_t>(frame) * kDotsPerFrame + int64_t{line} * kDotsPerLine);
 }
 
 uint64_t FrameAt(TimeNs now) {
-  const __int128 dots = static_cast<__int128>(now) * kDotClockHz / kNsPerSecond;
-  uint64_t frame = static_cast<uint64_t>(dots / kDotsPerFrame);
+  uint64_t frame = static_cast<uint64_t>(NsToDots(now) / kDotsPerFrame);
   // Integer rounding of DotsToNs may put `now` a nanosecond before the computed start.
   while (LineTime(frame + 1, 0) <= now) ++frame;
   while (frame > 0 && LineTime(frame, 0) > now) --frame;

@@ -41,6 +41,27 @@ int Peek(TextFile& file) {
   const uint8_t c = file.buffer[file.pos];
   return c == kCtrlZ ? kEndOfFile : c;
 }
+
+// Takes one line, handing it to `take` a buffered run at a time: up to a CR, a Ctrl-Z or the
+// end of the buffer. The line end is taken too.
+template <typename Take>
+void TakeLine(TextFile& file, Take take) {
+  while (Peek(file) != kEndOfFile) {
+    const uint8_t* run = file.buffer.data() + file.pos;
+    const uint8_t* held_end = file.buffer.data() + file.end;
+    const uint8_t* stop = Find(run, held_end, kCr);
+    stop = Find(run, stop, kCtrlZ);
+    const size_t length = static_cast<size_t>(stop - run);
+    take(run, length);
+    file.pos += length;
+    if (stop == held_end) continue;
+    if (*stop == kCr) {
+      ++file.pos;
+      if (Peek(file) == kLf) ++file.pos;
+    }
+    break;
+  }
+}
 }  // namespace
 
 void Assign(TextFile& file, std::string_view name) {
@@ -54,6 +75,7 @@ void Reset(TextFile& file) {
   const platform::DosResult r = dos::OpenFile(file.name, platform::DosOpenMode::kRead);
   if (!r.ok()) RunError(r.error);
   file.handle = static_cast<uint16_t>(r.value);
+  file.buffer.resize(TextFile::kBufferBytes);
   file.open = true;
   file.pos = file.end = 0;
   file.ended = false;
@@ -61,23 +83,25 @@ void Reset(TextFile& file) {
 
 std::string ReadLn(TextFile& file, size_t max_length) {
   std::string line;
-  // Takes the line a buffered run at a time: up to a CR, a Ctrl-Z or the end of the buffer.
-  while (Peek(file) != kEndOfFile) {
-    const uint8_t* run = file.buffer.data() + file.pos;
-    const uint8_t* held_end = file.buffer.data() + file.end;
-    const uint8_t* stop = Find(run, held_end, kCr);
-    stop = Find(run, stop, kCtrlZ);
-    const size_t length = static_cast<size_t>(stop - run);
+  TakeLine(file, [&](const uint8_t* run, size_t length) {
     if (line.size() < max_length) line.append(reinterpret_cast<const char*>(run), std::min(length, max_length - line.size()));
-    file.pos += length;
-    if (stop == held_end) continue;
-    if (*stop == kCr) {
-      ++file.pos;
-      if (Peek(file) == kLf) ++file.pos;
-    }
-    break;
-  }
+  });
   return line;
+}
+
+void SkipLn(TextFile& file) {
+  TakeLine(file, [](const uint8_t*, size_t) {});
+}
+
+bool ReadLnEquals(TextFile& file, std::string_view text) {
+  size_t kept = 0;  // characters ReadLn would have stored so far
+  bool same = true;
+  TakeLine(file, [&](const uint8_t* run, size_t length) {
+    const size_t n = std::min(length, kMaxLineLength - kept);
+    same = same && kept + n <= text.size() && std::memcmp(run, text.data() + kept, n) == 0;
+    kept += n;
+  });
+  return same && kept == text.size();
 }
 
 bool Eof(TextFile& file) { return Peek(file) == kEndOfFile; }

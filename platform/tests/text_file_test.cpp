@@ -19,16 +19,28 @@ class TextFileTest : public ::testing::Test {
   static void Put(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
-  // Every line up to the end of the file, each read with `max_length`.
-  static std::vector<std::string> ReadAll(const std::string& bytes, size_t max_length) {
+  // Every line up to the end of the file, each read with `max_length`; with `skipping`,
+  // every second line is skipped with SkipLn instead.
+  static std::vector<std::string> ReadAll(const std::string& bytes, size_t max_length, bool skipping = false) {
     Put("Molvane2.Dat", bytes);
     TextFile f;
     Assign(f, "Molvane2.Dat");
     Reset(f);
     std::vector<std::string> lines;
-    while (!Eof(f) && lines.size() < 100) lines.push_back(ReadLn(f, max_length));
+    for (int i = 0; !Eof(f) && i < 100; ++i) {
+      if (skipping && i % 2 == 1) {
+        SkipLn(f);
+      } else {
+        lines.push_back(ReadLn(f, max_length));
+      }
+    }
     Close(f);
     return lines;
+  }
+  static std::vector<std::string> EverySecond(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < lines.size(); i += 2) kept.push_back(lines[i]);
+    return kept;
   }
   ScratchDirectory dir_;
   TestMachine t;
@@ -47,6 +59,7 @@ TEST_F(TextFileTest, LineRules) {
       {"CR alone", "ab\rcd\r", 255, {"ab", "cd"}},
       {"lone LF stays in the line", "a\nb\r\nc", 255, {"a\nb", "c"}},
       {"only one LF belongs to the line end", "a\r\n\nb\r", 255, {"a", "\nb"}},
+      {"only one LF belongs to the second line's end", "a\r\nb\r\n\nc\r", 255, {"a", "b", "\nc"}},
       {"LF first", "\nab\r", 255, {"\nab"}},
       {"empty lines", "\r\r\n\r", 255, {"", "", ""}},
       {"Ctrl-Z ends the file", "ab\r\ncd\x1a" "ef\r\n", 255, {"ab", "cd"}},
@@ -60,8 +73,38 @@ TEST_F(TextFileTest, LineRules) {
       {"CR as the last byte of a buffer", at_buffer_end + "\rnext", at_buffer_end.size(), {at_buffer_end, "next"}},
       {"a line over several buffers, cut", std::string(3 * TextFile::kBufferBytes, 'y') + "\rnext", 255,
        {std::string(255, 'y'), "next"}},
+      {"a skipped line over several buffers", "first\r" + std::string(3 * TextFile::kBufferBytes, 'y') + "\r\nnext\r\nlast",
+       255, {"first", std::string(255, 'y'), "next", "last"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadAll(c.bytes, c.max_length), c.lines) << c.name;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes, c.max_length), c.lines) << c.name;
+    // A skipped line ends where a read one does.
+    EXPECT_EQ(ReadAll(c.bytes, c.max_length, true), EverySecond(c.lines)) << c.name << ", skipping";
+  }
+}
+
+TEST_F(TextFileTest, ALineComparedIsTheLineReadLnStores) {
+  const std::string long_line = std::string(300, 'z');
+  Put("Molvane2.Dat", "marker\r\nmark\r\nmarkers\r\n\r\n" + long_line + "\r\n" + long_line + "\r\nend\x1a" "x\r\n");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool equal;
+  } cases[] = {
+      {"the same", "marker", true},
+      {"the line shorter", "marker", false},
+      {"the line longer", "marker", false},
+      {"an empty line", "", true},
+      {"cut to 255 like ReadLn", std::string(255, 'z'), true},
+      {"not the whole long line", long_line, false},
+      {"up to the Ctrl-Z", "end", true},
+      {"past the end of the file", "", true},
+  };
+  TextFile f;
+  Assign(f, "Molvane2.Dat");
+  Reset(f);
+  for (const Case& c : cases) EXPECT_EQ(ReadLnEquals(f, c.text), c.equal) << c.name;
+  Close(f);
 }
 
 TEST_F(TextFileTest, AtTheEndLinesAreEmptyAndEofStays) {

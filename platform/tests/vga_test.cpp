@@ -79,6 +79,25 @@ TEST(Vga, RetraceBitAt70HzWithARealisticPulse) {
   EXPECT_NEAR(static_cast<double>(high_ns) / rises, 63'555, 2'000);  // two scan lines
 }
 
+TEST(Vga, ScanLinesStartAtTheirDotRoundedDownToANanosecondForYears) {
+  constexpr uint64_t kFramesADay = 70 * 86'400;
+  for (const uint64_t frame : {uint64_t{0}, uint64_t{1}, uint64_t{1006}, uint64_t{40'000}, kFramesADay,
+                               365 * kFramesADay + 12'345, 100 * 365 * kFramesADay + 7}) {
+    for (const int line : {0, 1, pc::kVerticalRetraceStartLine, pc::kVerticalRetraceEndLine, pc::kLinesPerFrame - 1}) {
+      const __int128 dot = static_cast<__int128>(frame) * pc::kDotsPerLine * pc::kLinesPerFrame +
+                           __int128{line} * pc::kDotsPerLine;
+      const TimeNs expected = static_cast<TimeNs>(dot * kNsPerSecond / pc::kDotClockHz);
+      EXPECT_EQ(pc::LineTime(frame, line), expected) << frame << " " << line;
+    }
+    const TimeNs start = pc::LineTime(frame, 0);
+    EXPECT_EQ(pc::FrameAt(start), frame) << frame;
+    EXPECT_EQ(pc::FrameAt(pc::LineTime(frame + 1, 0) - 1), frame) << frame;
+    if (frame > 0) {
+      EXPECT_EQ(pc::FrameAt(start - 1), frame - 1) << frame;
+    }
+  }
+}
+
 TEST(Vga, CursorShapeAndPositionReachTheCrtc) {
   TestMachine t;
   bios::SetCursorShape(0x2607);
