@@ -2,14 +2,17 @@
 
 #include <emscripten.h>
 
-#include "platform/pc/vga.h"
+#include <algorithm>
 
 namespace frontends::web {
 
 namespace {
-// Browser timers wake a millisecond or so late; a wait for the 64 us retrace sleeps until
-// this long before it and then watches the clock.
-constexpr double kRetraceWakeMarginMs = 1.5;
+// How far the model may run ahead of the page's time: the events of the few milliseconds
+// after the one a wait woke for are served in the same wake-up of the page (a timer tick
+// and a retrace, mostly). What the model draws then comes a little early, which no one
+// sees (the browser shows it at its next display frame); the sound is pulled by the
+// worklet at its own pace.
+constexpr platform::TimeNs kAheadNs = 8'000'000;
 
 // Yields to the browser for `ms`. A page hidden meanwhile stays in the wait until it is
 // shown again, and the result is the time it spent hidden; -1 when the page fed a key into
@@ -19,23 +22,29 @@ EM_ASYNC_JS(double, PageWait, (double ms), { return await Module.page.wait(ms); 
 
 PageClock::PageClock() : start_ms_(emscripten_get_now()) {}
 
-platform::TimeNs PageClock::Now() const {
+platform::TimeNs PageClock::PageNow() const {
   return static_cast<platform::TimeNs>((emscripten_get_now() - start_ms_ - hidden_ms_) * 1e6);
 }
 
 void PageClock::WaitUntil(platform::TimeNs deadline) {
-  const bool retrace = platform::pc::IsRetraceWait(deadline);
-  const double sleep_ms = static_cast<double>(deadline - Now()) / 1e6 - (retrace ? kRetraceWakeMarginMs : 0);
+  if (deadline <= now_) return;
+  if (deadline <= awake_until_) {
+    now_ = deadline;
+    return;
+  }
+  const double sleep_ms = static_cast<double>(deadline - PageNow()) / 1e6;
   if (sleep_ms > 0) {
     const double hidden_ms = PageWait(sleep_ms);
-    if (hidden_ms < 0) return;  // a key: the model looks at it now
-    hidden_ms_ += hidden_ms;
-    if (hidden_ms > 0) return;  // shown again: the deadline has not passed in the model
-  }
-  if (retrace) {
-    while (Now() < deadline) {
+    if (hidden_ms > 0) hidden_ms_ += hidden_ms;
+    // A key, or the page shown again before the deadline passed in the model: the model
+    // goes on from the page's time, and waits again if it has nothing to do.
+    if (hidden_ms != 0) {
+      now_ = std::clamp(PageNow(), now_, deadline);
+      return;
     }
   }
+  now_ = deadline;
+  awake_until_ = deadline + kAheadNs;
 }
 
 }  // namespace frontends::web

@@ -1,7 +1,13 @@
-// The web page's clock: the browser's monotonic time less the time the page spent hidden,
-// so that a tab shown again goes on where it stopped instead of catching up. Its waits yield
-// to the browser's event loop (ASYNCIFY): they end at the deadline, when a key has come, or,
-// for a hidden page, once it is shown again.
+// The web page's clock. The browser's time is coarse (0.1 ms steps in a page that is not
+// cross-origin isolated), longer than the 64 us vertical retrace, so the model cannot read
+// it directly: a program waiting for the retrace would miss most of them. The model's time
+// runs as on the virtual clock, by what its accesses cost and by its waits; a wait then
+// sleeps until the browser's time reaches the deadline, so the two stay together (the model
+// runs a few milliseconds ahead, to serve events that close together in one wake-up). The
+// browser's time leaves out the time the page spent hidden, so that a tab shown again goes
+// on where it stopped instead of catching up. The waits yield to the browser's event loop
+// (ASYNCIFY): they end at the deadline, when a key has come, or, for a hidden page, once it
+// is shown again.
 #pragma once
 
 #include "platform/pc/clock.h"
@@ -11,14 +17,19 @@ namespace frontends::web {
 class PageClock final : public platform::Clock {
  public:
   PageClock();
-  platform::TimeNs Now() const override;
-  void Spend(platform::TimeNs) override {}
+  platform::TimeNs Now() const override { return now_; }
+  void Spend(platform::TimeNs ns) override { now_ += ns; }
   void WaitUntil(platform::TimeNs deadline) override;
   bool IsVirtual() const override { return false; }
 
  private:
+  // The browser's time since the start, less the hidden time.
+  platform::TimeNs PageNow() const;
+
   double start_ms_;
   double hidden_ms_ = 0;
+  platform::TimeNs now_ = 0;
+  platform::TimeNs awake_until_ = 0;  // what the last wake-up serves without a wait
 };
 
 }  // namespace frontends::web

@@ -87,7 +87,7 @@ try {
   });
 
   let page = null, reloaded = null;
-  await check('a reader\'s keys on the real clock reach the setup, the main menu and the end; the music plays and stops', async () => {
+  await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops', async () => {
     page = await openPage(browser, server.url, problems);
     await page.click('#start');
     await expectText(page, 'page 1/5', 15);
@@ -105,6 +105,20 @@ try {
     await sleep(1500);
     const playing = (await status(page)).audio;
     assert(playing.frames > 0 && playing.peak > kAudible, `the worklet got no music: ${JSON.stringify(playing)}`);
+
+    await press(page, 'ArrowDown');
+    await press(page, 'Enter');
+    await expectText(page, 'enter reads', 20);
+    await sleep(kSettle);
+    await press(page, 'Enter');
+    await expectText(page, 'position', 20);
+    await sleep(kSettle);
+    await press(page, 'Enter');
+    await expectText(page, 'enter reads', 20);
+    await sleep(kSettle);
+    await press(page, 'Escape');
+    await expectText(page, '^P pause', 20);
+    await sleep(kSettle);
 
     await press(page, 's', 1000);
     const before = (await status(page)).audio.frames;
