@@ -3,7 +3,7 @@
 // it directly: a program waiting for the retrace would miss most of them. The model's time
 // runs as on the virtual clock, by what its accesses cost and by its waits; a wait then
 // sleeps until the browser's time reaches the deadline, so the two stay together (the model
-// runs a few milliseconds ahead, to serve events that close together in one wake-up). The
+// runs a few milliseconds ahead, to serve events that come close together in one wake-up). The
 // browser's time leaves out the time the page spent hidden, so that a tab shown again goes
 // on where it stopped instead of catching up. The waits yield to the browser's event loop
 // (ASYNCIFY): they end at the deadline, when a key has come, or, for a hidden page, once it
