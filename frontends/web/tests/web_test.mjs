@@ -1,7 +1,7 @@
 // The magazine in a web page, in Debian's chromium: the page loads cleanly, its canvas after
 // a key script equals the native headless PNGs, a reader's keys reach every screen on the
-// real clock, the music is heard and stops, SOUND.CFG outlives a reload, and a hidden page
-// stops the model.
+// real clock, the music is heard and stops, SOUND.CFG outlives a reload, a hidden page stops
+// the model, and the touch buttons and the picture's sizes work.
 // Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -165,6 +165,37 @@ try {
     await sleep(1500);
     const playing = (await status(reloaded)).audio;
     assert(playing.peak > kAudible, `no music after the page was shown again: ${JSON.stringify(playing)}`);
+  });
+
+  await check('on a touch screen its buttons are the keys; the picture scales by whole numbers, and to 4:3', async () => {
+    const page = await openPage(browser, server.url, problems);
+    await page.setViewport({ width: 1600, height: 1000 });
+    const devtools = await page.target().createCDPSession();
+    await devtools.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+    await page.evaluate((config) => localStorage.setItem('molvane2/SOUND.CFG', config),
+                        Buffer.from([kSoundBlaster16, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xac]).toString('base64'));
+    await page.reload();
+    await page.waitForFunction(() => window.molvane.status.readyMs !== null, { timeout: 30000 });
+    const size = () => page.evaluate(() => {
+      const box = document.getElementById('canvas').getBoundingClientRect();
+      return [box.width, box.height];
+    });
+    const [width, height] = await size();
+    assert(width % 720 === 0 && width / 720 === height / 400 && width > 720, `the picture is ${width}x${height}`);
+    await page.click('#four-by-three');
+    const [wide, high] = await size();
+    assert(wide % 720 === 0 && wide * 3 === high * 4, `the 4:3 picture is ${wide}x${high}`);
+
+    const tap = (key) => page.$eval(`#touch button[data-key="${key}"]`, (button) => {
+      button.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, cancelable: true, pointerType: 'touch' }));
+    });
+    assert(await page.$eval('#touch', (nav) => getComputedStyle(nav).display !== 'none'), 'no touch buttons');
+    await tap('Enter');  // starts the magazine
+    await expectText(page, '^P pause', 40);
+    await sleep(kSettle);
+    await tap('Escape');
+    await expectText(page, 'thanks for reading', 15);
+    await page.close();
   });
 
   await check('the pages made no console error and no request to another host', async () => {
