@@ -116,7 +116,7 @@ WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options
     : machine_(machine), options_(options) {
   RenderFrame(platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kCurrent), image_);
   shown_ = image_;
-  machine_.OnRetrace([this] { Present(); });
+  machine_.OnRetrace([this] { Present(); }, [this](const platform::pc::DisplayedFrame& frame) { return Wants(frame); });
 }
 
 WindowFrontend::~WindowFrontend() { Close(); }
@@ -313,6 +313,10 @@ void WindowFrontend::RequestHalt(int exit_code) {
   if (halt_requested_) return;
   halt_requested_ = true;
   platform::HaltAtSafePoint(exit_code);
+}
+
+bool WindowFrontend::Wants(const platform::pc::DisplayedFrame& frame) const {
+  return !waits_read_events_ || stale_ || !(frame == presented_);
 }
 
 void WindowFrontend::Present() {
