@@ -124,8 +124,8 @@ Machine::Wake Machine::NextWake(bool status_changes) {
     hook = hooks_due_;  // a status poll wakes at the retrace end anyway
   } else if (!retrace_hooks_.empty()) {
     hook = WantedRetraceEnd(std::min(exact, tick + kTickLatenessNs));
-    if (hook != kNever && wanted_since_ == kNever) wanted_since_ = now;
   }
+  if (hook != kNever && wanted_since_ == kNever) wanted_since_ = now;
   // In time order, each goes into the wake-up while it comes before the latest moment of
   // every one taken so far.
   struct Due {
