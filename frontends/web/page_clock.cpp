@@ -23,9 +23,9 @@ platform::TimeNs PageClock::Now() const {
   return static_cast<platform::TimeNs>((emscripten_get_now() - start_ms_ - hidden_ms_) * 1e6);
 }
 
-void PageClock::WaitUntil(platform::TimeNs deadline) {
-  const bool retrace = platform::pc::IsRetraceWait(deadline);
-  const double sleep_ms = static_cast<double>(deadline - Now()) / 1e6 - (retrace ? kRetraceWakeMarginMs : 0);
+void PageClock::WaitUntil(platform::TimeNs, platform::TimeNs latest) {
+  const bool retrace = platform::pc::IsRetraceWait(latest);
+  const double sleep_ms = static_cast<double>(latest - Now()) / 1e6 - (retrace ? kRetraceWakeMarginMs : 0);
   if (sleep_ms > 0) {
     const double hidden_ms = PageWait(sleep_ms);
     if (hidden_ms < 0) return;  // a key: the model looks at it now
@@ -33,7 +33,7 @@ void PageClock::WaitUntil(platform::TimeNs deadline) {
     if (hidden_ms > 0) return;  // shown again: the deadline has not passed in the model
   }
   if (retrace) {
-    while (Now() < deadline) {
+    while (Now() < latest) {
     }
   }
 }

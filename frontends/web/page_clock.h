@@ -13,7 +13,8 @@ class PageClock final : public platform::Clock {
   PageClock();
   platform::TimeNs Now() const override;
   void Spend(platform::TimeNs) override {}
-  void WaitUntil(platform::TimeNs deadline) override;
+  using Clock::WaitUntil;
+  void WaitUntil(platform::TimeNs deadline, platform::TimeNs latest) override;
   bool IsVirtual() const override { return false; }
 
  private:
