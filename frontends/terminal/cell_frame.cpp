@@ -19,6 +19,12 @@ std::array<char32_t, 256> GlyphTable() {
 }  // namespace
 
 CellFrame CaptureFrame(const platform::pc::DisplayedFrame& in) {
+  CellFrame out;
+  CaptureFrame(in, out);
+  return out;
+}
+
+void CaptureFrame(const platform::pc::DisplayedFrame& in, CellFrame& out) {
   static const std::array<char32_t, 256> glyphs = GlyphTable();
   std::array<Rgb, 16> colours;
   for (int i = 0; i < 16; ++i) {
@@ -29,17 +35,21 @@ CellFrame CaptureFrame(const platform::pc::DisplayedFrame& in) {
   const int char_height = in.char_height;
   const int row_shift = in.preset_row_scan * 2 >= char_height ? 1 : 0;
 
-  CellFrame out;
   out.rows = in.rows;
   out.cells.resize(static_cast<size_t>(out.rows) * columns);
-  for (size_t i = 0; i < out.cells.size(); ++i) {
-    Cell& c = out.cells[i];
-    const uint8_t* cell = in.cell((row_shift * columns + static_cast<int>(i)) % in.cell_count());
+  // Read once: the byte stores below could otherwise alias them.
+  const uint8_t paper_mask = in.blink_enabled ? 7 : 15;
+  const uint8_t blink_mask = in.attribute_blink_off ? 0x80 : 0;
+  const int count = in.cell_count();
+  int at = row_shift * columns % count;  // the cells in view wrap at their end
+  Cell* c = out.cells.data();
+  for (size_t i = 0; i < out.cells.size(); ++i, ++c, at = at + 1 == count ? 0 : at + 1) {
+    const uint8_t* cell = in.cells.data() + static_cast<size_t>(at) * 2;
     const uint8_t code = cell[0];
     const uint8_t attr = cell[1];
-    c.paper = colours[in.blink_enabled ? (attr >> 4) & 7 : attr >> 4];
-    c.glyph = in.attribute_blink_off && (attr & 0x80) ? U' ' : glyphs[code];
-    c.ink = c.glyph == U' ' ? c.paper : colours[attr & 15];
+    c->paper = colours[(attr >> 4) & paper_mask];
+    c->glyph = attr & blink_mask ? U' ' : glyphs[code];
+    c->ink = c->glyph == U' ' ? c->paper : colours[attr & 15];
   }
 
   const int offset = in.CursorOffset() - row_shift * columns;
@@ -47,7 +57,6 @@ CellFrame CaptureFrame(const platform::pc::DisplayedFrame& in) {
                      in.cursor_first <= in.cursor_last && in.cursor_first < char_height;
   out.cursor_column = out.cursor_shown ? offset % columns : 0;
   out.cursor_row = out.cursor_shown ? offset / columns : 0;
-  return out;
 }
 
 }  // namespace frontends::terminal

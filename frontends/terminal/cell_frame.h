@@ -18,7 +18,14 @@ struct Rgb {
 struct Cell {
   char32_t glyph = U' ';  // a blank (NUL, space, 255) is always U' '; its ink does not show
   Rgb ink, paper;
-  bool operator==(const Cell&) const = default;
+  // The colours compared as two words rather than six bytes: frames compare whole rows.
+  bool operator==(const Cell& o) const {
+    const auto word = [](const Rgb& a, const Rgb& b) {
+      return uint64_t{a.r} | uint64_t{a.g} << 8 | uint64_t{a.b} << 16 | uint64_t{b.r} << 24 | uint64_t{b.g} << 32 |
+             uint64_t{b.b} << 40;
+    };
+    return glyph == o.glyph && word(ink, paper) == word(o.ink, o.paper);
+  }
 };
 
 struct CellFrame {
@@ -34,5 +41,7 @@ struct CellFrame {
 // half a character or more counts as the next row), colours through the attribute palette and
 // the DAC, blinking cells blank in the off half of the blink period.
 CellFrame CaptureFrame(const platform::pc::DisplayedFrame& frame);
+// The same into `out`, whose buffer is reused.
+void CaptureFrame(const platform::pc::DisplayedFrame& frame, CellFrame& out);
 
 }  // namespace frontends::terminal

@@ -68,6 +68,7 @@ class TerminalFrontend {
   int input_fd_, output_fd_;
   TerminalPicture shown_;
   platform::pc::DisplayedFrame presented_, scanned_;  // the frame drawn last, and the newest one
+  CellFrame cells_;  // presented_ as cells, when it is drawn
   KeyDecoder decoder_;
   std::vector<KeyWord> keys_;
   std::function<void()> screenshot_;
