@@ -76,7 +76,8 @@ void TerminalFrontend::OnRetrace() {
 void TerminalFrontend::Draw() {
   draw_pending_ = false;
   CheckSize();
-  CaptureFrame(presented_, cells_);
+  CaptureFrame(presented_, cells_, captured_);
+  captured_ = presented_;
   const CellFrame& frame = cells_;
   out_.clear();
   if (terminal_columns_ < platform::pc::kColumns || terminal_rows_ < frame.rows) {

@@ -68,7 +68,8 @@ class TerminalFrontend {
   int input_fd_, output_fd_;
   TerminalPicture shown_;
   platform::pc::DisplayedFrame presented_, scanned_;  // the frame drawn last, and the newest one
-  CellFrame cells_;  // presented_ as cells, when it is drawn
+  platform::pc::DisplayedFrame captured_;  // the last frame drawn, and it as cells
+  CellFrame cells_;
   KeyDecoder decoder_;
   std::vector<KeyWord> keys_;
   std::function<void()> screenshot_;
