@@ -348,7 +348,8 @@ void WindowFrontend::Draw() {
   for (const ScreenArea& area : areas_) {
     // The texture holds the window's own pixel format, so presenting it is a plain copy.
     const SDL_Rect rect = PictureRect(area);
-    upload_.resize(static_cast<size_t>(rect.w) * rect.h);
+    // Sized once for the whole picture: resizing it to each area would fill it with zeros first.
+    upload_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     uint32_t* out = upload_.data();
     for (int y = area.first_line; y < area.end_line; ++y) {
       const uint8_t* in = shown_.rgb.data() + (static_cast<size_t>(y) * kScreenWidth + rect.x) * 3;
