@@ -153,9 +153,9 @@ TimeNs Machine::WantedRetraceEnd(TimeNs limit) {
     // The observers see the frame count of after the retrace began, and the colours it
     // latches then: those of now, unless it has begun already.
     const bool begun = pc::RetraceStartOf(frame) <= clock.Now();
-    pc::ScanOut(vga, frame + 1, begun ? pc::FrameColours::kLatched : pc::FrameColours::kCurrent, prospect_);
+    pc::ScanOut(vga, frame + 1, begun ? pc::FrameColours::kLatched : pc::FrameColours::kCurrent, coming_);
     for (const RetraceHook& hook : retrace_hooks_)
-      if (hook.wanted(prospect_)) return end;
+      if (hook.wanted(coming_)) return end;
   }
 }
 

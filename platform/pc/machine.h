@@ -123,7 +123,7 @@ class Machine {
   TimeNs retrace_due_ = pc::RetraceStartOf(0);
   TimeNs hooks_due_ = pc::RetraceEndOf(0);
   std::vector<RetraceHook> retrace_hooks_;
-  pc::DisplayedFrame prospect_;  // a coming frame, as the observers are asked about it
+  pc::DisplayedFrame coming_;  // a coming frame, as the observers are asked about it
   // The first wait that found a frame wanted since the hooks last ran: the picture changed
   // just before it, and is to be shown within a frame of then.
   TimeNs wanted_since_ = kNever;
