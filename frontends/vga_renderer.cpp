@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "frontends/glyphs.h"
 
@@ -10,13 +12,14 @@ namespace {
 
 constexpr int kMaxCharHeight = 16;
 
-using Rgb8 = std::array<uint8_t, 3>;
-
-std::array<Rgb8, 16> To8Bit(const platform::pc::TextColours& text_colours) {
-  std::array<Rgb8, 16> colours;
+// The 16 colours as 8-bit red, green and blue in the first three bytes of a little-endian
+// word, the order of the image's dots.
+std::array<uint32_t, 16> To8Bit(const platform::pc::TextColours& text_colours) {
+  static_assert(std::endian::native == std::endian::little);
+  std::array<uint32_t, 16> colours;
   for (int i = 0; i < 16; ++i) {
     const platform::pc::Rgb6& c = text_colours[i];
-    colours[i] = {DacTo8Bit(c.r), DacTo8Bit(c.g), DacTo8Bit(c.b)};
+    colours[i] = uint32_t{DacTo8Bit(c.r)} | uint32_t{DacTo8Bit(c.g)} << 8 | uint32_t{DacTo8Bit(c.b)} << 16;
   }
   return colours;
 }
@@ -44,7 +47,7 @@ void RenderFrame(const platform::pc::DisplayedFrame& frame, Image& image) {
 }
 
 void RenderFrameArea(const platform::pc::DisplayedFrame& frame, Image& image, const ScreenArea& area) {
-  const std::array<Rgb8, 16> colours = To8Bit(frame.colours);
+  const std::array<uint32_t, 16> colours = To8Bit(frame.colours);
   const int char_height = frame.char_height;
   const int cell_count = frame.cell_count();
   const int cursor_cell = frame.cursor_enabled && !frame.cursor_blink_off ? frame.CursorOffset() : -1;
@@ -72,14 +75,18 @@ void RenderFrameArea(const platform::pc::DisplayedFrame& frame, Image& image, co
       uint16_t dots = GlyphLine(char_height, code, line);
       if (frame.attribute_blink_off && (attr & 0x80)) dots = 0;
       if (cursor_line && index == cursor_cell) dots = 0x1FF;
-      const Rgb8& ink = colours[fg];
-      const Rgb8& paper = colours[bg];
-      for (int dot = kGlyphWidth - 1; dot >= 0; --dot) {
-        const Rgb8& c = (dots >> dot) & 1 ? ink : paper;
-        *out++ = c[0];
-        *out++ = c[1];
-        *out++ = c[2];
+      const uint32_t ink = colours[fg], paper = colours[bg];
+      // The first dots as four-byte stores, each overlapping the next dot's first byte, and
+      // the last as three bytes, so that nothing past the cell is written.
+      for (int dot = 0; dot < kGlyphWidth - 1; ++dot) {
+        const uint32_t c = (dots >> (kGlyphWidth - 1 - dot)) & 1 ? ink : paper;
+        std::memcpy(out + dot * 3, &c, 4);
       }
+      const uint32_t last = dots & 1 ? ink : paper;
+      out[(kGlyphWidth - 1) * 3] = static_cast<uint8_t>(last);
+      out[(kGlyphWidth - 1) * 3 + 1] = static_cast<uint8_t>(last >> 8);
+      out[(kGlyphWidth - 1) * 3 + 2] = static_cast<uint8_t>(last >> 16);
+      out += kGlyphWidth * 3;
     }
   }
 }

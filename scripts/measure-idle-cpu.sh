@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # CPU use of the magazine while its main menu idles with the music playing and the meters
 # moving: a Sound Blaster 16 at 44100 Hz through SDL's disk audio driver, measured from
-# /proc over 20 seconds. Prints the figure as a percentage of one core, the wake-ups a second
-# of the main thread (its voluntary context switches), the context switches a second of all
-# threads, the resident memory and the number of threads; for the terminal also the bytes it
-# writes a second, and those of the second in which it draws all again. It measures the
-# process it started itself, whatever else runs.
+# /proc over 20 seconds. Prints the figure as a percentage of one core, that of the main
+# thread and its wake-ups a second (its voluntary context switches), the context switches a
+# second of all threads, the resident memory and the number of threads; for the terminal also
+# the bytes it writes a second, and those of the second in which it draws all again. It
+# measures the process it started itself, whatever else runs.
 # Usage: measure-idle-cpu.sh terminal|window [MOLVANE2] [DIRECTORY_WITH_THE_ISSUE_FILES]
 set -euo pipefail
 
@@ -51,6 +51,7 @@ pid=$(cat "$work/pid" 2>/dev/null || true)
 sleep 20
 
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+main_ticks() { awk '{print $14 + $15}' "/proc/$pid/task/$pid/stat"; }
 # What the main thread writes: the terminal's output (the sound goes out on its own thread).
 written() { awk '$1 == "wchar:" {print $2}' "/proc/$pid/task/$pid/io"; }
 # The main thread's wake-ups: each time it slept and was woken again.
@@ -58,20 +59,24 @@ wakeups() { awk '$1 == "voluntary_ctxt_switches:" {print $2}' "/proc/$pid/task/$
 switches() { cat /proc/"$pid"/task/*/status | awk '$1 ~ /ctxt_switches:$/ {n += $2} END {print n}'; }
 hz=$(getconf CLK_TCK)
 before=$(ticks)
+main_before=$(main_ticks)
 bytes_before=$(written)
 wakeups_before=$(wakeups)
 switches_before=$(switches)
 start=$(date +%s.%N)
 sleep "$seconds"
 after=$(ticks)
+main_after=$(main_ticks)
 bytes_after=$(written)
 wakeups_after=$(wakeups)
 switches_after=$(switches)
 end=$(date +%s.%N)
 awk -v t=$((after - before)) -v hz="$hz" -v s="$start" -v e="$end" -v m="$mode" \
   'BEGIN { printf "%s: %.2f %% of one core over %.1f s of the idle main menu\n", m, 100 * t / hz / (e - s), e - s }'
-awk -v w=$((wakeups_after - wakeups_before)) -v c=$((switches_after - switches_before)) -v s="$start" -v e="$end" \
-  'BEGIN { printf "main thread: %.0f wake-ups a second; all threads: %.0f context switches a second\n", w / (e - s), c / (e - s) }'
+awk -v t=$((main_after - main_before)) -v hz="$hz" -v w=$((wakeups_after - wakeups_before)) \
+  -v c=$((switches_after - switches_before)) -v s="$start" -v e="$end" \
+  'BEGIN { printf "main thread: %.2f %% of one core, %.0f wake-ups a second; all threads: %.0f context switches a second\n",
+           100 * t / hz / (e - s), w / (e - s), c / (e - s) }'
 awk '$1 == "VmRSS:" {rss = $2} $1 == "Threads:" {threads = $2}
   END { printf "resident: %.1f MB; threads: %d\n", rss / 1024, threads }' "/proc/$pid/status"
 if [ "$mode" = terminal ]; then

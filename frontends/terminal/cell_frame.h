@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/pc/scan_out.h"
@@ -18,8 +20,11 @@ struct Rgb {
 struct Cell {
   char32_t glyph = U' ';  // a blank (NUL, space, 255) is always U' '; its ink does not show
   Rgb ink, paper;
-  bool operator==(const Cell&) const = default;
+  // The two colours, side by side, compared at once rather than byte by byte: frames compare
+  // whole rows of cells.
+  bool operator==(const Cell& o) const { return glyph == o.glyph && std::memcmp(&ink, &o.ink, 6) == 0; }
 };
+static_assert(offsetof(Cell, paper) == offsetof(Cell, ink) + sizeof(Rgb) && sizeof(Rgb) == 3);
 
 struct CellFrame {
   int rows = 0;  // the mode's rows: 25, or 28 in the 80x28 mode
@@ -34,5 +39,8 @@ struct CellFrame {
 // half a character or more counts as the next row), colours through the attribute palette and
 // the DAC, blinking cells blank in the off half of the blink period.
 CellFrame CaptureFrame(const platform::pc::DisplayedFrame& frame);
+// The same into `out`, which holds the capture of `before` (or nothing): when the two frames
+// differ only in their cells, only the rows whose cells differ are converted again.
+void CaptureFrame(const platform::pc::DisplayedFrame& frame, CellFrame& out, const platform::pc::DisplayedFrame& before);
 
 }  // namespace frontends::terminal

@@ -85,7 +85,7 @@ void AppendColour(std::string& out, TerminalColour colour, ColourDepth depth, bo
 
 class Encoder {
  public:
-  Encoder(TerminalPicture& shown, std::string& out) : shown_(shown), out_(out) {}
+  Encoder(TerminalPicture& shown, std::string& out) : shown_(shown), out_(out), wanted_(shown.frame_shown) {}
 
   void Encode(const CellFrame& next) {
     const bool whole = shown_.rows != next.rows || shown_.cells.size() != next.cells.size();
@@ -100,13 +100,31 @@ class Encoder {
       shown_.rows = next.rows;
       shown_.cells.assign(next.cells.size(), {});
     }
+    // A row with the cells of the frame encoded before keeps its colours as matched then, and
+    // the terminal shows it already: every cell that differed was sent.
+    if (whole || shown_.frame_cells.size() != next.cells.size()) shown_.frame_cells.clear();
+    shown_.frame_cells.resize(next.cells.size());
     wanted_.resize(next.cells.size());
-    for (size_t i = 0; i < next.cells.size(); ++i) {
-      const Cell& c = next.cells[i];
-      wanted_[i] = {c.glyph, Quantised(c.ink, false), Quantised(c.paper, true)};
+    std::vector<bool> new_rows(static_cast<size_t>(next.rows));
+    for (int r = 0; r < next.rows; ++r) {
+      const size_t from = static_cast<size_t>(r) * kColumns;
+      const auto row = next.cells.begin() + static_cast<long>(from);
+      const auto last = shown_.frame_cells.begin() + static_cast<long>(from);
+      if (!whole && std::equal(row, row + kColumns, last)) continue;
+      new_rows[r] = true;
+      std::copy_n(row, kColumns, last);
+      for (size_t i = from; i < from + kColumns; ++i) {
+        const Cell& c = next.cells[i];
+        wanted_[i] = {c.glyph, Quantised(c.ink, false), Quantised(c.paper, true)};
+      }
     }
-    if (!whole && ChangedRows(next.rows) >= kMinRowsWorthAScroll) ScrollIfItSaves(next.rows);
-    for (int row = 0; row < next.rows; ++row) EncodeRow(row, whole);
+    bool scrolled = false;
+    if (!whole) {
+      const int changed = ChangedRows(new_rows);
+      if (changed >= kMinRowsWorthAScroll) scrolled = ScrollIfItSaves(next.rows, changed);
+    }
+    for (int row = 0; row < next.rows; ++row)
+      if (whole || scrolled || new_rows[row]) EncodeRow(row, whole);
     if (next.cursor_shown) {
       MoveTo(next.cursor_column, next.cursor_row);
       if (!shown_.cursor_visible) out_ += "\x1b[?25h";
@@ -121,9 +139,11 @@ class Encoder {
     return a.glyph == b.glyph && a.paper == b.paper && (a.glyph == U' ' || a.ink == b.ink);
   }
 
-  int ChangedRows(int rows) const {
+  // The rows of new cells that differ from what the terminal shows.
+  int ChangedRows(const std::vector<bool>& new_rows) const {
     int changed = 0;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < static_cast<int>(new_rows.size()); ++r) {
+      if (!new_rows[r]) continue;
       const auto from = static_cast<long>(r) * kColumns;
       if (!std::equal(wanted_.begin() + from, wanted_.begin() + from + kColumns, shown_.cells.begin() + from, Same))
         ++changed;
@@ -131,11 +151,14 @@ class Encoder {
     return changed;
   }
 
-  // A frame has at most 16 colours: each is matched to the terminal's palette once.
+  // A frame has at most 16 colours: each is matched to the terminal's palette once. Cells
+  // side by side mostly share their colours, so the last one found is looked at first.
   TerminalColour Quantised(const Rgb& rgb, bool paper) {
     auto& cache = paper ? quantised_paper_ : quantised_;
-    for (const auto& [from, to] : cache)
-      if (from == rgb) return to;
+    size_t& last = paper ? last_paper_ : last_ink_;
+    if (last < cache.size() && cache[last].first == rgb) return cache[last].second;
+    for (last = 0; last < cache.size(); ++last)
+      if (cache[last].first == rgb) return cache[last].second;
     const TerminalColour colour = ToTerminalColour(rgb, shown_.depth, paper);
     cache.emplace_back(rgb, colour);
     return colour;
@@ -155,28 +178,30 @@ class Encoder {
   // the rows it shows already: delete or insert lines inside a scrolling region of the page
   // (DL/IL work on the Linux console too, unlike SU/SD). Only the rows that came in are then
   // drawn. The hashes only pick the shift; the cell diff afterwards is exact.
-  void ScrollIfItSaves(int rows) {
-    std::vector<uint64_t> before(rows), after(rows);
-    for (int r = 0; r < rows; ++r) {
-      before[r] = RowHash(&shown_.cells[static_cast<size_t>(r) * kColumns]);
-      after[r] = RowHash(&wanted_[static_cast<size_t>(r) * kColumns]);
-    }
-    const auto kept = [&](int shift) {
-      int n = 0;
-      for (int r = 0; r < rows; ++r)
-        if (r + shift >= 0 && r + shift < rows && after[r] == before[r + shift]) ++n;
-      return n;
+  // True when it scrolled.
+  bool ScrollIfItSaves(int rows, int changed) {
+    // A shift must keep kMinRowsWorthAScroll rows more than the rows - changed that stay
+    // unmoved, and a shift by s keeps rows - |s| at most: only shifts up to changed - that
+    // many can, and each is given up once it has missed too many rows. So a frame with a few
+    // changed rows (the meters) hashes a few rows, not all.
+    std::vector<uint64_t> before(rows, kNoHash), after(rows, kNoHash);
+    const auto hash = [&](std::vector<uint64_t>& hashes, const std::vector<Shown>& cells, int r) {
+      if (hashes[r] == kNoHash) hashes[r] = RowHash(&cells[static_cast<size_t>(r) * kColumns]);
+      return hashes[r];
     };
-    const int unmoved = kept(0);
-    int best_shift = 0, best_kept = unmoved;
-    for (int shift = 1 - rows; shift < rows; ++shift) {
-      const int k = shift == 0 ? 0 : kept(shift);
-      if (k > best_kept) {
-        best_kept = k;
+    const int unmoved = rows - changed;
+    int best_shift = 0, best_kept = unmoved + kMinRowsWorthAScroll - 1;
+    for (int shift = -(changed - kMinRowsWorthAScroll); shift <= changed - kMinRowsWorthAScroll; ++shift) {
+      if (shift == 0) continue;
+      int can_keep = rows - (shift > 0 ? shift : -shift);
+      for (int r = std::max(0, -shift); r < std::min(rows, rows - shift) && can_keep > best_kept; ++r)
+        if (hash(after, wanted_, r) != hash(before, shown_.cells, r + shift)) --can_keep;
+      if (can_keep > best_kept) {
+        best_kept = can_keep;
         best_shift = shift;
       }
     }
-    if (best_kept - unmoved < kMinRowsWorthAScroll) return;
+    if (best_shift == 0) return false;
 
     const int top = shown_.origin_row + 1, bottom = shown_.origin_row + rows;
     const int count = best_shift > 0 ? best_shift : -best_shift;
@@ -202,6 +227,7 @@ class Encoder {
                   moved.begin() + static_cast<long>(r * kColumns));
     }
     shown_.cells = std::move(moved);
+    return true;
   }
 
   void EncodeRow(int row, bool whole) {
@@ -307,11 +333,13 @@ class Encoder {
 
   static constexpr int kMinRowsWorthAScroll = 3;
   static constexpr char32_t kUnknownGlyph = 0;  // never a glyph of a frame
+  static constexpr uint64_t kNoHash = 0;  // a row not hashed yet (one whose hash is 0 is hashed again)
 
   TerminalPicture& shown_;
   std::string& out_;
-  std::vector<Shown> wanted_;
+  std::vector<Shown>& wanted_;  // the new frame as the terminal is to show it
   std::vector<std::pair<Rgb, TerminalColour>> quantised_, quantised_paper_;
+  size_t last_ink_ = 0, last_paper_ = 0;  // where each cache found its colour last
 };
 
 }  // namespace

@@ -32,6 +32,10 @@ struct TerminalPicture {
   std::optional<TerminalColour> pen_ink, pen_paper;  // the current SGR colours, if known
   bool cursor_visible = false;
   int cursor_column = -1, cursor_row = -1;  // where the cursor is on the terminal, -1: unknown
+  // The frame encoded last, and its cells in the terminal's colours: the rows that the next
+  // frame has in common with it are not converted again.
+  std::vector<Cell> frame_cells;
+  std::vector<Shown> frame_shown;
 };
 
 // Appends to `out` the bytes that turn `shown` into `next`, and updates `shown`. Nothing when

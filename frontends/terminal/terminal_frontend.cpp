@@ -24,7 +24,7 @@ std::string TooSmallMessage(int needed_rows, int columns, int rows) {
 TerminalFrontend::TerminalFrontend(platform::Machine& machine, ColourDepth depth, int input_fd, int output_fd)
     : machine_(machine), input_fd_(input_fd), output_fd_(output_fd) {
   shown_.depth = depth;
-  machine_.OnRetrace([this] { OnRetrace(); });
+  machine_.OnRetrace([this] { OnRetrace(); }, [this](const platform::pc::DisplayedFrame& frame) { return Wants(frame); });
 }
 
 void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
@@ -59,10 +59,14 @@ void TerminalFrontend::CheckSize() {
   too_small_shown_ = false;  // or say again how large the terminal is now
 }
 
+bool TerminalFrontend::Wants(const platform::pc::DisplayedFrame& frame) const {
+  return TerminalSession::resized || terminal_columns_ == 0 || !(frame == presented_);
+}
+
 void TerminalFrontend::OnRetrace() {
   // Most frames show what the last one showed: find that out without building cells.
   platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kLatched, scanned_);
-  if (!TerminalSession::resized && terminal_columns_ > 0 && scanned_ == presented_) return;
+  if (!Wants(scanned_)) return;
   std::swap(presented_, scanned_);
   if (!draw_pending_) pending_since_ = std::chrono::steady_clock::now();
   draw_pending_ = true;
@@ -72,7 +76,9 @@ void TerminalFrontend::OnRetrace() {
 void TerminalFrontend::Draw() {
   draw_pending_ = false;
   CheckSize();
-  const CellFrame frame = CaptureFrame(presented_);
+  CaptureFrame(presented_, cells_, captured_);
+  captured_ = presented_;
+  const CellFrame& frame = cells_;
   out_.clear();
   if (terminal_columns_ < platform::pc::kColumns || terminal_rows_ < frame.rows) {
     if (!too_small_shown_) {

@@ -50,6 +50,9 @@ class TerminalFrontend {
   // waits for the model's next idle moment, so that the retrace hook does not make a
   // waiter miss the retrace; otherwise it is drawn at once.
   void OnRetrace();
+  // Whether a frame is to be drawn: it differs from the last one noted, or the terminal has a
+  // new size. The machine wakes for the retraces of such frames only.
+  bool Wants(const platform::pc::DisplayedFrame& frame) const;
   void Draw();
   // Sleeps until `until` while reading the input; true when a key went into the model or the
   // program is ending.
@@ -65,6 +68,8 @@ class TerminalFrontend {
   int input_fd_, output_fd_;
   TerminalPicture shown_;
   platform::pc::DisplayedFrame presented_, scanned_;  // the frame drawn last, and the newest one
+  platform::pc::DisplayedFrame captured_;  // the last frame drawn, and it as cells
+  CellFrame cells_;
   KeyDecoder decoder_;
   std::vector<KeyWord> keys_;
   std::function<void()> screenshot_;

@@ -26,13 +26,14 @@ platform::TimeNs PageClock::PageNow() const {
   return static_cast<platform::TimeNs>((emscripten_get_now() - start_ms_ - hidden_ms_) * 1e6);
 }
 
-void PageClock::WaitUntil(platform::TimeNs deadline) {
+void PageClock::WaitUntil(platform::TimeNs deadline, platform::TimeNs latest) {
   if (deadline <= now_) return;
   if (deadline <= awake_until_) {
     now_ = deadline;
     return;
   }
-  const double sleep_ms = static_cast<double>(deadline - PageNow()) / 1e6;
+  // Woken at `latest`, the model serves what comes from `deadline` on at once.
+  const double sleep_ms = static_cast<double>(latest - PageNow()) / 1e6;
   if (sleep_ms > 0) {
     const double hidden_ms = PageWait(sleep_ms);
     if (hidden_ms > 0) hidden_ms_ += hidden_ms;
@@ -44,7 +45,7 @@ void PageClock::WaitUntil(platform::TimeNs deadline) {
     }
   }
   now_ = deadline;
-  awake_until_ = deadline + kAheadNs;
+  awake_until_ = latest + kAheadNs;
 }
 
 }  // namespace frontends::web

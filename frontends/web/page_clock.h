@@ -19,7 +19,8 @@ class PageClock final : public platform::Clock {
   PageClock();
   platform::TimeNs Now() const override { return now_; }
   void Spend(platform::TimeNs ns) override { now_ += ns; }
-  void WaitUntil(platform::TimeNs deadline) override;
+  using Clock::WaitUntil;
+  void WaitUntil(platform::TimeNs deadline, platform::TimeNs latest) override;
   bool IsVirtual() const override { return false; }
 
  private:

@@ -52,7 +52,7 @@ PageFrontend::PageFrontend(platform::Machine& machine) : machine_(machine), conf
   image_.width = kScreenWidth;
   image_.height = kScreenHeight;
   image_.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
-  machine_.OnRetrace([this] { Present(); });
+  machine_.OnRetrace([this] { Present(); }, [this](const platform::pc::DisplayedFrame& frame) { return Wants(frame); });
   PageAttach(this);
 }
 
@@ -70,10 +70,16 @@ const std::string& PageFrontend::ScreenText() {
   return text_;
 }
 
+bool PageFrontend::Wants(const platform::pc::DisplayedFrame& frame) const { return !drawn_ || !(frame == shown_); }
+
 void PageFrontend::Present() {
-  if (++frames_ % kConfigCheckFrames == 0) KeepSoundConfig();
+  // In the model's frames, not in calls: the machine skips the frames nobody wants.
+  if (machine_.frame() >= next_config_check_) {
+    next_config_check_ = machine_.frame() + kConfigCheckFrames;
+    KeepSoundConfig();
+  }
   platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kLatched, scanned_);
-  if (drawn_ && scanned_ == shown_) return;
+  if (!Wants(scanned_)) return;
   // Only the cells that changed are drawn again when nothing else did (the meters, a menu bar).
   if (drawn_) {
     window::ChangedAreas(shown_, scanned_, areas_);

@@ -35,6 +35,9 @@ class PageFrontend {
   double ModelTimeMs() const { return static_cast<double>(machine_.clock.Now()) / platform::kNsPerMs; }
 
  private:
+  // Whether a frame is to be drawn: the first, or one that differs from the last drawn. The
+  // machine wakes for the retraces of such frames only.
+  bool Wants(const platform::pc::DisplayedFrame& frame) const;
   void Present();
   void KeepSoundConfig();
 
@@ -45,7 +48,7 @@ class PageFrontend {
   Image image_;
   std::vector<platform::pc::KeyWord> keys_;
   std::string text_;
-  uint64_t frames_ = 0;
+  uint64_t next_config_check_ = 0;  // the model's frame from which SOUND.CFG is looked at again
   int64_t config_stamp_ = 0;  // the last SOUND.CFG kept: its change time in ns, 0 for none
 };
 

@@ -116,7 +116,7 @@ WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options
     : machine_(machine), options_(options) {
   RenderFrame(platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kCurrent), image_);
   shown_ = image_;
-  machine_.OnRetrace([this] { Present(); });
+  machine_.OnRetrace([this] { Present(); }, [this](const platform::pc::DisplayedFrame& frame) { return Wants(frame); });
 }
 
 WindowFrontend::~WindowFrontend() { Close(); }
@@ -315,6 +315,10 @@ void WindowFrontend::RequestHalt(int exit_code) {
   platform::HaltAtSafePoint(exit_code);
 }
 
+bool WindowFrontend::Wants(const platform::pc::DisplayedFrame& frame) const {
+  return !waits_read_events_ || stale_ || !(frame == presented_);
+}
+
 void WindowFrontend::Present() {
   if (!renderer_) return;
   if (!waits_read_events_) SDL_PumpEvents();
@@ -344,7 +348,8 @@ void WindowFrontend::Draw() {
   for (const ScreenArea& area : areas_) {
     // The texture holds the window's own pixel format, so presenting it is a plain copy.
     const SDL_Rect rect = PictureRect(area);
-    upload_.resize(static_cast<size_t>(rect.w) * rect.h);
+    // Sized once for the whole picture: resizing it to each area would fill it with zeros first.
+    upload_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
     uint32_t* out = upload_.data();
     for (int y = area.first_line; y < area.end_line; ++y) {
       const uint8_t* in = shown_.rgb.data() + (static_cast<size_t>(y) * kScreenWidth + rect.x) * 3;

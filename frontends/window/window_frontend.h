@@ -67,6 +67,10 @@ class WindowFrontend {
 
  private:
   void Close();
+  // Whether the retrace of a frame is to be presented: it differs from the last one shown or
+  // the window needs drawing, or the waits do not read the window's events, which the retrace
+  // then handles. The machine wakes for the retraces of such frames only.
+  bool Wants(const platform::pc::DisplayedFrame& frame) const;
   // Waits until `until` on the window's events; true when a key went into the model or the
   // program is ending.
   bool Sleep(std::chrono::steady_clock::time_point until, bool retrace);

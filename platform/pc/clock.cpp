@@ -16,10 +16,10 @@ TimeNs RealClock::Now() const {
   }
 }
 
-void RealClock::WaitUntil(TimeNs deadline) {
-  const auto at = start_ + std::chrono::nanoseconds(deadline + discounted_ns_.load());
+void RealClock::WaitUntil(TimeNs, TimeNs latest) {
+  const auto at = start_ + std::chrono::nanoseconds(latest + discounted_ns_.load());
   if (sleeper_) {
-    sleeper_(deadline, at);
+    sleeper_(latest, at);
   } else {
     std::this_thread::sleep_until(at);
   }

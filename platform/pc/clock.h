@@ -20,7 +20,12 @@ class Clock {
   virtual void Spend(TimeNs ns) = 0;
   // Nothing happens in the model before `deadline`. The virtual clock jumps there; the real
   // clock sleeps, and may return early when the host has fed input into the model.
-  virtual void WaitUntil(TimeNs deadline) = 0;
+  void WaitUntil(TimeNs deadline) { WaitUntil(deadline, deadline); }
+  // The same, where the events from `deadline` to `latest` may be served together at
+  // `latest`, since nothing the user sees or hears depends on the exact moment: the real
+  // clock sleeps until `latest`, one host wake-up for them all. The virtual clock keeps every
+  // event at its moment and jumps to `deadline`.
+  virtual void WaitUntil(TimeNs deadline, TimeNs latest) = 0;
   virtual bool IsVirtual() const = 0;
 };
 
@@ -28,7 +33,8 @@ class VirtualClock final : public Clock {
  public:
   TimeNs Now() const override { return now_; }
   void Spend(TimeNs ns) override { now_ += ns; }
-  void WaitUntil(TimeNs deadline) override {
+  using Clock::WaitUntil;
+  void WaitUntil(TimeNs deadline, TimeNs) override {
     if (deadline > now_) now_ = deadline;
   }
   bool IsVirtual() const override { return true; }
@@ -46,7 +52,8 @@ class RealClock final : public Clock {
   RealClock();
   TimeNs Now() const override;
   void Spend(TimeNs) override {}
-  void WaitUntil(TimeNs deadline) override;
+  using Clock::WaitUntil;
+  void WaitUntil(TimeNs deadline, TimeNs latest) override;
   bool IsVirtual() const override { return false; }
   void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
   // A span of host time that did not pass for the model (the process was stopped): the

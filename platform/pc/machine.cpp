@@ -1,6 +1,7 @@
 #include "platform/pc/machine.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 
 #include "platform/bios/bios.h"
@@ -63,9 +64,10 @@ uint8_t Machine::Poll(int source, const std::function<uint8_t()>& read) {
     // last read before the next event, so that its next read is the one that sees it. A few
     // reads pass first, so that two waits in a row keep their exact timing.
     if (++poll_repeats_ >= kSpinReads) {
-      const TimeNs last_read = NextEvent(source == kPollInputStatus) - kPortAccessNs;
+      const Wake next = NextWake(source == kPollInputStatus);
+      const TimeNs last_read = next.deadline - kPortAccessNs;
       if (last_read > clock.Now()) {
-        clock.WaitUntil(last_read);
+        clock.WaitUntil(last_read, next.latest - kPortAccessNs);
         Service();
       }
     }
@@ -86,7 +88,8 @@ void Machine::IdleFor(TimeNs ns) {
   const TimeNs target = clock.Now() + ns;
   Service();
   while (clock.Now() < target) {
-    clock.WaitUntil(std::min(target, NextEvent(false)));
+    const Wake next = NextWake(false);
+    clock.WaitUntil(std::min(target, next.deadline), std::min(target, next.latest));
     Service();
   }
   poll_source_ = 0;
@@ -111,16 +114,54 @@ void Machine::At(TimeNs at, std::function<void()> fn) {
   });
 }
 
-TimeNs Machine::NextEvent(bool status_changes) const {
-  TimeNs next = pit.NextTick();
-  if (!retrace_hooks_.empty()) next = std::min(next, hooks_due_);
-  if (status_changes) next = std::min(next, pc::NextStatusChange(clock.Now()));
-  if (!host_events_.empty()) next = std::min(next, host_events_.front().at);
-  return next;
+Machine::Wake Machine::NextWake(bool status_changes) {
+  const TimeNs now = clock.Now();
+  TimeNs exact = host_events_.empty() ? kNever : host_events_.front().at;
+  if (status_changes) exact = std::min(exact, pc::NextStatusChange(now));
+  const TimeNs tick = pit.NextTick();
+  TimeNs hook = kNever;
+  if (status_changes && !retrace_hooks_.empty()) {
+    hook = hooks_due_;  // a status poll wakes at the retrace end anyway
+  } else if (!retrace_hooks_.empty()) {
+    hook = WantedRetraceEnd(std::min(exact, tick + kTickLatenessNs));
+  }
+  if (hook != kNever && wanted_since_ == kNever) wanted_since_ = now;
+  // In time order, each goes into the wake-up while it comes before the latest moment of
+  // every one taken so far.
+  struct Due {
+    TimeNs at, latest;
+  };
+  std::array<Due, 3> due = {{{exact, exact},
+                             {tick, tick + kTickLatenessNs},
+                             {hook, hook == kNever ? kNever : std::max(hook, wanted_since_ + kPictureLatenessNs)}}};
+  std::sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
+  Wake wake{due[0].at, due[0].at};
+  TimeNs bound = due[0].latest;
+  for (size_t i = 1; i < due.size() && due[i].at <= bound; ++i) {
+    wake.latest = due[i].at;
+    bound = std::min(bound, due[i].latest);
+  }
+  return wake;
+}
+
+TimeNs Machine::WantedRetraceEnd(TimeNs limit) {
+  if (std::any_of(retrace_hooks_.begin(), retrace_hooks_.end(), [](const RetraceHook& h) { return !h.wanted; }))
+    return hooks_due_;
+  for (uint64_t frame = hooked_frame_;; ++frame) {
+    const TimeNs end = pc::RetraceEndOf(frame);
+    if (end > limit) return kNever;
+    // The observers see the frame count of after the retrace began, and the colours it
+    // latches then: those of now, unless it has begun already.
+    const bool begun = pc::RetraceStartOf(frame) <= clock.Now();
+    pc::ScanOut(vga, frame + 1, begun ? pc::FrameColours::kLatched : pc::FrameColours::kCurrent, coming_);
+    for (const RetraceHook& hook : retrace_hooks_)
+      if (hook.wanted(coming_)) return end;
+  }
 }
 
 void Machine::IdleUntilNextEvent(bool status_changes) {
-  clock.WaitUntil(NextEvent(status_changes));
+  const Wake next = NextWake(status_changes);
+  clock.WaitUntil(next.deadline, next.latest);
   Service();
 }
 
@@ -137,9 +178,10 @@ void Machine::Service() {
     vga.LatchFrameColours();
   }
   if (!retrace_hooks_.empty() && hooks_due_ <= now) {
-    const uint64_t hooked_frame = pc::FrameAt(now) + (pc::RetraceEndOf(pc::FrameAt(now)) <= now ? 1 : 0);
-    hooks_due_ = pc::RetraceEndOf(hooked_frame);
-    for (auto& hook : retrace_hooks_) hook();
+    hooked_frame_ = pc::FrameAt(now) + (pc::RetraceEndOf(pc::FrameAt(now)) <= now ? 1 : 0);
+    hooks_due_ = pc::RetraceEndOf(hooked_frame_);
+    wanted_since_ = kNever;
+    for (auto& hook : retrace_hooks_) hook.fn();
   }
   const auto later = [](const HostEvent& a, const HostEvent& b) {
     return a.at != b.at ? a.at > b.at : a.order > b.order;

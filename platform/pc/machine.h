@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "platform/interrupts.h"
@@ -15,6 +16,7 @@
 #include "platform/pc/keyboard.h"
 #include "platform/pc/pic.h"
 #include "platform/pc/pit.h"
+#include "platform/pc/scan_out.h"
 #include "platform/pc/sound_output.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/vga.h"
@@ -26,6 +28,11 @@ namespace platform {
 // Bus time of one ISA port access, and of a BIOS or DOS service call.
 constexpr TimeNs kPortAccessNs = 1'000;
 constexpr TimeNs kServiceCallNs = 4'000;
+// How late a real-clock wait may serve an event, so that one host wake-up takes several: a
+// timer tick a little (the sound is mixed 30 ms ahead of its play position), and a frame an
+// observer wants up to a frame after the picture changed (a frame lasts 14.3 ms).
+constexpr TimeNs kTickLatenessNs = 2 * kNsPerMs;
+constexpr TimeNs kPictureLatenessNs = 14 * kNsPerMs;
 
 class Machine {
  public:
@@ -69,9 +76,14 @@ class Machine {
   void At(TimeNs at, std::function<void()> fn);
   // Observers called at the end of every vertical retrace, when the next frame's picture is
   // fixed: the card took the display start when the retrace began and takes the preset row
-  // scan now, and programs write the latter inside the retrace. One call per frame, frames
-  // skipped when a real-clock wait overran several. The machine wakes for them only.
-  void OnRetrace(std::function<void()> fn) { retrace_hooks_.push_back(std::move(fn)); }
+  // scan now, and programs write the latter inside the retrace. At most one call per frame.
+  // `wanted`, when given, tells whether a frame would change what the observer shows: the
+  // machine wakes for a retrace only when some observer wants its frame, and otherwise calls
+  // the observers at its next safe point after it (frames are skipped then).
+  using FrameWanted = std::function<bool(const pc::DisplayedFrame& frame)>;
+  void OnRetrace(std::function<void()> fn, FrameWanted wanted = {}) {
+    retrace_hooks_.push_back({std::move(fn), std::move(wanted)});
+  }
   uint64_t frame() const { return frame_; }
 
   uint16_t BiosWord(uint16_t offset) const;
@@ -80,22 +92,41 @@ class Machine {
   void SetBiosWord(uint16_t offset, uint16_t value);
 
  private:
+  static constexpr TimeNs kNever = std::numeric_limits<TimeNs>::max();
   struct HostEvent {
     TimeNs at;
     uint64_t order;
     std::function<void()> fn;
   };
 
+  struct RetraceHook {
+    std::function<void()> fn;
+    FrameWanted wanted;
+  };
+  // The next moment something happens, and the latest moment a wait may serve it together
+  // with what follows (see Clock::WaitUntil).
+  struct Wake {
+    TimeNs deadline, latest;
+  };
+
   void Service();
-  TimeNs NextEvent(bool status_changes) const;
+  Wake NextWake(bool status_changes);
+  // The end of the first retrace from the next one on whose frame an observer wants, looking
+  // no further than `limit`; kNever when there is none.
+  TimeNs WantedRetraceEnd(TimeNs limit);
   void IdleUntilNextEvent(bool status_changes);
 
   uint64_t frame_ = 0;  // retraces begun so far
-  // When the retrace of frame_ begins, and the retrace end the hooks wait for: kept, so that
-  // a safe point compares times instead of working them out.
+  uint64_t hooked_frame_ = 0;  // the frame whose retrace end the hooks wait for
+  // When the retrace of frame_ begins, and that of hooked_frame_ ends: kept, so that a safe
+  // point compares times instead of working them out.
   TimeNs retrace_due_ = pc::RetraceStartOf(0);
   TimeNs hooks_due_ = pc::RetraceEndOf(0);
-  std::vector<std::function<void()>> retrace_hooks_;
+  std::vector<RetraceHook> retrace_hooks_;
+  pc::DisplayedFrame coming_;  // a coming frame, as the observers are asked about it
+  // The first wait that found a frame wanted since the hooks last ran: the picture changed
+  // just before it, and is to be shown within a frame of then.
+  TimeNs wanted_since_ = kNever;
   std::vector<HostEvent> host_events_;
   uint64_t host_event_order_ = 0;
   int poll_source_ = 0;

@@ -1,11 +1,28 @@
 #include "platform/pc/scan_out.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace platform::pc {
 
 namespace {
 constexpr int kCellsInMemory = static_cast<int>(kTextMemoryBytes / 2);
+
+// Whether any attribute of (character, attribute) pairs has its blink bit, bit 7: four cells
+// at a time, as a little-endian word has the attributes in its odd bytes. The cells in view
+// are whole rows, or all of text memory.
+bool AnyAttributeBlinks(const std::vector<uint8_t>& cells) {
+  static_assert(std::endian::native == std::endian::little);
+  static_assert(kColumns * 2 % 8 == 0 && kTextMemoryBytes % 8 == 0);
+  constexpr uint64_t kBlinkBits = 0x8000800080008000;
+  for (size_t i = 0; i < cells.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, cells.data() + i, 8);
+    if (word & kBlinkBits) return true;
+  }
+  return false;
+}
 }  // namespace
 
 int DisplayedFrame::CursorOffset() const {
@@ -34,9 +51,9 @@ void ScanOut(const Vga& vga, uint64_t frame, FrameColours colours, DisplayedFram
   std::copy_n(vga.memory.begin() + static_cast<long>(from), first, out.cells.begin());
   std::copy_n(vga.memory.begin(), out.cells.size() - first, out.cells.begin() + static_cast<long>(first));
 
-  bool blinking = false;
-  for (size_t i = 1; i < out.cells.size() && !blinking; i += 2) blinking = (out.cells[i] & 0x80) != 0;
-  out.attribute_blink_off = out.blink_enabled && blinking && (frame / kAttributeBlinkHalfFrames) % 2 == 1;
+  // Whether anything in view blinks matters only in the off half of the blink period.
+  out.attribute_blink_off =
+      out.blink_enabled && (frame / kAttributeBlinkHalfFrames) % 2 == 1 && AnyAttributeBlinks(out.cells);
   out.cursor_blink_off = out.cursor_enabled && out.CursorOffset() >= 0 && (frame / kCursorBlinkHalfFrames) % 2 == 1;
 }
 

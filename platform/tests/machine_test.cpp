@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,128 @@ TEST(Machine, RetraceHooksRunAtTheRetraceEndWithTheColoursOfItsStart) {
   EXPECT_EQ(seen[0].first, pc::RetraceEndOf(0));
   EXPECT_EQ(seen[0].second, 63) << "the flash written before the retrace";
   EXPECT_EQ(seen[1].second, 0) << "the black written inside it, from the next frame on";
+}
+
+// An observer that wants a frame when it differs from the last one it was called with, as the
+// front-ends do; it notes when it is called, with which frame count and first character.
+struct FrameWatcher {
+  struct Call {
+    TimeNs at;
+    uint64_t frames;
+    uint8_t first;
+  };
+  explicit FrameWatcher(Machine& machine) : pc(machine) {
+    pc.OnRetrace(
+        [this] {
+          pc::ScanOut(pc.vga, pc.frame(), pc::FrameColours::kLatched, last);
+          calls.push_back({pc.clock.Now(), pc.frame(), last.cells[0]});
+        },
+        [this](const pc::DisplayedFrame& frame) { return !(frame == last); });
+  }
+  // The calls at the end of a retrace, rather than at a later safe point.
+  int AtRetraceEnds(size_t from = 0) const {
+    int n = 0;
+    for (size_t i = from; i < calls.size(); ++i) n += calls[i].at == pc::RetraceEndOf(calls[i].frames - 1);
+    return n;
+  }
+  Machine& pc;
+  pc::DisplayedFrame last;
+  std::vector<Call> calls;
+};
+
+TEST(Machine, TheMachineWakesForARetraceOnlyWhenAnObserverWantsItsFrame) {
+  TestMachine t;
+  t.pc.vga.crtc[kCrtcCursorStart] |= 0x20;  // no blinking cursor
+  FrameWatcher watcher(t.pc);
+  t.pc.IdleFor(kNsPerSecond);
+  // The first frame is new to the observer; the others it is called with at the BIOS ticks.
+  EXPECT_EQ(watcher.AtRetraceEnds(), 1);
+  EXPECT_EQ(watcher.calls[0].at, pc::RetraceEndOf(0));
+  EXPECT_NEAR(static_cast<double>(watcher.calls.size()), 19, 1);
+
+  // A character written: its frame is shown at the next retrace end.
+  t.pc.vga.memory[0] = 'A';
+  const uint64_t frame = pc::FrameAt(t.clock.Now());
+  const TimeNs shown = pc::RetraceEndOf(pc::RetraceEndOf(frame) > t.clock.Now() ? frame : frame + 1);
+  size_t seen = watcher.calls.size();
+  t.pc.IdleFor(50 * kNsPerMs);
+  ASSERT_GT(watcher.calls.size(), seen);
+  EXPECT_EQ(watcher.calls[seen].at, shown);
+  EXPECT_EQ(watcher.AtRetraceEnds(seen), 1);
+
+  // A blinking cell: every change of the blink phase (16 frames) at its retrace end.
+  t.pc.vga.memory[1] = 0x87;
+  seen = watcher.calls.size();
+  t.pc.IdleFor(kNsPerSecond);
+  int phase_changes = 0;
+  for (size_t i = seen; i < watcher.calls.size(); ++i) {
+    const auto [at, frames, first] = watcher.calls[i];
+    if (at != pc::RetraceEndOf(frames - 1)) continue;
+    EXPECT_TRUE(i == seen || frames % pc::kAttributeBlinkHalfFrames == 0) << frames;
+    phase_changes += i > seen;
+  }
+  EXPECT_NEAR(phase_changes, 70 / 16, 1);
+}
+
+// Serves every wait at the latest moment it allows, as the real clock does, in virtual time.
+class LateClock final : public Clock {
+ public:
+  TimeNs Now() const override { return now_; }
+  void Spend(TimeNs ns) override { now_ += ns; }
+  using Clock::WaitUntil;
+  void WaitUntil(TimeNs deadline, TimeNs latest) override {
+    ++waits;
+    EXPECT_GE(latest, deadline);
+    now_ = std::max(now_, latest);
+  }
+  bool IsVirtual() const override { return false; }
+  int waits = 0;
+
+ private:
+  TimeNs now_ = 0;
+};
+
+Machine* g_late_machine = nullptr;
+std::vector<TimeNs> g_tick_times;
+// An 80 Hz timer handler that changes the picture at every fourth tick, as the VU meters do.
+void ChangingHandler() {
+  g_tick_times.push_back(g_late_machine->clock.Now());
+  if (g_tick_times.size() % 4 == 0) ++g_late_machine->vga.memory[0];
+  PortOut8(platform::kPicCommandPort, platform::kPicEndOfInterrupt);
+}
+
+TEST(Machine, ARealClockWaitServesATickAndAWantedRetraceInOneWakeUp) {
+  LateClock clock;
+  Machine pc(clock);
+  Bind(pc);
+  g_late_machine = &pc;
+  g_tick_times.clear();
+  pc.vga.crtc[kCrtcCursorStart] |= 0x20;
+  FrameWatcher watcher(pc);
+  constexpr uint16_t kDivisor = 14915;  // 80 Hz
+  dos::SetInterruptVector(kTimerVector, &ChangingHandler);
+  PortOut8(platform::kPitControlPort, 0x36);
+  PortOut8(platform::kPitChannel0Port, kDivisor & 0xFF);
+  PortOut8(platform::kPitChannel0Port, kDivisor >> 8);
+  const TimeNs loaded = clock.Now();
+  const int waits_before = clock.waits;
+  while (clock.Now() < kNsPerSecond) pc.WaitForEvent();
+
+  // One wake-up a tick, each tick at most a little late.
+  EXPECT_NEAR(clock.waits - waits_before, 80, 1);
+  for (size_t n = 0; n < g_tick_times.size(); ++n) {
+    const TimeNs due = loaded + static_cast<TimeNs>((n + 1) * kDivisor * kNsPerSecond / pc::kPitInputHz);
+    EXPECT_GE(g_tick_times[n], due);
+    EXPECT_LE(g_tick_times[n] - due, kTickLatenessNs) << n;
+  }
+  // Every change reaches the observer within the picture's lateness of the tick that made it
+  // (but for one too late in the second to be shown in it).
+  size_t call = 0;
+  for (size_t n = 3; n < g_tick_times.size() && g_tick_times[n] + kPictureLatenessNs < clock.Now(); n += 4) {
+    while (call < watcher.calls.size() && watcher.calls[call].first != static_cast<uint8_t>(' ' + (n + 1) / 4)) ++call;
+    ASSERT_LT(call, watcher.calls.size()) << n;
+    EXPECT_LE(watcher.calls[call].at - g_tick_times[n], kPictureLatenessNs) << n;
+  }
 }
 
 TEST(Machine, RealClockWaitSleepsInsteadOfSpinning) {

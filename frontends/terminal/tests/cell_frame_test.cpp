@@ -102,6 +102,39 @@ TEST(CellFrame, BlinkingCellsBlankInTheOffHalfOfThePeriod) {
   EXPECT_EQ(c.paper, (Rgb{85, 85, 255}));
 }
 
+TEST(CellFrame, ACaptureOverThePreviousOneEqualsAFreshCapture) {
+  struct Case {
+    const char* name;
+    void (*change)(Vga& vga);
+  };
+  const Case cases[] = {
+      {"one cell of the middle row", [](Vga& vga) { Put(vga, 12, 40, 'Q', 0x1E); }},
+      {"cells of the first and the last row", [](Vga& vga) { Put(vga, 0, 0, 'a', 0x07), Put(vga, 24, 79, 'z', 0x70); }},
+      {"a colour of the DAC", [](Vga& vga) { vga.dac[7] = {10, 20, 30}; }},
+      {"the display start by a row", [](Vga& vga) { SetStart(vga, 80, 0); }},
+      {"the preset row scan past half a row", [](Vga& vga) { SetStart(vga, 0, 9); }},
+      {"the 28-row mode", [](Vga& vga) { vga.SetCharHeight(14); }},
+      {"a blinking cell", [](Vga& vga) { Put(vga, 3, 3, 'B', 0x8F); }},
+      {"the view wrapping at the end of text memory",
+       [](Vga& vga) { SetStart(vga, static_cast<uint16_t>(platform::pc::kTextMemoryBytes / 2 - 40), 0); }},
+  };
+  for (const Case& c : cases) {
+    Vga vga;
+    for (int row = 0; row < 204; ++row)
+      for (int column = 0; column < 80; column += 7) Put(vga, row, column, static_cast<uint8_t>('A' + row % 26), 0x17);
+    vga.LatchFrameColours();
+    const platform::pc::DisplayedFrame before = ScanOut(vga, 16, kLatched);
+    CellFrame incremental = CaptureFrame(before);
+    c.change(vga);
+    vga.LatchFrameColours();
+    const platform::pc::DisplayedFrame after = ScanOut(vga, 16, kLatched);
+    CaptureFrame(after, incremental, before);
+    const CellFrame fresh = CaptureFrame(after);
+    EXPECT_EQ(incremental.rows, fresh.rows) << c.name;
+    EXPECT_TRUE(incremental.cells == fresh.cells) << c.name;
+  }
+}
+
 TEST(CellFrame, PlacesShowsAndHidesTheCursor) {
   Vga vga;
   SetStart(vga, 80, 0);

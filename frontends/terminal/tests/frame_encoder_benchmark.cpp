@@ -1,5 +1,5 @@
 // Bytes and time of the terminal output: a whole redraw of the main menu picture, a frame
-// with one changed cell, a second of a static screen with a blinking cell and the cursor,
+// with cells changed on one or four rows, a second of a static screen with a blinking cell and the cursor,
 // and the picture's slide into view.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -44,22 +44,28 @@ BENCHMARK(BM_FullRedraw)
     ->Arg(static_cast<int>(ColourDepth::k256))
     ->Arg(static_cast<int>(ColourDepth::k16));
 
-void BM_CaptureAndEncodeOneChangedCell(benchmark::State& state) {
+// One cell changed on each of `rows` rows (4: as the meters change the main menu), in the
+// terminal's colour depth.
+void BM_CaptureAndEncodeChangedRows(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
   platform::pc::Vga vga;
   LoadMainMenu(vga);
   TerminalPicture shown;
+  shown.depth = static_cast<ColourDepth>(state.range(1));
   std::string out;
   EncodeFrame(shown, CaptureFrame(ScanOut(vga, 0, kLatched)), out);
   uint8_t code = 0;
   for (auto _ : state) {
-    vga.memory[12 * 160 + 40 * 2] = ++code;
+    ++code;
+    for (int row = 0; row < rows; ++row) vga.memory[(10 + row) * 160 + 40 * 2] = code;
     out.clear();
     EncodeFrame(shown, CaptureFrame(ScanOut(vga, 0, kLatched)), out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_CaptureAndEncodeOneChangedCell);
+BENCHMARK(BM_CaptureAndEncodeChangedRows)
+    ->ArgsProduct({{1, 4}, {static_cast<int>(ColourDepth::kTrueColour), static_cast<int>(ColourDepth::k256)}});
 
 // A machine whose frames go to /dev/null through the front-end, counting the bytes.
 struct CountingRun {
