@@ -1,9 +1,9 @@
-// The web page's clock. The browser's time is coarse (0.1 ms steps in a page that is not
-// cross-origin isolated), longer than the 64 us vertical retrace, so the model cannot read
-// it directly: a program waiting for the retrace would miss most of them. The model's time
-// runs as on the virtual clock, by what its accesses cost and by its waits; a wait then
-// sleeps until the browser's time reaches the deadline, so the two stay together (the model
-// runs a few milliseconds ahead, to serve events that come close together in one wake-up). The
+// The web page's clock: the model's time runs by what its accesses cost and by its waits,
+// as on the virtual clock, and a wait sleeps until the browser's time reaches its deadline,
+// so the two stay together. The model cannot read the browser's time directly: it is coarse
+// (0.1 ms steps in a page that is not cross-origin isolated), longer than the 64 us vertical
+// retrace, and a program waiting for the retrace would miss most of them. The model runs a
+// few milliseconds ahead, to serve events that come close together in one wake-up. The
 // browser's time leaves out the time the page spent hidden, so that a tab shown again goes
 // on where it stopped instead of catching up. The waits yield to the browser's event loop
 // (ASYNCIFY): they end at the deadline, when a key has come, or, for a hidden page, once it
