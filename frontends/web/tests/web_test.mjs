@@ -106,19 +106,13 @@ try {
     const playing = (await status(page)).audio;
     assert(playing.frames > 0 && playing.peak > kAudible, `the worklet got no music: ${JSON.stringify(playing)}`);
 
+    // A section, an article, back to the section and to the main menu.
     await press(page, 'ArrowDown');
-    await press(page, 'Enter');
-    await expectText(page, 'enter reads', 20);
-    await sleep(kSettle);
-    await press(page, 'Enter');
-    await expectText(page, 'position', 20);
-    await sleep(kSettle);
-    await press(page, 'Enter');
-    await expectText(page, 'enter reads', 20);
-    await sleep(kSettle);
-    await press(page, 'Escape');
-    await expectText(page, '^P pause', 20);
-    await sleep(kSettle);
+    for (const [key, shows] of [['Enter', 'enter reads'], ['Enter', 'position'], ['Enter', 'enter reads'], ['Escape', '^P pause']]) {
+      await press(page, key);
+      await expectText(page, shows, 20);
+      await sleep(kSettle);
+    }
 
     await press(page, 's', 1000);
     const before = (await status(page)).audio.frames;
