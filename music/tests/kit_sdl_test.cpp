@@ -50,6 +50,45 @@ std::vector<int16_t> Decode(const std::vector<uint8_t>& bytes, size_t from) {
   return out;
 }
 
+// What a real-time run of the song for `span` played into SDL's disk driver, and, when
+// `record` is set, what the device's recorder heard meanwhile.
+struct RealTimeRun {
+  std::vector<uint8_t> played, recorded;
+};
+void PlayInRealTime(std::chrono::milliseconds span, bool record, RealTimeRun& out) {
+  const auto path = std::filesystem::temp_directory_path() / ("kit_sdl_" + std::to_string(::getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+  {
+    platform::RealClock clock;
+    platform::Machine pc{clock};
+    platform::Bind(pc);
+    platform::LoadFreshProgramImage();
+    auto recorder = record ? std::make_unique<frontends::audio::CaptureSink>() : nullptr;
+    frontends::audio::CaptureSink* heard = recorder.get();
+    pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>(std::move(recorder)));
+    soundsetup::SoundCardConfig config;
+    config.CardType = soundsetup::CardSoundBlaster16;
+    config.SampleRate = kRate;
+    ASSERT_FALSE(KitInit(config)) << "SDL's disk audio driver did not open";
+    auto m = Song();
+    KitPlayMusic(m->get());
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+      KitPoll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    }
+    KitStopMusic();
+    KitDone();
+    if (heard) out.recorded = heard->bytes;
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  std::ifstream file(path, std::ios::binary);
+  out.played.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+}
+
 TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
   // Offline, in virtual time.
   std::vector<int16_t> offline;
@@ -62,37 +101,11 @@ TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
     offline = Decode(run.bytes(), 0);
   }
   // In real time, into SDL's disk driver.
-  const auto path = std::filesystem::temp_directory_path() / ("kit_sdl_" + std::to_string(::getpid()) + ".raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  {
-    platform::RealClock clock;
-    platform::Machine pc{clock};
-    platform::Bind(pc);
-    platform::LoadFreshProgramImage();
-    pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>());
-    soundsetup::SoundCardConfig config;
-    config.CardType = soundsetup::CardSoundBlaster16;
-    config.SampleRate = kRate;
-    ASSERT_FALSE(KitInit(config)) << "SDL's disk audio driver did not open";
-    auto m = Song();
-    KitPlayMusic(m->get());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
-    while (std::chrono::steady_clock::now() < end) {
-      KitPoll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    KitStopMusic();
-    KitDone();
-  }
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(path);
+  RealTimeRun real;
+  ASSERT_NO_FATAL_FAILURE(PlayInRealTime(std::chrono::milliseconds(1200), false, real));
   // Silence is the time before the first poll and any underrun a busy host caused; the
   // music itself never has a silent frame.
-  const auto played = Decode(bytes, 0);
+  const auto played = Decode(real.played, 0);
   std::vector<int16_t> device;
   size_t silent_frames = 0;
   for (size_t i = 0; i + 1 < played.size(); i += 2) {
@@ -161,38 +174,10 @@ TEST(KitSdl, AHostWithoutSoundPlaysIntoSilenceAndSaysWhy) {
 // With a device, the recorder gets what the device played, silence of underruns included:
 // the same bytes SDL's disk driver wrote.
 TEST(KitSdl, TheRecorderHearsWhatTheDevicePlays) {
-  const auto path = std::filesystem::temp_directory_path() / ("kit_sdl_heard_" + std::to_string(::getpid()) + ".raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  std::vector<uint8_t> recorded;
-  {
-    platform::RealClock clock;
-    platform::Machine pc{clock};
-    platform::Bind(pc);
-    platform::LoadFreshProgramImage();
-    auto recorder = std::make_unique<frontends::audio::CaptureSink>();
-    frontends::audio::CaptureSink* heard = recorder.get();
-    pc.sound_output.SetSink(std::make_unique<frontends::audio::SdlSink>(std::move(recorder)));
-    soundsetup::SoundCardConfig config;
-    config.CardType = soundsetup::CardSoundBlaster16;
-    config.SampleRate = kRate;
-    ASSERT_FALSE(KitInit(config)) << "SDL's disk audio driver did not open";
-    auto m = Song();
-    KitPlayMusic(m->get());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-    while (std::chrono::steady_clock::now() < end) {
-      KitPoll();
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    KitStopMusic();
-    KitDone();
-    recorded = heard->bytes;
-  }
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<uint8_t> played((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(path);
+  RealTimeRun real;
+  ASSERT_NO_FATAL_FAILURE(PlayInRealTime(std::chrono::milliseconds(600), true, real));
+  const std::vector<uint8_t>& played = real.played;
+  const std::vector<uint8_t>& recorded = real.recorded;
   ASSERT_GT(played.size(), size_t{kRate} * 4 / 4) << "under a quarter second reached the device";
   // Before the device is started SDL plays silence of its own, no callback's: the file may
   // begin with a few periods of it. And the device may be stopped between a callback and its
