@@ -10,9 +10,8 @@ set -euo pipefail
 program=$(realpath "$1")
 files=$(realpath "$2")
 work=$(mktemp -d)
-runs=0
-socket=""
-trap 'for n in $(seq "$runs"); do tmux -L "molvane-start-$$-$n" kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
+pane=start
+trap 'kill_servers; rm -rf "$work"' EXIT
 # The program with its issue beside it, as the build lays them out; the reader is elsewhere.
 mkdir -p "$work/bin" "$work/elsewhere" "$work/home" "$work/shots"
 cp "$program" "$work/bin/molvane2"
@@ -22,31 +21,19 @@ fail() {
   echo "FAIL: $*" >&2
   if [ -n "$socket" ]; then
     echo "--- screen ---" >&2
-    tmux -L "$socket" capture-pane -p -t start >&2 || true
+    pane_text >&2 || true
   fi
   echo "--- stderr ---" >&2
   cat "$work/err" >&2 2>/dev/null || true
   exit 1
 }
 
-expect_text() {
-  local text=$1 seconds=$2
-  for _ in $(seq $((seconds * 10))); do
-    tmux -L "$socket" capture-pane -p -t start | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  fail "\"$text\" did not show within ${seconds}s"
-}
-
-keys() { tmux -L "$socket" send-keys -t start "$@"; }
+source "$(dirname "$0")/tmux_pane.sh"
 
 # start ENVIRONMENT ARGUMENTS: the program from the other directory, stderr into $work/err.
 start() {
   echo "run: $2" >&2
-  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
-  runs=$((runs + 1))
-  socket="molvane-start-$$-$runs"
-  tmux -L "$socket" new-session -d -s start -x 100 -y 32 -c "$work/elsewhere" \
+  new_pane "$work/elsewhere" \
     "env HOME='$work/home' TERM=xterm-256color $1 '$work/bin/molvane2' $2 2>'$work/err'; echo EXIT=\$?; sleep 60"
 }
 
@@ -76,7 +63,7 @@ grep -qF "$work/elsewhere (--issue): Molvane2.Dat and Molvane2.DSM missing" "$wo
 # --no-sound from elsewhere: no setup, the main menu, SOUND.CFG neither read nor written.
 start "" "--no-sound"
 expect_text "^P pause" 40
-grep -qF "page 1/5" <(tmux -L "$socket" capture-pane -p -t start -S -100) && fail "--no-sound ran the setup"
+grep -qF "page 1/5" <(pane_text -S -100) && fail "--no-sound ran the setup"
 leave
 [ -e "$work/bin/SOUND.CFG" ] && fail "--no-sound wrote SOUND.CFG"
 [ -e "$work/elsewhere/SOUND.CFG" ] && fail "SOUND.CFG went to the current directory"

@@ -9,44 +9,25 @@ set -euo pipefail
 program=$(realpath "$1")
 files=$(realpath "$2")
 work=$(mktemp -d)
-# Each run gets a tmux server of its own: a server being killed may still answer a new client.
-runs=0
-socket=""
-trap 'for n in $(seq "$runs"); do tmux -L "molvane-test-$$-$n" kill-server 2>/dev/null || true; done; rm -rf "$work"' EXIT
+pane=tour
+trap 'kill_servers; rm -rf "$work"' EXIT
 cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
 
 fail() {
   echo "FAIL: $*" >&2
   echo "--- screen ---" >&2
-  tmux -L "$socket" capture-pane -p -t tour >&2 || true
+  pane_text >&2 || true
   exit 1
 }
+source "$(dirname "$0")/tmux_pane.sh"
 
-# Waits until the pane shows the text, for at most $2 seconds.
-expect_text() {
-  local text=$1 seconds=$2
-  for _ in $(seq $((seconds * 10))); do
-    tmux -L "$socket" capture-pane -p -t tour | grep -qF -- "$text" && return 0
-    sleep 0.1
-  done
-  fail "\"$text\" did not show within ${seconds}s"
-}
-
-keys() { tmux -L "$socket" send-keys -t tour "$@"; }
-
-start() {
-  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
-  runs=$((runs + 1))
-  socket="molvane-test-$$-$runs"
-  tmux -L "$socket" new-session -d -s tour -x 100 -y 32 -c "$work" \
-    "TERM=xterm-256color '$program'; echo EXIT=\$?; stty -a; sleep 60"
-}
+start() { new_pane "$work" "TERM=xterm-256color '$program'; echo EXIT=\$?; stty -a; sleep 60"; }
 
 # The terminal modes after the program: canonical input and echo back on.
 expect_restored() {
   expect_text "EXIT=$1" 15
   local modes
-  modes=$(tmux -L "$socket" capture-pane -p -t tour -S -50)
+  modes=$(pane_text -S -50)
   grep -qE '(^| )icanon( |$)' <<<"$modes" || fail "canonical mode not restored"
   grep -qE '(^| )echo( |$)' <<<"$modes" || fail "echo not restored"
 }
@@ -80,8 +61,8 @@ expect_restored 0
 # Second run: the setup is skipped; SIGTERM in the main menu.
 start
 expect_text "^P pause" 30
-if tmux -L "$socket" capture-pane -p -t tour | grep -qF "page 1/5"; then fail "the setup ran again"; fi
-shell_pid=$(tmux -L "$socket" display-message -p -t tour '#{pane_pid}')
+if pane_text | grep -qF "page 1/5"; then fail "the setup ran again"; fi
+shell_pid=$(tmux -L "$socket" display-message -p -t "$pane" '#{pane_pid}')
 pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"
 expect_restored 143
 echo "terminal tour passed"
