@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "frontends/audio/capture_sink.h"
 #include "frontends/audio/sdl_sink.h"
 #include "platform/bios/bios.h"
+#include "platform/testing/scratch_directory.h"
 #include "shell/program_flow.h"
 #include "shell/shell_state.h"
 
@@ -84,12 +83,6 @@ class MagazineTour : public ::testing::Test {
   void WriteFiles(bool magazine = true, bool module = true) {
     if (magazine) dir_.Write("Molvane2.Dat", MagazineText());
     if (module) dir_.Write("MOLVANE2.DSM", ModuleBytes());
-  }
-  std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   // The five setup pages answered: Sound Blaster 16, port 220h, IRQ 5, DMA 1, 44100 Hz.
   void AnswerSetup(Tour& tour) {
@@ -197,7 +190,7 @@ TEST_F(MagazineTour, WholeTour) {
 
   EXPECT_EQ(code, 0);
   for (const std::string& f : failures) ADD_FAILURE() << f;
-  EXPECT_EQ(ReadFile("SOUND.CFG"), std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8));
+  EXPECT_EQ(platform::ReadWholeFile("SOUND.CFG"), std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8));
   ASSERT_GE(timer_started, 0);
   // The first wait ends 3 s after the timer started, then 1200 ms pass before the flash.
   EXPECT_NEAR(static_cast<double>(first_flash - timer_started) / kNsPerSecond, 4.2, 0.03);
@@ -362,13 +355,6 @@ TEST_F(MagazineTour, MissingMagazineFileIsRuntimeError2) {
 namespace app {
 namespace {
 
-std::string Slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(HeadlessRecording, SameScriptSameFilesGiveTheSameBytes) {
   fx::ScratchDirectory dir;
   dir.Write("Molvane2.Dat", MagazineText());
@@ -386,8 +372,8 @@ TEST(HeadlessRecording, SameScriptSameFilesGiveTheSameBytes) {
     ReaderOptions reader;  // the issue in the current directory
     reader.wav = "tour.wav";
     ASSERT_EQ(RunHeadless(options, reader), 0);
-    shots[i] = Slurp("menu.png") + Slurp("final.png");
-    sounds[i] = Slurp("tour.wav");
+    shots[i] = platform::ReadWholeFile("menu.png") + platform::ReadWholeFile("final.png");
+    sounds[i] = platform::ReadWholeFile("tour.wav");
   }
   EXPECT_GT(sounds[0].size(), 44u + 8000u * 4u * 10u);  // over ten seconds of 16-bit stereo at 8000 Hz
   EXPECT_TRUE(shots[0] == shots[1]);
@@ -437,7 +423,7 @@ TEST(HeadlessRecording, BellInAnArticleIsHeardAt2000HzFor75Ms) {
       ReaderOptions reader;  // the issue in the current directory
       reader.wav = "bell.wav";
       EXPECT_EQ(RunHeadless(options, reader), 0) << card.name;
-      runs[bell] = ReadWav(Slurp("bell.wav"));
+      runs[bell] = ReadWav(platform::ReadWholeFile("bell.wav"));
     }
     const Recording& heard = runs[1];
     ASSERT_GT(heard.rate, 0u) << card.name;
@@ -470,7 +456,7 @@ TEST(HeadlessRecording, EscInTheViewerEndsTheMagazine) {
   options.script = "esc.txt";
   options.final_text = "final.txt";
   EXPECT_EQ(RunHeadless(options, ReaderOptions{}), 0);  // the script still had time left: the magazine ended itself
-  EXPECT_NE(Slurp("final.txt").find("thanks for reading"), std::string::npos);
+  EXPECT_NE(platform::ReadWholeFile("final.txt").find("thanks for reading"), std::string::npos);
 }
 
 // A Sound Blaster 16 at 8000 Hz, as SOUND.CFG holds it.
@@ -531,7 +517,7 @@ TEST(HeadlessOutputs, CardNoneGivesASilentWavFileAsLongAsTheRun) {
   ReaderOptions reader;
   reader.wav = "none.wav";
   ASSERT_EQ(RunHeadless(options, reader), kScriptEndedExitCode);
-  const std::string wav = Slurp("none.wav");
+  const std::string wav = platform::ReadWholeFile("none.wav");
   ASSERT_GE(wav.size(), 44u + 3 * 44100 * 4) << "three seconds of 16-bit stereo at 44100 Hz";
   auto u32 = [&](size_t at) {
     return static_cast<uint8_t>(wav[at]) | static_cast<uint8_t>(wav[at + 1]) << 8 |

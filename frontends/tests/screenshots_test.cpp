@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "frontends/png_writer.h"
 #include "frontends/vga_renderer.h"
@@ -15,13 +13,6 @@
 
 namespace frontends {
 namespace {
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(Screenshots, WriteTheHeadlessPictureAndNeverReplaceAFile) {
   platform::ScratchDirectory dir;
@@ -35,7 +26,7 @@ TEST(Screenshots, WriteTheHeadlessPictureAndNeverReplaceAFile) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator("shots")) {
     names.insert(entry.path().filename().string());
-    EXPECT_EQ(Slurp(entry.path()), Slurp("headless.png")) << entry.path();
+    EXPECT_EQ(platform::ReadWholeFile(entry.path()), platform::ReadWholeFile("headless.png")) << entry.path();
   }
   EXPECT_EQ(names.size(), 3u);
   ASSERT_EQ(shots.notes().size(), 3u);

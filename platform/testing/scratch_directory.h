@@ -1,15 +1,25 @@
 // For tests: a new temporary directory made the current one, which is the model's DOS
 // directory, for the life of the object; the old one comes back and the new one is removed.
+// And the bytes of a file the test's run wrote.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 namespace platform {
+
+// The whole file, empty when it cannot be read.
+inline std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 class ScratchDirectory {
  public:

@@ -3,21 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/testing/scratch_directory.h"
 #include "tools/commands.h"
 
 namespace {
-
-std::string Slurp(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Two items of the first section; its first article line is never shown. Byte C9h is a box
 // corner, ESC[1;31m bright red, and the text holds what HTML must not take as markup.
@@ -40,14 +31,14 @@ TEST(MagazineExport, WritesEveryArticleAsTextAndHtmlAndAnIndex) {
   char* argv[] = {name, source.data(), target.data()};
   ASSERT_EQ(RunExportCommand(3, argv), 0);
 
-  EXPECT_EQ(Slurp(dir.path() / "out/intro-01.txt"),
+  EXPECT_EQ(platform::ReadWholeFile(dir.path() / "out/intro-01.txt"),
             "Tags & <b>\nby Author \"A\"\nThe first 'one'\n\n"
             "\xE2\x95\x94 plain red</pre><script>\n"
             "\n"
             " last\n");
-  EXPECT_EQ(Slurp(dir.path() / "out/intro-02.txt"), "Second\nby B\nTwo\n\nonly line\n");
+  EXPECT_EQ(platform::ReadWholeFile(dir.path() / "out/intro-02.txt"), "Second\nby B\nTwo\n\nonly line\n");
 
-  const std::string html = Slurp(dir.path() / "out/intro-01.html");
+  const std::string html = platform::ReadWholeFile(dir.path() / "out/intro-01.html");
   EXPECT_NE(html.find("<title>Tags &amp; &lt;b&gt; - Molvane #2</title>"), std::string::npos) << html;
   EXPECT_NE(html.find("<p>by Author &quot;A&quot;</p>"), std::string::npos) << html;
   EXPECT_NE(html.find("<p>The first &#39;one&#39;</p>"), std::string::npos) << html;
@@ -59,7 +50,7 @@ TEST(MagazineExport, WritesEveryArticleAsTextAndHtmlAndAnIndex) {
   EXPECT_EQ(html.find("<script>"), std::string::npos);
   EXPECT_EQ(html.find("dropped line"), std::string::npos);
 
-  const std::string index = Slurp(dir.path() / "out/index.html");
+  const std::string index = platform::ReadWholeFile(dir.path() / "out/index.html");
   EXPECT_NE(index.find("<h2>Intro</h2>"), std::string::npos) << index;
   EXPECT_NE(index.find("<a href=\"intro-01.html\">Tags &amp; &lt;b&gt;</a>"), std::string::npos) << index;
   EXPECT_NE(index.find("<a href=\"intro-02.txt\">text</a>"), std::string::npos) << index;
