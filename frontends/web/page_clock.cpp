@@ -7,13 +7,6 @@
 namespace frontends::web {
 
 namespace {
-// How far the model may run ahead of the page's time: the events of the few milliseconds
-// after the one a wait woke for are served in the same wake-up of the page (a timer tick
-// and a retrace, mostly). What the model draws then comes a little early, which no one
-// sees (the browser shows it at its next display frame); the sound is pulled by the
-// worklet at its own pace.
-constexpr platform::TimeNs kAheadNs = 8'000'000;
-
 // Yields to the browser for `ms`. A page hidden meanwhile stays in the wait until it is
 // shown again, and the result is the time it spent hidden; -1 when the page fed a key into
 // the model first.
@@ -28,10 +21,6 @@ platform::TimeNs PageClock::PageNow() const {
 
 void PageClock::WaitUntil(platform::TimeNs deadline, platform::TimeNs latest) {
   if (deadline <= now_) return;
-  if (deadline <= awake_until_) {
-    now_ = deadline;
-    return;
-  }
   // Woken at `latest`, the model serves what comes from `deadline` on at once.
   const double sleep_ms = static_cast<double>(latest - PageNow()) / 1e6;
   if (sleep_ms > 0) {
@@ -45,7 +34,6 @@ void PageClock::WaitUntil(platform::TimeNs deadline, platform::TimeNs latest) {
     }
   }
   now_ = deadline;
-  awake_until_ = latest + kAheadNs;
 }
 
 }  // namespace frontends::web

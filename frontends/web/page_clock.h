@@ -2,10 +2,9 @@
 // as on the virtual clock, and a wait sleeps until the browser's time reaches its deadline,
 // so the two stay together. The model cannot read the browser's time directly: it is coarse
 // (0.1 ms steps in a page that is not cross-origin isolated), longer than the 64 us vertical
-// retrace, and a program waiting for the retrace would miss most of them. The model runs a
-// few milliseconds ahead, to serve events that come close together in one wake-up. The
-// browser's time leaves out the time the page spent hidden, so that a tab shown again goes
-// on where it stopped instead of catching up. The waits yield to the browser's event loop
+// retrace, and a program waiting for the retrace would miss most of them. The browser's time
+// leaves out the time the page spent hidden, so that a tab shown again goes on where it
+// stopped instead of catching up. The waits yield to the browser's event loop
 // (ASYNCIFY): they end at the deadline, when a key has come, or, for a hidden page, once it
 // is shown again.
 #pragma once
@@ -30,7 +29,6 @@ class PageClock final : public platform::Clock {
   double start_ms_;
   double hidden_ms_ = 0;
   platform::TimeNs now_ = 0;
-  platform::TimeNs awake_until_ = 0;  // what the last wake-up serves without a wait
 };
 
 }  // namespace frontends::web
