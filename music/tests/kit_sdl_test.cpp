@@ -50,6 +50,16 @@ std::vector<int16_t> Decode(const std::vector<uint8_t>& bytes, size_t from) {
   return out;
 }
 
+// The song's first `seconds` on the virtual clock, as the card's bytes.
+std::vector<uint8_t> OfflineRender(double seconds) {
+  KitRun run(soundsetup::CardSoundBlaster16, kRate);
+  auto m = Song();
+  KitPlayMusic(m->get());
+  run.RunTo(seconds);
+  run.Finish();
+  return run.bytes();
+}
+
 // What a real-time run of the song for `span` played into SDL's disk driver, and, when
 // `record` is set, what the device's recorder heard meanwhile.
 struct RealTimeRun {
@@ -90,16 +100,7 @@ void PlayInRealTime(std::chrono::milliseconds span, bool record, RealTimeRun& ou
 }
 
 TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
-  // Offline, in virtual time.
-  std::vector<int16_t> offline;
-  {
-    KitRun run(soundsetup::CardSoundBlaster16, kRate);
-    auto m = Song();
-    KitPlayMusic(m->get());
-    run.RunTo(1.5);
-    run.Finish();
-    offline = Decode(run.bytes(), 0);
-  }
+  const std::vector<int16_t> offline = Decode(OfflineRender(1.5), 0);
   // In real time, into SDL's disk driver.
   RealTimeRun real;
   ASSERT_NO_FATAL_FAILURE(PlayInRealTime(std::chrono::milliseconds(1200), false, real));
@@ -135,15 +136,7 @@ TEST(KitSdl, RealTimeDeviceWritesTheOfflineRender) {
 // kit starts, the sink says why there is no sound, and what the card plays still reaches the
 // recorder, the same bytes as the offline render.
 TEST(KitSdl, AHostWithoutSoundPlaysIntoSilenceAndSaysWhy) {
-  std::vector<uint8_t> offline;
-  {
-    KitRun run(soundsetup::CardSoundBlaster16, kRate);
-    auto m = Song();
-    KitPlayMusic(m->get());
-    run.RunTo(1.0);
-    run.Finish();
-    offline = run.bytes();
-  }
+  const std::vector<uint8_t> offline = OfflineRender(1.0);
   setenv("SDL_AUDIODRIVER", "molvane-no-such-driver", 1);
   platform::TestMachine t;
   auto recorder = std::make_unique<frontends::audio::CaptureSink>();
