@@ -2,9 +2,6 @@
 
 #include <vector>
 
-#include "music/mixer_voices.h"
-#include "music/player.h"
-
 namespace music::score {
 
 namespace {
@@ -14,7 +11,7 @@ constexpr int kMaxRows = 1 << 18;
 
 }  // namespace
 
-SongTime PlayingTime(const MusicModule& module) {
+SongTime PlayingTime(const MusicModule& module, const std::function<void(const PlayedTick&)>& each_tick) {
   SongTime time;
   Voices voices;
   Player player;
@@ -32,7 +29,11 @@ SongTime PlayingTime(const MusicModule& module) {
       played[at] = true;
       ++time.rows;
     }
+    const int order = player.Order();
+    const int row = player.Row();
+    const bool read_row = player.ReadsRow();
     player.Tick(voices);
+    if (each_tick) each_tick({order, row, read_row, player, voices});
     // A tick lasts 5 / (tempo * 2) seconds.
     time.seconds += 5.0 / (player.Tempo() * 2.0);
   }

@@ -2,7 +2,11 @@
 // repeats of pattern loops): the player itself walks the song, tick by tick, without sound.
 #pragma once
 
+#include <functional>
+
+#include "music/mixer_voices.h"
 #include "music/module_format/module.h"
+#include "music/player.h"
 
 namespace music::score {
 
@@ -11,6 +15,17 @@ struct SongTime {
   int rows = 0;        // rows played in that time
 };
 
-SongTime PlayingTime(const MusicModule& module);
+// One tick of the walk: the order position and row it played, whether it read that row
+// anew, and the player and voices after it.
+struct PlayedTick {
+  int order;
+  int row;
+  bool read_row;
+  const Player& player;
+  const Voices& voices;
+};
+
+// The walk; `each_tick` (when given) sees every tick of it.
+SongTime PlayingTime(const MusicModule& module, const std::function<void(const PlayedTick&)>& each_tick = {});
 
 }  // namespace music::score
