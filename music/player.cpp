@@ -102,12 +102,6 @@ const int32_t kMaxPeriod = NotePeriod(1, -8);
 
 uint8_t ClampVolume(int volume) { return static_cast<uint8_t>(std::clamp(volume, 0, 64)); }
 
-// The period at which an instrument sounds at its middle-C rate.
-int32_t ReferencePeriod(const ModuleInstrument& instrument) {
-  const std::optional<int> finetune = ProTrackerFinetune(instrument.MiddleCRate);
-  return finetune ? ProTrackerPeriod(kMiddleCNote, *finetune) : kMiddleCPeriod * kPeriodScale;
-}
-
 bool HasSample(const ModuleInstrument* instrument) {
   return instrument != nullptr && instrument->Sample != nullptr && instrument->Length != 0;
 }
@@ -133,6 +127,10 @@ std::optional<int> ProTrackerFinetune(uint16_t middle_c_rate) {
   return std::nullopt;
 }
 
+bool FromProTracker(const SongHeader& song) {
+  return std::equal(std::begin(kProTrackerOrigin), std::end(kProTrackerOrigin), song.Origin);
+}
+
 uint64_t PeriodFrequency(int32_t period, uint16_t middle_c_rate, int32_t reference) {
   if (period <= 0) return 0;
   const uint64_t rate = middle_c_rate == 0 ? 8363 : middle_c_rate;
@@ -142,6 +140,7 @@ uint64_t PeriodFrequency(int32_t period, uint16_t middle_c_rate, int32_t referen
 void Player::Start(const MusicModule& module, Voices& voices) {
   module_ = &module;
   const SongHeader& song = module.Song;
+  protracker_song_ = FromProTracker(song);
   channel_count_ = std::min<int>(song.ChannelCount, kModuleChannels);
   order_count_ = std::min<int>(song.OrderCount & 0xFF, kModuleOrders);
   speed_ = song.Speed == 0 ? 6 : song.Speed;
@@ -296,7 +295,8 @@ void Player::Trigger(int n, Voices& voices) {
     return;
   }
   c.sounding = inst;
-  c.reference = ReferencePeriod(*inst);
+  const std::optional<int> finetune = SampleFinetune(*inst);
+  c.reference = finetune ? ProTrackerPeriod(kMiddleCNote, *finetune) : kMiddleCPeriod * kPeriodScale;
   VoiceSample sample;
   sample.data = reinterpret_cast<const int8_t*>(inst->Sample);
   sample.length = std::min<uint32_t>(inst->Length, 0xFFFF);
@@ -321,7 +321,7 @@ bool Player::SelectInstrument(int n, Voices& voices) {
   }
   if (inst == nullptr) return false;
   c.volume = ClampVolume(inst->Volume);
-  const std::optional<int> finetune = ProTrackerFinetune(inst->MiddleCRate);
+  const std::optional<int> finetune = SampleFinetune(*inst);
   c.protracker = finetune.has_value();
   c.finetune = static_cast<int8_t>(finetune.value_or(0));
   return true;
@@ -373,10 +373,11 @@ void Player::RowEffects(int n, Voices& voices) {
       c.pan = p;
       break;
     case Effect::kOrderJump:
-      // A break to the left on the same row is sent back to row 0.
-      if (p < kModuleOrders) {
+      // A break to the left on the same row is sent back to row 0. ProTracker takes the low
+      // 7 bits of any parameter, and a target past the song goes to order 0.
+      if (p < kModuleOrders || protracker_song_) {
         jump_ = true;
-        jump_order_ = p;
+        jump_order_ = p & (kModuleOrders - 1);
         break_row_ = 0;
       }
       break;
@@ -553,6 +554,11 @@ int32_t Player::GlissandoPeriod(const Channel& c) const {
   int note = 1;
   while (note < kLastNote && ChannelNotePeriod(c, note) > c.period) ++note;
   return ChannelNotePeriod(c, note);
+}
+
+// The finetune whose ProTracker rate the instrument has, in a module converted from ProTracker.
+std::optional<int> Player::SampleFinetune(const ModuleInstrument& instrument) const {
+  return protracker_song_ ? ProTrackerFinetune(instrument.MiddleCRate) : std::nullopt;
 }
 
 void Player::Output(int n, Voices& voices) {

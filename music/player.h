@@ -1,8 +1,9 @@
 // The sequencer: plays a MusicModule row by row and tick by tick with the effects of the MOD
 // convention (ProTracker's semantics, pitches in its period units) and tells the voices what
-// to play. Channel n plays on voice n. An instrument whose middle-C rate is ProTracker's rate
-// for one of its finetunes (as the MOD converter writes them) plays by ProTracker's period
-// table, limits and quirks; every other instrument by the kit's eight-octave table.
+// to play. Channel n plays on voice n. In a module converted from ProTracker (marked so in its
+// song header) an instrument whose middle-C rate is ProTracker's rate for one of its
+// finetunes plays by ProTracker's period table, limits and quirks, and every order jump
+// counts; every other instrument by the kit's eight-octave table.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +79,8 @@ int32_t ProTrackerPeriod(int note, int finetune);
 uint16_t ProTrackerRate(int finetune);
 // The finetune of a middle-C rate that is ProTracker's rate for it, or none.
 std::optional<int> ProTrackerFinetune(uint16_t middle_c_rate);
+// Whether the song header marks a module converted from ProTracker.
+bool FromProTracker(const SongHeader& song);
 // The frequency in Hz (Q16) of a period for a sample with this middle-C rate, played at that
 // rate at `reference` (428 for the kit's instruments, their row's period of note 49 for
 // ProTracker's).
@@ -163,8 +166,10 @@ class Player {
   int32_t ChannelNotePeriod(const Channel& c, int note) const;
   int32_t ArpeggioPeriod(const Channel& c, int semitones) const;
   int32_t GlissandoPeriod(const Channel& c) const;
+  std::optional<int> SampleFinetune(const ModuleInstrument& instrument) const;
 
   const MusicModule* module_ = nullptr;
+  bool protracker_song_ = false;  // converted from ProTracker
   Channel channels_[kModuleChannels];
   int channel_count_ = 0;
   int order_count_ = 0;

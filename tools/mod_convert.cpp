@@ -188,6 +188,7 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
   SongHeader& song = builder.Song();
   std::memcpy(song.Name, bytes.data(), kTitleBytes);
   song.OrderCount = static_cast<uint16_t>(song_length);
+  std::copy(std::begin(kProTrackerOrigin), std::end(kProTrackerOrigin), song.Origin);
   song.ChannelCount = kModChannels;
   song.Speed = 6;
   song.Tempo = 125;

@@ -1,9 +1,10 @@
 // The MOD converter: a 4-channel ProTracker module ("M.K.", 31 samples) turned into a
-// MusicModule that the kit plays like the original. Periods become the nearest note, each
-// sample's middle-C rate is ProTracker's rate for its finetune (by which the kit plays it with
-// ProTracker's period table and limits), the effects keep their numbers and parameters, a
-// restart position becomes a jump at the end of the last order, and the song starts at
-// speed 6, tempo 125 with the channels left, right, right, left.
+// MusicModule that the kit plays like the original. The song header is marked as converted
+// from ProTracker and each sample's middle-C rate is ProTracker's rate for its finetune (by
+// both the kit plays it with ProTracker's period table, limits and order jumps), periods
+// become the nearest note, the effects keep their numbers and parameters, a restart position
+// becomes a jump at the end of the last order, and the song starts at speed 6, tempo 125 with
+// the channels left, right, right, left.
 #pragma once
 
 #include <cstdint>

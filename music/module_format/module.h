@@ -19,7 +19,7 @@ constexpr int kPatternRows = 64;
 struct SongHeader {
   uint8_t Name[36];           // not read
   uint16_t OrderCount;        // only the low byte counts; 1..128
-  uint8_t Unused38[4];        // not read
+  uint8_t Origin[4];          // not read by the loader; kProTrackerOrigin or zero
   uint16_t ChannelCount;      // 1..16
   uint8_t Unused44;           // not read
   uint8_t Amplification;      // handed to KitSetVoices by the shell
@@ -29,6 +29,10 @@ struct SongHeader {
   uint8_t Orders[kModuleOrders];        // pattern numbers; 128 or more are passed over
 };
 static_assert(sizeof(SongHeader) == 192);
+
+// The song header's Origin in a module converted from a ProTracker module ("M.K."), which
+// the kit plays by ProTracker's rules; a native module leaves the 4 bytes zero.
+constexpr uint8_t kProTrackerOrigin[4] = {'M', '.', 'K', '.'};
 
 // Sample flags (ModuleInstrument::Flags).
 constexpr uint16_t kSampleLoop = 1;    // loops from LoopStart to LoopEnd

@@ -34,7 +34,7 @@ void EndChunk(std::vector<uint8_t>& out, size_t size_at) {
 void PutSong(std::vector<uint8_t>& out, const SongHeader& s) {
   PutBytes(out, s.Name);
   Put16(out, s.OrderCount);
-  PutBytes(out, s.Unused38);
+  PutBytes(out, s.Origin);
   Put16(out, s.ChannelCount);
   out.push_back(s.Unused44);
   out.push_back(s.Amplification);

@@ -17,6 +17,7 @@ namespace {
 
 // Instruments of the test module: the kit's own (a rate of 8363), ProTracker's at finetune
 // 0 and -8 (as the converter writes them), a slot without sample data, and a long one-shot.
+// The module is marked as converted from ProTracker unless a case says it is native.
 enum Instrument : uint8_t { kKit = 1, kProTracker = 2, kProTrackerLow = 3, kEmpty = 4, kLong = 5 };
 
 struct At {
@@ -32,9 +33,10 @@ PatternCell Note(int note, int instrument, int command = 0, int parameter = 0) {
 }
 PatternCell Command(int command, int parameter) { return Note(0, 0, command, parameter); }
 
-ModuleBuilder BuildSong(int speed, const std::vector<uint8_t>& orders, const std::vector<At>& cells) {
+ModuleBuilder BuildSong(int speed, const std::vector<uint8_t>& orders, const std::vector<At>& cells, bool converted) {
   ModuleBuilder builder;
   SongHeader& song = builder.Song();
+  if (converted) std::copy(std::begin(kProTrackerOrigin), std::end(kProTrackerOrigin), song.Origin);
   song.ChannelCount = 4;
   song.Speed = static_cast<uint8_t>(speed);
   song.Tempo = 125;
@@ -92,10 +94,11 @@ struct TickCase {
   std::vector<int> expected;  // one value a tick
   int speed = 6;
   std::vector<uint8_t> orders = {0};
+  bool converted = true;
 };
 
 void CheckTicks(const TickCase& c, int Snapshot::*field) {
-  const ModuleBuilder song = BuildSong(c.speed, c.orders, c.cells);
+  const ModuleBuilder song = BuildSong(c.speed, c.orders, c.cells, c.converted);
   std::vector<int> got;
   for (const Snapshot& s : Play(song.Module(), static_cast<int>(c.expected.size()))) got.push_back(s.*field);
   EXPECT_EQ(got, c.expected) << c.name;
@@ -138,6 +141,28 @@ TEST(Player, ProTrackerPitchEffects) {
       {"E44 keeps its place over a new note",
        {{0, 0, Note(49, kProTracker, 0xE, 0x44)}, {1, 0, Command(0x4, 0x84)}, {2, 0, Note(49, 0, 0x4, 0x00)}},
        {428, 428, 428, 428, 428, 428, 428, 428, 433, 435, 433, 428, 428, 423}},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::period);
+}
+
+// An instrument at ProTracker's rate in a module that was not converted from ProTracker is
+// the kit's own: its slides slide, its arpeggio and finetune are the kit's.
+TEST(Player, ProTrackerRulesOnlyForConvertedModules) {
+  const TickCase cases[] = {
+      {"converted: note 84 with 101 jumps up to period 113", {{0, 0, Note(84, kProTracker, 0x1, 1)}},
+       {56, 113, 113, 113, 113, 113}},
+      {"native 8287 Hz: note 84 with 101 slides on from period 56", {{0, 0, Note(84, kProTracker, 0x1, 1)}},
+       {56, 55, 54, 53, 52, 51}, 6, {0}, false},
+      {"converted: note 30 with 220 stops at 856", {{0, 0, Note(30, kProTracker, 0x2, 0x20)}},
+       {1280, 856, 856, 856}},
+      {"native 8287 Hz: note 30 with 220 slides on down from 1280", {{0, 0, Note(30, kProTracker, 0x2, 0x20)}},
+       {1280, 1312, 1344, 1376}, 6, {0}, false},
+      {"native 8287 Hz: E1F on note 72 goes below 113", {{0, 0, Note(72, kProTracker, 0xE, 0x1F)}}, {98, 98}, 6, {0},
+       false},
+      {"native 8287 Hz: the arpeggio goes on up the kit's octaves", {{0, 0, Note(70, kProTracker, 0x0, 0x37)}},
+       {127, 107, 85, 127, 107, 85}, 6, {0}, false},
+      {"native 7830 Hz (ProTracker's finetune -8 rate): note 49 is the kit's period 428",
+       {{0, 0, Note(49, kProTrackerLow)}}, {428, 428}, 6, {0}, false},
   };
   for (const TickCase& c : cases) CheckTicks(c, &Snapshot::period);
 }
@@ -233,6 +258,31 @@ TEST(Player, LoopsDelaysBreaksAndJumpsVisitTheRightRows) {
        1,
        {0, 1}},
       {"D05 right of B01 keeps row 5", {{0, 0, Command(0xB, 1)}, {0, 1, Command(0xD, 0x05)}}, {0, 105, 106}, 1, {0, 1}},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::position);
+}
+
+// Order 0 breaks at once into order 1, whose row 0 holds the case's commands (pattern 1).
+TEST(Player, JumpsPastTheSongGoBackToOrderZero) {
+  auto from_order_1 = [](std::vector<PatternCell> commands) {
+    std::vector<At> cells = {{0, 0, Command(0xD, 0)}};
+    for (size_t n = 0; n < commands.size(); ++n) cells.push_back({0, static_cast<int>(n), commands[n], 1});
+    return cells;
+  };
+  const TickCase cases[] = {
+      {"converted: BFE goes back to order 0", from_order_1({Command(0xB, 0xFE)}), {0, 100, 0, 100}, 1, {0, 1, 2}},
+      {"native: B of 128 or more has no effect", from_order_1({Command(0xB, 0xFE)}), {0, 100, 101, 102}, 1,
+       {0, 1, 2}, false},
+      {"converted: B82 takes the low 7 bits, order 2", from_order_1({Command(0xB, 0x82)}), {0, 100, 200, 201}, 1,
+       {0, 1, 2, 0}},
+      {"B2E past a song of 3 orders goes back to order 0", from_order_1({Command(0xB, 0x2E)}), {0, 100, 0, 100}, 1,
+       {0, 1, 2}, false},
+      {"converted: BFE with D10 to its right goes to row 10 of order 0",
+       from_order_1({Command(0xB, 0xFE), Command(0xD, 0x10)}), {0, 100, 10, 11}, 1, {0, 1, 2}},
+      {"D05 on the last order goes to row 5 of order 0", from_order_1({Command(0xD, 0x05)}), {0, 100, 5, 6}, 1,
+       {0, 1}, false},
+      {"converted: a jump into an order entry of 255 plays the next order", from_order_1({Command(0xB, 2)}),
+       {0, 100, 300, 301}, 1, {0, 1, 255, 2}},
   };
   for (const TickCase& c : cases) CheckTicks(c, &Snapshot::position);
 }

@@ -152,6 +152,7 @@ TEST_F(LoadedTune, LoadsWithTheSongHeaderOfTheMod) {
   EXPECT_EQ(loader.ModuleError, 3);
   const SongHeader& song = module->Song;
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(song.Name)), "TEST TUNE");
+  EXPECT_EQ(std::string(song.Origin, song.Origin + 4), "M.K.");
   EXPECT_EQ(uint16_t{song.OrderCount}, 2);
   EXPECT_EQ(uint16_t{song.ChannelCount}, 4);
   EXPECT_EQ(song.Speed, 6);
@@ -245,6 +246,47 @@ TEST_F(LoadedTune, PlaysWithTheTimingOfTheMod) {
   }
   ASSERT_TRUE(second_pattern);
   EXPECT_NEAR(loop_at, kTuneSeconds, 1.0 / kRate);
+}
+
+// The converted module's mark goes through the file and the loader, and with it ProTracker's
+// limits: a slide up from note 70 (period 127) stops at 113. The same file without the mark
+// is a native module, whose 8287 Hz instrument slides on.
+TEST(ModConvert, TheFileKeepsProTrackersLimits) {
+  ModSpec spec;
+  spec.samples = {{Ramp(100), 64, 0, 0, 50}};
+  spec.notes = {{0, 0, 0, 127, 1, 0x1, 0x08, 70}};
+  const ModConversion converted = ConvertMod(BuildMod(spec));
+  ASSERT_TRUE(converted.module) << converted.error;
+  const std::vector<uint8_t> file = WriteModule(converted.module->Module());
+  std::vector<uint8_t> unmarked = file;
+  std::fill_n(unmarked.begin() + 20 + offsetof(SongHeader, Origin), 4, 0);  // 12 + 8 bytes of headers
+  const struct {
+    const char* name;
+    const std::vector<uint8_t>& file;
+    std::vector<int> periods;
+  } cases[] = {{"converted", file, {127, 119, 113, 113, 113, 113}}, {"unmarked", unmarked, {127, 119, 111, 103, 95, 87}}};
+  for (const auto& c : cases) {
+    loader = {};
+    heap = {};
+    heap.HeapErrorHandler = true;
+    test::KitRun run(soundsetup::CardSoundBlaster16, 22050);
+    ASSERT_FALSE(run.init_failed()) << c.name;
+    platform::ScratchDirectory dir;
+    dir.Write("SLIDE.DSM", AsString(c.file));
+    MusicModule* module = LoadModule("SLIDE.DSM", 0);
+    ASSERT_NE(module, nullptr) << c.name << ": module error " << loader.ModuleError;
+    EXPECT_EQ(uint16_t{module->Instruments[0]->MiddleCRate}, 8287) << c.name;
+    Player player;
+    Voices voices;
+    player.Start(*module, voices);
+    std::vector<int> periods;
+    for (size_t t = 0; t < c.periods.size(); ++t) {
+      player.Tick(voices);
+      periods.push_back(player.channel(0).out_period / kPeriodScale);
+    }
+    EXPECT_EQ(periods, c.periods) << c.name;
+    FreeModule(module);
+  }
 }
 
 TEST(ModConvert, PeriodsGoToTheNearestNote) {
