@@ -36,15 +36,30 @@ struct SampleHeader {
   const uint8_t* name;  // 22 bytes
   uint32_t length;      // bytes
   int finetune;         // -8..7
-  uint8_t volume;
+  uint8_t volume;       // as stored; ProTracker's are 0..64
   uint32_t repeat_start;   // bytes
   uint32_t repeat_length;  // bytes
 };
 
-SampleHeader ReadSampleHeader(const uint8_t* p) {
+// The header of sample s (0..30).
+SampleHeader ReadSampleHeader(std::span<const uint8_t> bytes, int s) {
+  const uint8_t* p = bytes.data() + kTitleBytes + s * kSampleHeaderBytes;
   const int nibble = p[24] & 0x0F;
-  return {p, Be16(p + 22) * 2u, nibble < 8 ? nibble : nibble - 16, std::min<uint8_t>(p[25], 64), Be16(p + 26) * 2u,
-          Be16(p + 28) * 2u};
+  return {p, Be16(p + 22) * 2u, nibble < 8 ? nibble : nibble - 16, p[25], Be16(p + 26) * 2u, Be16(p + 28) * 2u};
+}
+
+// "M.K." also signs the 8-channel modules of some PC trackers, which restart at 0 and leave
+// every sample with data at finetune 0 and volume 64. What shows that a file whose size fits
+// 8 channels is the 4-channel module it says it is; none when it may have 8 channels.
+std::optional<std::string> FourChannelSign(std::span<const uint8_t> bytes) {
+  if (bytes[kRestartAt] != 0) return "its restart byte is " + std::to_string(bytes[kRestartAt]);
+  for (int s = 0; s < kModSamples; ++s) {
+    const SampleHeader h = ReadSampleHeader(bytes, s);
+    if (h.length == 0) continue;
+    if (h.finetune != 0) return "sample " + std::to_string(s + 1) + " has finetune " + std::to_string(h.finetune);
+    if (h.volume != 64) return "sample " + std::to_string(s + 1) + " has volume " + std::to_string(h.volume);
+  }
+  return std::nullopt;
 }
 
 std::string Printable(std::span<const uint8_t> bytes) {
@@ -107,7 +122,7 @@ std::optional<std::string> JumpToRestart(std::vector<PatternRows>& patterns, Son
   for (int r = 0; r < kPatternRows && leave == kPatternRows - 1; ++r) {
     for (int n = 0; n < kModChannels; ++n) {
       const Effect effect = EffectOf(rows[r][n].command, rows[r][n].parameter);
-      if (effect == Effect::kOrderJump && rows[r][n].parameter < kModuleOrders) return std::nullopt;
+      if (effect == Effect::kOrderJump) return std::nullopt;
       if (effect == Effect::kPatternBreak) leave = r;
     }
   }
@@ -173,15 +188,25 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
     return result;
   }
   size_t sample_bytes = 0;
-  for (int s = 0; s < kModSamples; ++s) {
-    sample_bytes += ReadSampleHeader(bytes.data() + kTitleBytes + s * kSampleHeaderBytes).length;
+  for (int s = 0; s < kModSamples; ++s) sample_bytes += ReadSampleHeader(bytes, s).length;
+  const size_t four_channels = samples_at + sample_bytes;
+  const size_t eight_channels = four_channels + patterns * kModPatternBytes;
+  // The size of an 8-channel file, give or take one byte of padding.
+  if ((bytes.size() & ~size_t{1}) == eight_channels) {
+    const std::optional<std::string> four = FourChannelSign(bytes);
+    if (!four) {
+      result.error = "signature \"M.K.\", but the file's " + std::to_string(bytes.size()) + " bytes are " +
+                     std::to_string(patterns) +
+                     " patterns of 8 channels and the samples, the restart byte is 0 and every sample is at "
+                     "finetune 0 and volume 64: an 8-channel module, which is not converted";
+      return result;
+    }
+    result.warnings.push_back("the file's size fits " + std::to_string(patterns) + " patterns of 8 channels, but " +
+                              *four + ": converted as the 4 channels of its signature");
   }
-  const size_t eight_channels = samples_at + patterns * kModPatternBytes + sample_bytes;
-  if (bytes.size() >= eight_channels) {
-    result.error = "signature \"M.K.\" (4 channels), but the file's " + std::to_string(bytes.size()) +
-                   " bytes hold " + std::to_string(patterns) +
-                   " patterns of 8 channels and the samples; 8-channel modules are not converted";
-    return result;
+  if (bytes.size() > four_channels) {
+    result.warnings.push_back("the last " + std::to_string(bytes.size() - four_channels) +
+                              " bytes of the file, after the samples, are not used");
   }
 
   ModuleBuilder& builder = result.module.emplace();
@@ -210,7 +235,7 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
   size_t at = samples_at;
   int peak = 0;
   for (int s = 0; s < kModSamples; ++s) {
-    const SampleHeader h = ReadSampleHeader(bytes.data() + kTitleBytes + s * kSampleHeaderBytes);
+    const SampleHeader h = ReadSampleHeader(bytes, s);
     const std::string number = "sample " + std::to_string(s + 1);
     uint32_t length = static_cast<uint32_t>(std::min<size_t>(h.length, bytes.size() - at));
     if (length < h.length) {
@@ -230,7 +255,7 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
     ModuleInstrument record{};
     std::memcpy(record.Name, h.name, sizeof record.Name);
     record.Flags = kSampleSigned;
-    record.Volume = h.volume;
+    record.Volume = std::min<uint8_t>(h.volume, 64);
     record.MiddleCRate = ProTrackerRate(h.finetune);
     // A repeat of one word is ProTracker's "no loop".
     const uint32_t loop_end = std::min(h.repeat_start + h.repeat_length, length);

@@ -4,7 +4,8 @@
 // both the kit plays it with ProTracker's period table, limits and order jumps), periods
 // become the nearest note, the effects keep their numbers and parameters, a restart position
 // becomes a jump at the end of the last order, and the song starts at speed 6, tempo 125 with
-// the channels left, right, right, left.
+// the channels left, right, right, left. "M.K." files of exactly the size of 8-channel
+// patterns and the samples, with the marks of 8-channel writers, are refused.
 #pragma once
 
 #include <cstdint>

@@ -264,7 +264,10 @@ TEST(ModConvert, TheFileKeepsProTrackersLimits) {
     const char* name;
     const std::vector<uint8_t>& file;
     std::vector<int> periods;
-  } cases[] = {{"converted", file, {127, 119, 113, 113, 113, 113}}, {"unmarked", unmarked, {127, 119, 111, 103, 95, 87}}};
+  } cases[] = {
+      {"converted", file, {127, 119, 113, 113, 113, 113}},
+      {"unmarked", unmarked, {127, 119, 111, 103, 95, 87}},
+  };
   for (const auto& c : cases) {
     loader = {};
     heap = {};
@@ -287,6 +290,21 @@ TEST(ModConvert, TheFileKeepsProTrackersLimits) {
     EXPECT_EQ(periods, c.periods) << c.name;
     FreeModule(module);
   }
+}
+
+// A jump past the song at the end of the last order that plays (BFE, as trackers write it):
+// ProTracker goes back to order 0, so the song is two orders long, not three.
+TEST(ModConvert, AJumpPastTheSongEndsIt) {
+  ModSpec spec;
+  spec.samples = {{Ramp(100)}};
+  spec.orders = {0, 1, 2};
+  spec.patterns = 3;
+  spec.notes = {{1, 63, 2, 0, 0, 0xB, 0xFE, 0}};
+  const ModConversion converted = ConvertMod(BuildMod(spec));
+  ASSERT_TRUE(converted.module) << converted.error;
+  const score::SongTime time = score::PlayingTime(converted.module->Module());
+  EXPECT_EQ(time.rows, 128);
+  EXPECT_NEAR(time.seconds, 128 * 6 * 2.5 / 125, 1e-9);
 }
 
 TEST(ModConvert, PeriodsGoToTheNearestNote) {
@@ -379,11 +397,6 @@ TEST(ModConvert, RefusesOtherFiles) {
     return mod;
   };
   auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
-  auto longer = [&](size_t bytes) {
-    std::vector<uint8_t> mod = good;
-    mod.resize(mod.size() + bytes);
-    return mod;
-  };
   const struct {
     const char* name;
     std::vector<uint8_t> mod;
@@ -399,13 +412,75 @@ TEST(ModConvert, RefusesOtherFiles) {
       {"an order entry of 128", with(952 + 5, "\x80"), "order position 5 names pattern 128; patterns are numbered 0..127"},
       {"a pattern beyond the file", with(952 + 3, "\x05"), "6 patterns need 7228 bytes up to the sample data, the file has " + std::to_string(good.size())},
       {"a file cut in its second pattern", cut(1084 + 1024 + 100), "2 patterns need 3132 bytes up to the sample data, the file has 2208"},
-      {"eight channels marked M.K.", longer(2 * 1024), "signature \"M.K.\" (4 channels), but the file's " +
-       std::to_string(good.size() + 2048) + " bytes hold 2 patterns of 8 channels and the samples; 8-channel modules are not converted"},
   };
   for (const auto& c : cases) {
     const ModConversion converted = ConvertMod(c.mod);
     EXPECT_FALSE(converted.module) << c.name;
     EXPECT_EQ(converted.error, c.error) << c.name;
+  }
+}
+
+// "M.K." on a file of exactly the size of its patterns in 8 channels and its samples (give or
+// take a byte of padding) is an 8-channel module only with restart byte 0 and every sample
+// that has data at finetune 0 and volume 64; otherwise it is the 4-channel module it says it
+// is, its samples right after its 4-channel patterns, and the bytes after them unused.
+TEST(ModConvert, EightChannelsOnlyWithAllTheirMarks) {
+  const std::vector<int8_t> first = Ramp(100), second = Ramp(60);
+  auto mod = [&](int restart, ModSample first_sample, int extra_bytes) {
+    ModSpec spec;
+    spec.samples = {first_sample, {second}, {{}, 0, 5}};  // the third has no data
+    spec.orders = {0, 1};
+    spec.patterns = 2;
+    spec.restart = restart;
+    std::vector<uint8_t> bytes = BuildMod(spec);
+    bytes.resize(bytes.size() + extra_bytes, 0x55);
+    return bytes;
+  };
+  constexpr int kEight = 2 * 1024;  // what 8 channels add to 2 patterns
+  auto refused = [](int bytes) {
+    return "signature \"M.K.\", but the file's " + std::to_string(bytes) +
+           " bytes are 2 patterns of 8 channels and the samples, the restart byte is 0 and every sample is at "
+           "finetune 0 and volume 64: an 8-channel module, which is not converted";
+  };
+  constexpr int kEightChannelFile = 1084 + 2 * 2 * 1024 + 100 + 60;
+  auto unused = [](int bytes) {
+    return "the last " + std::to_string(bytes) + " bytes of the file, after the samples, are not used";
+  };
+  auto fits = [](const std::string& why) {
+    return "the file's size fits 2 patterns of 8 channels, but " + why +
+           ": converted as the 4 channels of its signature";
+  };
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string error;  // empty: converted, with these warnings
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"the size, restart 0, finetune 0, volume 64", mod(0, {first}, kEight), refused(kEightChannelFile), {}},
+      {"the same with a byte of padding", mod(0, {first}, kEight + 1), refused(kEightChannelFile + 1), {}},
+      {"restart byte 127", mod(127, {first}, kEight), "", {fits("its restart byte is 127"), unused(kEight)}},
+      {"a sample at volume 48", mod(0, {first, 48}, kEight), "", {fits("sample 1 has volume 48"), unused(kEight)}},
+      {"a sample at finetune -1", mod(0, {first, 64, 0xF}, kEight), "",
+       {fits("sample 1 has finetune -1"), unused(kEight)}},
+      {"two bytes more than 8 channels", mod(0, {first}, kEight + 2), "", {unused(kEight + 2)}},
+      {"a little more than 4 channels", mod(0, {first}, 10), "", {unused(10)}},
+      {"exactly 4 channels", mod(0, {first}, 0), "", {}},
+  };
+  for (const auto& c : cases) {
+    const ModConversion converted = ConvertMod(c.bytes);
+    EXPECT_EQ(converted.error, c.error) << c.name;
+    ASSERT_EQ(converted.module.has_value(), c.error.empty()) << c.name;
+    if (!converted.module) continue;
+    EXPECT_EQ(converted.warnings, c.warnings) << c.name;
+    const MusicModule& module = converted.module->Module();
+    EXPECT_EQ(uint16_t{module.Song.ChannelCount}, 4) << c.name;
+    const struct { int number; const std::vector<int8_t>& data; } samples[] = {{1, first}, {2, second}};
+    for (const auto& s : samples) {
+      const ModuleInstrument& inst = *module.Instruments[s.number - 1];
+      ASSERT_EQ(uint32_t{inst.Length}, s.data.size()) << c.name << ", sample " << s.number;
+      EXPECT_TRUE(std::equal(s.data.begin(), s.data.end(), reinterpret_cast<const int8_t*>(inst.Sample)))
+          << c.name << ", sample " << s.number;
+    }
   }
 }
 
@@ -435,6 +510,8 @@ TEST(ModConvert, RestartPositionBecomesAJumpFromTheLastOrder) {
        {0, 1}, 2, {{1, 20, 0, 0, 0, 0xD, 0x10, 0}}, 1, {0, 1}, {{1, 20, 0, 0xB, 1}, {1, 20, 1, 0xD, 0x10}}, {}},
       {"not at all when the last order jumps anyway",
        {0, 1}, 2, {{1, 9, 3, 0, 0, 0xB, 0x00, 0}}, 1, {0, 1}, {{1, 9, 3, 0xB, 0}}, {}},
+      {"not when it jumps past the song, which is to order 0",
+       {0, 1}, 2, {{1, 63, 0, 0, 0, 0xB, 0xFE, 0}}, 1, {0, 1}, {{1, 63, 0, 0xB, 0xFE}}, {}},
       {"not for a restart of 0 or past the song", {0, 1}, 2, {}, 127, {0, 1}, {}, {}},
       {"not when the row has no free command",
        {0, 1}, 2,
