@@ -135,6 +135,7 @@ TEST(ShippedSongTicks, EveryTickIsTheStoredOne) {
   size_t tick = 0;
   for (size_t l = 1; l + 1 < stored.size() && l + 1 < now.lines.size(); ++l) {
     const std::vector<std::string> a = Words(stored[l]), b = Words(now.lines[l]);
+    ASSERT_GE(a.size(), 2u) << "stored line \"" << stored[l] << "\" is not a row's" << see;
     if (a[0] != b[0] || a[1] != b[1]) {
       FAIL() << "tick " << tick << " plays order " << std::stoi(b[0], nullptr, 16) << " row "
              << std::stoi(b[1], nullptr, 16) << ", the stored trace has order " << std::stoi(a[0], nullptr, 16)
