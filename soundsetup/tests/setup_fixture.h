@@ -95,7 +95,7 @@ class SetupFixture : public ::testing::Test {
     s.dac = t.pc.vga.dac;
     s.cursor = t.pc.BiosWord(platform::bios::kBdaCursorPositions);
     s.cursor_shape = t.pc.BiosWord(platform::bios::kBdaCursorShape);
-    s.attr = t.pc.console.CurrentAttr;
+    s.attr = platform::CurrentAttr();
     return s;
   }
 
