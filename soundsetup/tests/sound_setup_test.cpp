@@ -370,8 +370,8 @@ TEST_F(SelectFromListTest, OtherKeysChangeNothingAndCauseNoRedraw) {
 
 TEST_F(SelectFromListTest, KeysTypedAheadOfARedrawAreDiscarded) {
   screen::SetCursorPos(27, 15);
-  t.pc.keyboard.Push(0, 72);  // Up and Enter typed before the list is drawn
-  t.pc.keyboard.Push(13, 0x1C);
+  t.pc.keyboard.Push(kUp.character, kUp.scan_code);  // Up and Enter typed before the list is drawn
+  t.pc.keyboard.Push(kEnter.character, kEnter.scan_code);
   // Pressed together: the first Down is read, and the flush of its redraw drops the rest.
   const TimeNs at = Answer({kDown});
   PressAt(at, {kDown, kDown, kEnter});
