@@ -35,6 +35,9 @@ struct KeyRow {
   std::optional<KeyWord> plain, shift, ctrl, alt;
 };
 
+// F1..F12 by number.
+constexpr Key FunctionKey(int n) { return static_cast<Key>(static_cast<int>(Key::kF1) + n - 1); }
+
 namespace keys_detail {
 constexpr std::optional<KeyWord> kNone = std::nullopt;
 constexpr std::optional<KeyWord> Extended(uint8_t scan) { return KeyWord{0, scan}; }
@@ -45,7 +48,7 @@ constexpr KeyRow ExtendedRow(Key key, std::string_view name, uint8_t plain, uint
 // F1..F10 give 59.., 84.., 94.. and 104.. (alone, Shift, Ctrl, Alt); F11 and F12, which came
 // with the enhanced keyboard, 133.., 135.., 137.. and 139...
 constexpr KeyRow FunctionRow(int n, std::string_view name) {
-  const auto key = static_cast<Key>(static_cast<int>(Key::kF1) + n - 1);
+  const Key key = FunctionKey(n);
   if (n > 10) {
     const auto i = static_cast<uint8_t>(n - 11);
     return ExtendedRow(key, name, 133 + i, 135 + i, 137 + i, 139 + i);
@@ -85,9 +88,6 @@ constexpr bool InKeyOrder() {
 static_assert(InKeyOrder());
 
 constexpr const KeyRow& RowOf(Key key) { return kKeyTable[static_cast<size_t>(key)]; }
-
-// F1..F12 by number.
-constexpr Key FunctionKey(int n) { return static_cast<Key>(static_cast<int>(Key::kF1) + n - 1); }
 
 constexpr std::optional<KeyWord> WordOf(Key key, Modifier modifier) {
   const KeyRow& row = RowOf(key);
