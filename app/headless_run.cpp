@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "music/card.h"
+#include "platform/bound_machine.h"
 #include "platform/platform.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/program_image.h"

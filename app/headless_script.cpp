@@ -45,7 +45,7 @@ std::vector<ScriptStep> ParseScript(std::string_view text, std::optional<ScriptE
       step.wait_ms = ms;
       steps.push_back(step);
     } else if (command == "key") {
-      const auto key = platform::pc::KeyForName(argument);
+      const auto key = platform::KeyForName(argument);
       if (!key) return fail("unknown key \"" + std::string(argument) + "\"");
       step.kind = ScriptStep::Kind::kKey;
       step.key = *key;
@@ -53,7 +53,7 @@ std::vector<ScriptStep> ParseScript(std::string_view text, std::optional<ScriptE
     } else if (command == "type") {
       if (rest.empty()) return fail("type needs a text");
       for (char c : rest) {
-        const auto key = platform::pc::KeyForCharacter(c);
+        const auto key = platform::KeyForCharacter(c);
         if (!key) return fail("type cannot type the character code " + std::to_string(static_cast<unsigned char>(c)));
         step.kind = ScriptStep::Kind::kKey;
         step.key = *key;

@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/keys.h"
+#include "platform/common/keys.h"
 
 namespace app {
 
 struct ScriptStep {
   enum class Kind { kWait, kKey, kShot, kText } kind;
   uint32_t wait_ms = 0;           // kWait
-  platform::pc::KeyWord key{};    // kKey
+  platform::KeyWord key{};    // kKey
   std::string file;               // kShot, kText
   int line = 0;                   // where it stands in the script
 };

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/bound_machine.h"
 #include "platform/platform.h"
 #include "platform/runtime/program_image.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/sound_format.h"
+#include "platform/common/sound_format.h"
 #include "soundsetup/sound_card_config.h"
 
 namespace music {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/interrupts.h"
+#include "platform/common/interrupts.h"
 
 namespace music {
 

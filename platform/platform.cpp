@@ -1,14 +1,31 @@
 #include "platform/platform.h"
 
+#include <cassert>
+
+#include "platform/bound_machine.h"
 #include "platform/pc/machine.h"
 
 namespace platform {
 
 namespace {
+Machine* bound = nullptr;
+
 bool IsVgaPort(uint16_t port) { return port >= 0x3C0 && port <= 0x3DF; }
 bool IsPitPort(uint16_t port) { return port >= kPitChannel0Port && port <= kPitControlPort; }
 bool IsCmosPort(uint16_t port) { return port == kCmosIndexPort || port == kCmosDataPort; }
 }  // namespace
+
+void Bind(Machine& m) {
+  bound = &m;
+  if (m.bios_started) return;
+  m.bios_started = true;
+  bios::Start();
+}
+
+Machine& machine() {
+  assert(bound && "no machine bound");
+  return *bound;
+}
 
 uint8_t PortIn8(uint16_t port) {
   Machine& m = machine();

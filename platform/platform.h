@@ -7,15 +7,14 @@
 #include <cstdint>
 
 #include "platform/bios/bios.h"
+#include "platform/common/interrupts.h"
+#include "platform/common/model_time.h"
+#include "platform/common/ports.h"
+#include "platform/common/processor.h"
+#include "platform/common/sound_format.h"
 #include "platform/dos/dos.h"
-#include "platform/interrupts.h"
-#include "platform/model_time.h"
-#include "platform/ports.h"
-#include "platform/sound_format.h"
 
 namespace platform {
-
-enum class ProcessorClass { k8086, k80286, k80386, k80486 };
 
 uint8_t PortIn8(uint16_t port);
 void PortOut8(uint16_t port, uint8_t value);

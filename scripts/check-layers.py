@@ -1,50 +1,116 @@
 #!/usr/bin/env python3
-"""Fails when the magazine's code reaches the PC model's inside: a file of shell/, screen/,
-soundsetup/ or music/ (tests, benchmarks and fuzz targets aside) that includes, directly or
-through the headers it includes, anything of platform/pc/, platform/testing/, the
-front-ends, the app or the tools. The magazine sees the model only through its services."""
+"""Fails when a source file reaches, directly or through the headers it includes, a folder its
+own folder may not see. Each file belongs to the first group in GROUPS whose pattern matches
+its path; ALLOWED says which groups each group may reach. Includes in "..." and in <...> count
+alike when they name a file of the project's folders; tests, benchmarks and fuzz targets are
+not checked. Usage: check-layers.py [ROOT]"""
 import os
 import re
 import sys
 
-root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
-magazine = ('shell/', 'screen/', 'soundsetup/', 'music/')
-forbidden = re.compile(r'^(platform/pc/|platform/testing/|frontends/|app/|tools/)')
-include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+# The groups, in the order they are tried against a path relative to the root.
+GROUPS = [
+    ('the VU meters', r'music/vu_meters\.'),
+    ('the kit', r'music/'),
+    ('the shell', r'shell/'),
+    ('the screen', r'screen/'),
+    ('the sound setup', r'soundsetup/'),
+    ('the shared words', r'platform/common/'),
+    ('the model', r'platform/pc/'),
+    ('the test helpers', r'platform/testing/'),
+    ('the binding', r'platform/bound_machine\.h$'),
+    ('the service headers', r'platform/.*\.h$'),
+    ('the services', r'platform/'),
+    ('the front-ends', r'frontends/'),
+    ('the app', r'app/'),
+    ('the tools', r'tools/'),
+]
+
+# What the magazine may see of the platform: the services' headers and the words they use.
+SERVICES = {'the service headers', 'the shared words'}
+MAGAZINE = {'the VU meters', 'the kit', 'the shell', 'the screen', 'the sound setup'}
+PLATFORM = SERVICES | {'the model', 'the binding', 'the services'}
+
+# Each group reaches itself and these.
+ALLOWED = {
+    'the kit': SERVICES | {'the sound setup'},  # the sound-card record that KitInit reads
+    'the VU meters': SERVICES | {'the kit', 'the sound setup', 'the screen'},
+    'the screen': SERVICES,
+    'the sound setup': SERVICES | {'the screen'},
+    'the shell': SERVICES | MAGAZINE,
+    'the shared words': set(),
+    'the model': {'the shared words'},
+    'the service headers': {'the shared words'},
+    'the binding': set(),
+    'the services': PLATFORM,
+    'the test helpers': PLATFORM,
+    'the front-ends': PLATFORM,
+    'the app': MAGAZINE | PLATFORM | {'the front-ends'},
+    'the tools': MAGAZINE | PLATFORM | {'the front-ends'},
+}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]', re.M)
+UNCHECKED = re.compile(r'(^|/)(tests|bench|fuzz)/')
 
 
-def includes(path):
-    full = os.path.join(root, path)
-    if not os.path.exists(full):
-        return []
-    return include.findall(open(full, encoding='utf-8').read())
-
-
-def first_forbidden(path, seen):
-    """The chain of includes from `path` to a forbidden header, or None."""
-    for inc in includes(path):
-        if forbidden.match(inc):
-            return [path, inc]
-        if inc not in seen:
-            seen.add(inc)
-            chain = first_forbidden(inc, seen)
-            if chain:
-                return [path] + chain[1:] if chain[0] == path else [path] + chain
+def group_of(path):
+    for name, pattern in GROUPS:
+        if re.match(pattern, path):
+            return name
     return None
 
 
-failures = []
-for directory, _, names in os.walk(root):
-    rel = os.path.relpath(directory, root).replace(os.sep, '/') + '/'
-    if not rel.startswith(magazine) or re.search(r'/(tests|bench|fuzz)/', rel):
-        continue
-    for name in sorted(names):
-        if name.endswith(('.h', '.cpp')):
+def includes(root, path):
+    """The project files that `path` includes (others, such as the standard library's, drop out)."""
+    full = os.path.join(root, path)
+    if not os.path.isfile(full):
+        return []
+    with open(full, encoding='utf-8') as f:
+        return [inc for inc in INCLUDE.findall(f.read()) if group_of(inc)]
+
+
+def first_fault(root, path, allowed):
+    """The chain of includes from `path` to the first header outside `allowed`, or None."""
+    seen = set()
+    stack = [[path]]
+    while stack:
+        chain = stack.pop()
+        for inc in includes(root, chain[-1]):
+            if group_of(inc) not in allowed:
+                return chain + [inc]
+            if inc not in seen:
+                seen.add(inc)
+                stack.append(chain + [inc])
+    return None
+
+
+def faults(root):
+    found = []
+    for directory, dirs, names in os.walk(root):
+        dirs[:] = sorted(d for d in dirs if not d.startswith('.') and not d.startswith('build'))
+        rel = os.path.relpath(directory, root).replace(os.sep, '/')
+        rel = '' if rel == '.' else rel + '/'
+        if UNCHECKED.search(rel):
+            continue
+        for name in sorted(names):
             path = rel + name
-            chain = first_forbidden(path, set())
+            group = group_of(path)
+            if group is None or not name.endswith(('.h', '.cpp')):
+                continue
+            chain = first_fault(root, path, ALLOWED[group] | {group})
             if chain:
-                failures.append(' -> '.join(chain))
-for failure in failures:
-    print('the magazine reaches the model: ' + failure)
-print(f'{len(failures)} layering faults')
-sys.exit(1 if failures else 0)
+                found.append(f'{group} may not reach {group_of(chain[-1])}: ' + ' -> '.join(chain))
+    return found
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
+    found = faults(root)
+    for fault in found:
+        print(fault)
+    print(f'{len(found)} layering faults')
+    return 1 if found else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/keys.h"
 #include "platform/runtime/text_file.h"
 
 namespace music {
@@ -17,22 +18,22 @@ namespace shell {
 
 constexpr std::string_view kMagazineFileName = "Molvane2.Dat";
 
-// Key codes as ReadKey gives them; an extended key acts through its second code, so the
-// plain character with the same code ("H" for Up) acts the same.
-constexpr uint8_t kKeyEnter = 13;
-constexpr uint8_t kKeyCtrlP = 16;
-constexpr uint8_t kKeyEsc = 27;
-constexpr uint8_t kKeyF1 = 59;
-constexpr uint8_t kKeyHome = 71;
-constexpr uint8_t kKeyUp = 72;
-constexpr uint8_t kKeyPgUp = 73;
-constexpr uint8_t kKeyEnd = 79;
-constexpr uint8_t kKeyDown = 80;
-constexpr uint8_t kKeyPgDn = 81;
-constexpr uint8_t kKeyOpenBracket = 91;
-constexpr uint8_t kKeyCloseBracket = 93;
-constexpr uint8_t kKeyLowerP = 112;
-constexpr uint8_t kKeyLowerS = 115;
+// Key codes as ReadKey gives them, named from the PC's key table; an extended key acts through
+// its second code, so the plain character with the same code ("H" for Up) acts the same.
+constexpr uint8_t kKeyEnter = platform::CodeOf(platform::Key::kEnter);
+constexpr uint8_t kKeyCtrlP = platform::CtrlKey('p')->character;
+constexpr uint8_t kKeyEsc = platform::CodeOf(platform::Key::kEsc);
+constexpr uint8_t kKeyF1 = platform::CodeOf(platform::Key::kF1);
+constexpr uint8_t kKeyHome = platform::CodeOf(platform::Key::kHome);
+constexpr uint8_t kKeyUp = platform::CodeOf(platform::Key::kUp);
+constexpr uint8_t kKeyPgUp = platform::CodeOf(platform::Key::kPgUp);
+constexpr uint8_t kKeyEnd = platform::CodeOf(platform::Key::kEnd);
+constexpr uint8_t kKeyDown = platform::CodeOf(platform::Key::kDown);
+constexpr uint8_t kKeyPgDn = platform::CodeOf(platform::Key::kPgDn);
+constexpr uint8_t kKeyOpenBracket = '[';
+constexpr uint8_t kKeyCloseBracket = ']';
+constexpr uint8_t kKeyLowerP = 'p';
+constexpr uint8_t kKeyLowerS = 's';
 
 struct SectionEntry {
   std::string_view SectionName;  // the header line in the magazine file

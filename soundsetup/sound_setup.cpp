@@ -4,6 +4,7 @@
 #include <span>
 
 #include "platform/bios/bios.h"
+#include "platform/common/keys.h"
 #include "platform/runtime/console.h"
 #include "platform/runtime/program_image.h"
 #include "screen/effects.h"
@@ -19,10 +20,11 @@ namespace {
 
 namespace {
 
-constexpr uint8_t kKeyEnter = 13;
-constexpr uint8_t kScanF1 = 59;
-constexpr uint8_t kScanUp = 72;
-constexpr uint8_t kScanDown = 80;
+// The setup's keys: Enter (a character), and the second codes of F1, Up and Down.
+constexpr uint8_t kKeyEnter = platform::CodeOf(platform::Key::kEnter);
+constexpr uint8_t kScanF1 = platform::CodeOf(platform::Key::kF1);
+constexpr uint8_t kScanUp = platform::CodeOf(platform::Key::kUp);
+constexpr uint8_t kScanDown = platform::CodeOf(platform::Key::kDown);
 
 // Page transitions: the list colours fade to black in 30 steps of 30 ms and come back
 // in one step of 1 ms.

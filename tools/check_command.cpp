@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/bound_machine.h"
 #include "platform/pc/clock.h"
 #include "platform/runtime/console.h"
 #include "platform/pc/machine.h"

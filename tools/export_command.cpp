@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/bound_machine.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"

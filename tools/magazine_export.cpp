@@ -5,6 +5,7 @@
 
 #include "frontends/cp437.h"
 #include "frontends/vga_renderer.h"
+#include "platform/bound_machine.h"
 #include "platform/platform.h"
 #include "platform/runtime/console.h"
 #include "screen/ansi.h"

@@ -7,6 +7,7 @@
 
 #include "frontends/png_writer.h"
 #include "frontends/vga_renderer.h"
+#include "platform/bound_machine.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"

@@ -12,6 +12,7 @@
 #include "music/kit.h"
 #include "music/module_format/loader.h"
 #include "frontends/audio/wav_sink.h"
+#include "platform/bound_machine.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"

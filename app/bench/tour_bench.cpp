@@ -15,7 +15,7 @@ ScriptStep Step(ScriptStep::Kind kind, uint32_t ms = 0, const char* key = nullpt
   ScriptStep s;
   s.kind = kind;
   s.wait_ms = ms;
-  if (key) s.key = *platform::pc::KeyForName(key);
+  if (key) s.key = *platform::KeyForName(key);
   return s;
 }
 

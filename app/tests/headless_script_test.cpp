@@ -20,8 +20,8 @@ TEST(HeadlessScript, ParsesEveryCommand) {
   ASSERT_FALSE(error);
   ASSERT_EQ(steps.size(), 8u);
   EXPECT_EQ(steps[0].wait_ms, 1500u);
-  EXPECT_EQ(steps[1].key, (platform::pc::KeyWord{13, 0x1C}));
-  EXPECT_EQ(steps[2].key, (platform::pc::KeyWord{0, 16}));
+  EXPECT_EQ(steps[1].key, (platform::KeyWord{13, 0x1C}));
+  EXPECT_EQ(steps[2].key, (platform::KeyWord{0, 16}));
   EXPECT_EQ(steps[3].key.character, 'a');
   EXPECT_EQ(steps[4].key.character, ' ');
   EXPECT_EQ(steps[5].key.character, 'b');
@@ -37,7 +37,7 @@ TEST(HeadlessScript, RefusesBadLinesWithTheirNumber) {
     int line;
     const char* mentions;
   } cases[] = {
-      {"wait 10\nkey F11\n", 2, "F11"},
+      {"wait 10\nkey F13\n", 2, "F13"},
       {"jump 3\n", 1, "jump"},
       {"wait ten\n", 1, "ten"},
       {"wait -5\n", 1, "-5"},

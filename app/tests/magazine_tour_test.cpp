@@ -45,7 +45,7 @@ class Tour {
   void Key(const char* name) {
     ScriptStep step;
     step.kind = ScriptStep::Kind::kKey;
-    step.key = *platform::pc::KeyForName(name);
+    step.key = *platform::KeyForName(name);
     steps_.push_back({at_, step});
     Wait(150);
   }
@@ -339,7 +339,7 @@ TEST_F(MagazineTour, MissingMagazineFileIsRuntimeError2) {
   // Enter in the main menu opens the introduction section, which reads the file.
   ScriptStep enter;
   enter.kind = ScriptStep::Kind::kKey;
-  enter.key = *platform::pc::KeyForName("Enter");
+  enter.key = *platform::KeyForName("Enter");
   HeadlessRun run({Waiting(16000), enter, Waiting(5000)});
   std::string report;
   EXPECT_EQ(run.Run(&report), 2);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/model_time.h"
+#include "platform/common/model_time.h"
 #include "platform/pc/sound_output.h"
 
 namespace frontends::audio {

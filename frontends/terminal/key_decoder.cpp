@@ -1,84 +1,77 @@
 #include "frontends/terminal/key_decoder.h"
 
+#include <optional>
+
 namespace frontends::terminal {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-// An extended key's scan codes alone and with Shift, Ctrl or Alt (PC BIOS, enhanced keyboard).
-struct ExtendedKey {
-  uint8_t plain, shift, ctrl, alt;
-};
-constexpr ExtendedKey kUp{72, 72, 141, 152}, kDown{80, 80, 145, 160}, kLeft{75, 75, 115, 155},
-    kRight{77, 77, 116, 157}, kHome{71, 71, 119, 151}, kEnd{79, 79, 117, 159}, kPgUp{73, 73, 132, 153},
-    kPgDn{81, 81, 118, 161}, kInsert{82, 82, 146, 162}, kDelete{83, 83, 147, 163};
-constexpr ExtendedKey kF[12] = {
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-};
+using platform::Key;
+using platform::Modifier;
 
-enum Modifier { kPlain, kShift, kCtrl, kAlt };
-
-KeyWord Extended(const ExtendedKey& key, Modifier modifier) {
-  const uint8_t scans[] = {key.plain, key.shift, key.ctrl, key.alt};
-  return KeyWord{0, scans[modifier]};
+void Push(std::vector<KeyWord>& keys, Key key, Modifier modifier) {
+  if (const auto word = platform::WordOf(key, modifier)) keys.push_back(*word);
 }
 
 // xterm's modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl). Ctrl wins over Alt over Shift,
 // as the BIOS has one code per key and state.
 Modifier XtermModifier(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
-  if (bits & 4) return kCtrl;
-  if (bits & 2) return kAlt;
-  if (bits & 1) return kShift;
-  return kPlain;
+  if (bits & 4) return Modifier::kCtrl;
+  if (bits & 2) return Modifier::kAlt;
+  if (bits & 1) return Modifier::kShift;
+  return Modifier::kNone;
 }
 
 // The final byte of ESC [ ... or ESC O ... for the cursor keys and F1-F4.
-const ExtendedKey* KeyOfLetter(uint8_t final_byte) {
+std::optional<Key> KeyOfLetter(uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return &kUp;
-    case 'B': return &kDown;
-    case 'C': return &kRight;
-    case 'D': return &kLeft;
-    case 'H': return &kHome;
-    case 'F': return &kEnd;
-    case 'P': return &kF[0];
-    case 'Q': return &kF[1];
-    case 'R': return &kF[2];
-    case 'S': return &kF[3];
-    default: return nullptr;
+    case 'A': return Key::kUp;
+    case 'B': return Key::kDown;
+    case 'C': return Key::kRight;
+    case 'D': return Key::kLeft;
+    case 'H': return Key::kHome;
+    case 'F': return Key::kEnd;
+    case 'P': return Key::kF1;
+    case 'Q': return Key::kF2;
+    case 'R': return Key::kF3;
+    case 'S': return Key::kF4;
+    default: return std::nullopt;
   }
 }
 
 // ESC [ n ~ (VT220, xterm, rxvt, the Linux console, tmux). rxvt sends Shift+F3..F10 as 25~-34~.
 struct TildeKey {
   int number;
-  const ExtendedKey* key;
+  Key key;
   Modifier modifier;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, &kHome, kPlain},   {2, &kInsert, kPlain}, {3, &kDelete, kPlain}, {4, &kEnd, kPlain},
-    {5, &kPgUp, kPlain},   {6, &kPgDn, kPlain},   {7, &kHome, kPlain},   {8, &kEnd, kPlain},
-    {11, &kF[0], kPlain},  {12, &kF[1], kPlain},  {13, &kF[2], kPlain},  {14, &kF[3], kPlain},
-    {15, &kF[4], kPlain},  {17, &kF[5], kPlain},  {18, &kF[6], kPlain},  {19, &kF[7], kPlain},
-    {20, &kF[8], kPlain},  {21, &kF[9], kPlain},  {23, &kF[10], kPlain}, {24, &kF[11], kPlain},
-    {25, &kF[2], kShift},  {26, &kF[3], kShift},  {28, &kF[4], kShift},  {29, &kF[5], kShift},
-    {31, &kF[6], kShift},  {32, &kF[7], kShift},  {33, &kF[8], kShift},  {34, &kF[9], kShift},
+    {1, Key::kHome, Modifier::kNone},   {2, Key::kInsert, Modifier::kNone}, {3, Key::kDelete, Modifier::kNone},
+    {4, Key::kEnd, Modifier::kNone},    {5, Key::kPgUp, Modifier::kNone},   {6, Key::kPgDn, Modifier::kNone},
+    {7, Key::kHome, Modifier::kNone},   {8, Key::kEnd, Modifier::kNone},    {11, Key::kF1, Modifier::kNone},
+    {12, Key::kF2, Modifier::kNone},    {13, Key::kF3, Modifier::kNone},    {14, Key::kF4, Modifier::kNone},
+    {15, Key::kF5, Modifier::kNone},    {17, Key::kF6, Modifier::kNone},    {18, Key::kF7, Modifier::kNone},
+    {19, Key::kF8, Modifier::kNone},    {20, Key::kF9, Modifier::kNone},    {21, Key::kF10, Modifier::kNone},
+    {23, Key::kF11, Modifier::kNone},   {24, Key::kF12, Modifier::kNone},   {25, Key::kF3, Modifier::kShift},
+    {26, Key::kF4, Modifier::kShift},   {28, Key::kF5, Modifier::kShift},   {29, Key::kF6, Modifier::kShift},
+    {31, Key::kF7, Modifier::kShift},   {32, Key::kF8, Modifier::kShift},   {33, Key::kF9, Modifier::kShift},
+    {34, Key::kF10, Modifier::kShift},
 };
 
 // Bytes below 32 and DEL as the BIOS codes of the keys that send them.
 void ControlByte(uint8_t byte, std::vector<KeyWord>& keys) {
   switch (byte) {
-    case 13: keys.push_back({13, 0x1C}); return;    // Enter
-    case 9: keys.push_back({9, 0x0F}); return;      // Tab
+    case 13: Push(keys, Key::kEnter, Modifier::kNone); return;
+    case 9: Push(keys, Key::kTab, Modifier::kNone); return;
     case 8:
-    case 127: keys.push_back({8, 0x0E}); return;    // Backspace (as ^H or DEL)
-    case 10: keys.push_back({10, 0x24}); return;    // Ctrl+J (Ctrl+Enter on the PC)
+    case 127: Push(keys, Key::kBackspace, Modifier::kNone); return;  // as ^H or DEL
     default:
-      if (byte >= 1 && byte <= 26) keys.push_back(*platform::pc::CtrlLetter(static_cast<char>('a' + byte - 1)));
-      return;  // NUL, Ctrl+[ \ ] ^ _ have no key here
+      // Ctrl with a letter, or with \ or ] (28, 29); Ctrl+J (10) is Ctrl+Enter on the PC.
+      // NUL, 30 and 31 have no key here.
+      if (const auto word = platform::CtrlKey(static_cast<char>(byte | 0x40))) keys.push_back(*word);
+      return;
   }
 }
 
@@ -91,21 +84,20 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<KeyWord>& keys) {
     case State::kCsi: FeedCsi(byte, keys); return;
     case State::kSs3:
       state_ = State::kGround;
-      if (const ExtendedKey* key = KeyOfLetter(byte)) {
-        keys.push_back(Extended(*key, kPlain));
+      if (const auto key = KeyOfLetter(byte)) {
+        Push(keys, *key, Modifier::kNone);
       } else if (byte >= 'a' && byte <= 'd') {  // rxvt: Ctrl+cursor keys
-        const ExtendedKey* key = KeyOfLetter(static_cast<uint8_t>(byte - 'a' + 'A'));
-        keys.push_back(Extended(*key, kCtrl));
+        Push(keys, *KeyOfLetter(static_cast<uint8_t>(byte - 'a' + 'A')), Modifier::kCtrl);
       } else if (byte == 'M') {  // keypad Enter in application mode
-        keys.push_back({13, 0x1C});
+        Push(keys, Key::kEnter, Modifier::kNone);
       } else if (byte == kEsc) {
-        keys.push_back(*platform::pc::AltLetter('O'));
+        keys.push_back(*platform::AltLetter('O'));
         state_ = State::kEscape;
       }
       return;
     case State::kLinuxFunction:  // ESC [ [ A..E: F1..F5 on the Linux console
       state_ = State::kGround;
-      if (byte >= 'A' && byte <= 'E') keys.push_back(Extended(kF[byte - 'A'], kPlain));
+      if (byte >= 'A' && byte <= 'E') Push(keys, platform::FunctionKey(byte - 'A' + 1), Modifier::kNone);
       return;
   }
 }
@@ -116,7 +108,7 @@ void KeyDecoder::FeedGround(uint8_t byte, std::vector<KeyWord>& keys) {
   } else if (byte < 32 || byte == 127) {
     ControlByte(byte, keys);
   } else if (byte < 127) {
-    if (auto key = platform::pc::KeyForCharacter(static_cast<char>(byte))) keys.push_back(*key);
+    if (auto key = platform::KeyForCharacter(static_cast<char>(byte))) keys.push_back(*key);
   }
   // Bytes from 80h up (UTF-8 of non-ASCII characters) have no key on the US keyboard.
 }
@@ -131,15 +123,15 @@ void KeyDecoder::FeedEscape(uint8_t byte, std::vector<KeyWord>& keys) {
     return;
   }
   if (byte == kEsc) {  // the first ESC was the key itself
-    keys.push_back({27, 0x01});
+    Push(keys, Key::kEsc, Modifier::kNone);
     return;
   }
   state_ = State::kGround;
-  if (auto alt = platform::pc::AltLetter(static_cast<char>(byte))) {
+  if (auto alt = platform::AltLetter(static_cast<char>(byte))) {
     keys.push_back(*alt);
     return;
   }
-  keys.push_back({27, 0x01});
+  Push(keys, Key::kEsc, Modifier::kNone);
   FeedGround(byte, keys);
 }
 
@@ -183,18 +175,22 @@ void KeyDecoder::FeedCsi(uint8_t byte, std::vector<KeyWord>& keys) {
   state_ = State::kGround;
   if (private_marker_) return;
   const Modifier modifier = XtermModifier(parameter_count_ >= 2 ? parameters_[1] : 1);
-  if (const ExtendedKey* key = KeyOfLetter(byte)) {
-    keys.push_back(Extended(*key, modifier));
+  if (const auto key = KeyOfLetter(byte)) {
+    Push(keys, *key, modifier);
+    return;
+  }
+  if (byte == 'Z') {  // back tab
+    Push(keys, Key::kTab, Modifier::kShift);
     return;
   }
   // rxvt ends the numbered keys with '$' for Shift, '^' for Ctrl, '@' for both.
   Modifier tilde_modifier = modifier;
-  if (byte == '$') tilde_modifier = kShift;
-  else if (byte == '^' || byte == '@') tilde_modifier = kCtrl;
+  if (byte == '$') tilde_modifier = Modifier::kShift;
+  else if (byte == '^' || byte == '@') tilde_modifier = Modifier::kCtrl;
   else if (byte != '~') return;
   for (const TildeKey& t : kTildeKeys) {
     if (t.number == parameters_[0]) {
-      keys.push_back(Extended(*t.key, t.modifier == kPlain ? tilde_modifier : t.modifier));
+      Push(keys, t.key, t.modifier == Modifier::kNone ? tilde_modifier : t.modifier);
       return;
     }
   }
@@ -202,11 +198,11 @@ void KeyDecoder::FeedCsi(uint8_t byte, std::vector<KeyWord>& keys) {
 
 void KeyDecoder::Flush(std::vector<KeyWord>& keys) {
   if (state_ == State::kEscape) {
-    keys.push_back({27, 0x01});
+    Push(keys, Key::kEsc, Modifier::kNone);
   } else if (state_ == State::kSs3) {
-    keys.push_back(*platform::pc::AltLetter('O'));
+    keys.push_back(*platform::AltLetter('O'));
   } else if (state_ == State::kCsi && !bytes_in_csi_) {
-    keys.push_back({27, 0x01});
+    Push(keys, Key::kEsc, Modifier::kNone);
     FeedGround('[', keys);
   }
   state_ = State::kGround;

@@ -5,20 +5,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/pc/keys.h"
+#include "platform/common/keys.h"
 
 namespace frontends::terminal {
 
-using platform::pc::KeyWord;
+using platform::KeyWord;
 
 // Ctrl+C as the BIOS stores it; the front-end ends the program on it instead.
-constexpr KeyWord kCtrlC{3, 0x2E};
+constexpr KeyWord kCtrlC = *platform::CtrlKey('c');
 // Ctrl+Z as the BIOS stores it; the front-end stops the process on it instead (the
 // magazine has no use for the key).
-constexpr KeyWord kCtrlZ{26, 0x2C};
+constexpr KeyWord kCtrlZ = *platform::CtrlKey('z');
 // Ctrl+L, which redraws the terminal, and F12, which takes a screenshot.
-constexpr KeyWord kCtrlL{12, 0x26};
-constexpr KeyWord kF12{0, 134};
+constexpr KeyWord kCtrlL = *platform::CtrlKey('l');
+constexpr KeyWord kF12 = platform::PlainWord(platform::Key::kF12);
 
 // A byte-at-a-time state machine: it can stop between any two bytes of a sequence and go on
 // with the next read. A lone ESC stays pending until the next byte or until the caller, after

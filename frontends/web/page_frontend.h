@@ -46,7 +46,7 @@ class PageFrontend {
   bool drawn_ = false;
   std::vector<ScreenArea> areas_;  // the areas of the new frame that changed
   Image image_;
-  std::vector<platform::pc::KeyWord> keys_;
+  std::vector<platform::KeyWord> keys_;
   std::string text_;
   uint64_t next_config_check_ = 0;  // the model's frame from which SOUND.CFG is looked at again
   int64_t config_stamp_ = 0;  // the last SOUND.CFG kept: its change time in ns, 0 for none

@@ -9,18 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc/keys.h"
+#include "platform/common/keys.h"
 
 namespace frontends::window {
 
-using platform::pc::KeyWord;
+using platform::KeyWord;
 
 // Ctrl+C as the BIOS stores it; the front-end ends the program on it instead.
-constexpr KeyWord kCtrlC{3, 0x2E};
+constexpr KeyWord kCtrlC = *platform::CtrlKey('c');
 
-// The word of a key pressed with the modifiers `mod` (SDL_Keymod bits), or none: for the
-// keys the standard BIOS ignores, and for printable keys, which arrive as text. The BIOS
-// takes Alt before Ctrl before Shift.
+// The word of a key pressed with the modifiers `mod` (SDL_Keymod bits), as the PC's key table
+// gives it, or none: for the pairs the BIOS ignores, and for printable keys, which arrive as
+// text. The BIOS takes Alt before Ctrl before Shift.
 std::optional<KeyWord> KeyForSdlKey(SDL_Keycode key, uint16_t mod);
 
 // Whether the text input that follows a key pressed with `mod` is typed text. With Ctrl or

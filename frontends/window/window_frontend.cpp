@@ -290,7 +290,7 @@ bool WindowFrontend::HandleKey(SDL_Keycode key, uint16_t mod) {
 }
 
 bool WindowFrontend::HandleWheel(int notches) {
-  const KeyWord arrow = notches > 0 ? KeyWord{0, 72} : KeyWord{0, 80};  // Up, Down
+  const KeyWord arrow = platform::PlainWord(notches > 0 ? platform::Key::kUp : platform::Key::kDown);
   for (int i = 0; i < std::abs(notches); ++i) machine_.keyboard.Push(arrow.character, arrow.scan_code);
   return notches != 0;
 }

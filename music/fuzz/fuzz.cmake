@@ -9,4 +9,4 @@ molvane_fuzzer(loader_fuzz
   LIBS molvane_screen molvane_testing)
 
 # Load, play a few seconds and free, with the sound kit on the silent device and the Gravis card.
-molvane_fuzzer(loader_play_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader_play_fuzz.cpp LIBS molvane_music molvane_testing)
+molvane_fuzzer(loader_play_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader_play_fuzz.cpp LIBS molvane_vu_meters molvane_testing)

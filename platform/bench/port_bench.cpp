@@ -3,7 +3,7 @@
 // retrace waits do. Each is a safe point that looks for the next retrace.
 #include <benchmark/benchmark.h>
 
-#include "platform/ports.h"
+#include "platform/common/ports.h"
 #include "platform/testing/test_machine.h"
 
 namespace platform {

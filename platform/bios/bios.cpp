@@ -1,10 +1,19 @@
 #include "platform/bios/bios.h"
 
+#include "platform/bound_machine.h"
 #include "platform/pc/machine.h"
 
 namespace platform::bios {
 
 namespace {
+// Copies the video mode's geometry into the BIOS data area.
+void SyncModeData(Machine& m) {
+  m.bios_data[kBdaVideoMode] = m.vga.mode;
+  m.SetBiosWord(kBdaColumns, pc::kColumns);
+  m.bios_data[kBdaRowsMinusOne] = static_cast<uint8_t>(m.vga.rows - 1);
+  m.SetBiosWord(kBdaCharHeight, static_cast<uint16_t>(m.vga.char_height));
+}
+
 // The VGA BIOS scales a cursor given in 8-line cell terms to the character height.
 void ProgramCursorShape(Machine& m) {
   const uint16_t shape = m.BiosWord(kBdaCursorShape);
@@ -29,12 +38,19 @@ void ProgramCursorLocation(Machine& m) {
 }
 }  // namespace
 
+void Start() {
+  Machine& m = machine();
+  m.vectors[kTimerVector] = &TimerInterrupt;
+  m.SetBiosWord(kBdaCrtcBasePort, kCrtcIndexPort);
+  SyncModeData(m);
+}
+
 void SetVideoMode(uint8_t mode) {
   Machine& m = machine();
   m.Access(kServiceCallNs);
   if ((mode & 0x7F) != 3) return;  // only the colour text mode is modelled
   m.vga.SetTextMode3();
-  m.SyncModeData();
+  SyncModeData(m);
   for (int i = 0; i < 16; ++i) m.bios_data[kBdaCursorPositions + i] = 0;
   m.SetBiosWord(kBdaCursorShape, 0x0607);
   ProgramCursorShape(m);
@@ -76,7 +92,7 @@ void LoadRomFont8x14(uint8_t block) {
   m.Access(kServiceCallNs);
   if (block != 0) return;  // only block 0 is shown
   m.vga.SetCharHeight(14);
-  m.SyncModeData();
+  SyncModeData(m);
   ProgramCursorShape(m);
 }
 

@@ -1,5 +1,5 @@
-// The model's BIOS: the video service (INT 10h), the keyboard service (INT 16h) and the
-// timer tick handler (INT 08h), over the machine bound by platform::Bind.
+// The model's BIOS: its power-on start, the video service (INT 10h), the keyboard service
+// (INT 16h) and the timer tick handler (INT 08h), over the machine bound by platform::Bind.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,10 @@ constexpr uint16_t kBdaRowsMinusOne = 0x84;
 constexpr uint16_t kBdaCharHeight = 0x85;
 
 constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+// Power-on: INT 08h to the BIOS's timer handler, the CRT controller's port and the video
+// mode's geometry in the data area. The other vectors keep their handlers, which return at once.
+void Start();
 
 // INT 10h.
 void SetVideoMode(uint8_t mode);                                  // AH=00h

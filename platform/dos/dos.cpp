@@ -1,6 +1,7 @@
 #include "platform/dos/dos.h"
 
 #include "platform/bios/bios.h"
+#include "platform/bound_machine.h"
 #include "platform/pc/machine.h"
 
 namespace platform {

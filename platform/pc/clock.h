@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/model_time.h"
+#include "platform/common/model_time.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/common/ports.h"
 #include "platform/pc/clock.h"
-#include "platform/ports.h"
 
 namespace platform::pc {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/dos.h"
+#include "platform/common/dos_codes.h"
 
 namespace platform::pc {
 

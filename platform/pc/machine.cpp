@@ -2,30 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cassert>
-
-#include "platform/bios/bios.h"
 
 namespace platform {
 
 namespace {
 void DoNothingHandler() {}
-Machine* bound = nullptr;
 }  // namespace
 
-void Bind(Machine& m) { bound = &m; }
-
-Machine& machine() {
-  assert(bound && "no machine bound");
-  return *bound;
-}
-
+// Every vector points at a handler that returns at once until the BIOS fills them.
 Machine::Machine(Clock& c) : clock(c) {
   vectors.fill(&DoNothingHandler);
-  vectors[kTimerVector] = &bios::TimerInterrupt;
-  vectors[kUserTickVector] = &DoNothingHandler;
-  SetBiosWord(bios::kBdaCrtcBasePort, platform::kCrtcIndexPort);
-  SyncModeData();
   cmos.Set(pc::CalendarTime{}, clock.Now());
   pit.Load(0, clock.Now());
 }
@@ -35,13 +21,6 @@ Machine::~Machine() { sound_output.Close(clock.Now()); }
 
 uint16_t Machine::BiosWord(uint16_t offset) const {
   return static_cast<uint16_t>(bios_data[offset & 0xFF] | bios_data[(offset + 1) & 0xFF] << 8);
-}
-
-void Machine::SyncModeData() {
-  bios_data[bios::kBdaVideoMode] = vga.mode;
-  SetBiosWord(bios::kBdaColumns, pc::kColumns);
-  bios_data[bios::kBdaRowsMinusOne] = static_cast<uint8_t>(vga.rows - 1);
-  SetBiosWord(bios::kBdaCharHeight, static_cast<uint16_t>(vga.char_height));
 }
 
 void Machine::SetBiosWord(uint16_t offset, uint16_t value) {

@@ -1,5 +1,5 @@
-// The PC under the magazine: its hardware blocks, the BIOS and DOS state they need, the
-// run-time library's console, one clock, and the delivery of interrupts at safe points.
+// The PC under the magazine: its hardware blocks, the memory the BIOS and DOS keep their
+// state in, one clock, and the delivery of interrupts at safe points.
 #pragma once
 
 #include <array>
@@ -8,7 +8,9 @@
 #include <limits>
 #include <vector>
 
-#include "platform/interrupts.h"
+#include "platform/common/interrupts.h"
+#include "platform/common/model_time.h"
+#include "platform/common/processor.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/cmos.h"
 #include "platform/pc/dos_clock.h"
@@ -20,8 +22,6 @@
 #include "platform/pc/sound_output.h"
 #include "platform/pc/speaker.h"
 #include "platform/pc/vga.h"
-#include "platform/platform.h"
-#include "platform/runtime/console_state.h"
 
 namespace platform {
 
@@ -55,7 +55,7 @@ class Machine {
   std::array<InterruptHandler, 256> vectors{};
   bool interrupt_flag = true;
   ProcessorClass processor = ProcessorClass::k80386;
-  ConsoleState console;
+  bool bios_started = false;  // the BIOS has filled the vectors and its data area
 
   // A hardware access or service call of the main flow: it costs bus time, and it is a safe
   // point where due events happen and a pending interrupt is delivered.
@@ -86,9 +86,8 @@ class Machine {
   }
   uint64_t frame() const { return frame_; }
 
+  // A word of the BIOS data area (segment 0040h).
   uint16_t BiosWord(uint16_t offset) const;
-  // Copies the video mode's geometry into the BIOS data area.
-  void SyncModeData();
   void SetBiosWord(uint16_t offset, uint16_t value);
 
  private:
@@ -134,11 +133,6 @@ class Machine {
   int poll_repeats_ = 0;
   static constexpr int kSpinReads = 8;
 };
-
-// The machine that the platform's services and the BIOS act on: one at a time, bound by the
-// host (a run, a test) before the program starts.
-void Bind(Machine& machine);
-Machine& machine();
 
 // Poll sources.
 constexpr int kPollInputStatus = 1;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/ports.h"
+#include "platform/common/ports.h"
 
 namespace platform::pc {
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/common/ports.h"
 #include "platform/pc/clock.h"
-#include "platform/ports.h"
 
 namespace platform::pc {
 

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/common/sound_format.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/speaker.h"
-#include "platform/sound_format.h"
 
 namespace platform::pc {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/common/ports.h"
 #include "platform/pc/clock.h"
-#include "platform/ports.h"
 
 namespace platform::pc {
 

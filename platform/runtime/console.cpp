@@ -3,15 +3,18 @@
 #include <cmath>
 #include <string>
 
+#include "platform/bound_machine.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "platform/runtime/program_image.h"
 
 namespace platform {
 
 namespace {
 constexpr int kWindowBottom = 24;  // 0-based last row of the console window
 
-ConsoleState& State() { return machine().console; }
+ConsoleState console;
+[[maybe_unused]] const bool console_in_image = ModuleState(console);
 
 void ScrollWindowUp() {
   uint8_t* mem = ScreenMemory();
@@ -20,7 +23,7 @@ void ScrollWindowUp() {
       mem[row * pc::kBytesPerRow + i] = mem[(row + 1) * pc::kBytesPerRow + i];
   for (int col = 0; col < pc::kColumns; ++col) {
     mem[kWindowBottom * pc::kBytesPerRow + col * 2] = ' ';
-    mem[kWindowBottom * pc::kBytesPerRow + col * 2 + 1] = State().CurrentAttr;
+    mem[kWindowBottom * pc::kBytesPerRow + col * 2 + 1] = console.CurrentAttr;
   }
 }
 
@@ -35,39 +38,38 @@ void LineFeed(int& row) {
 }
 
 void RunExitChain() {
-  ConsoleState& s = State();
-  while (ExitProcedure proc = s.ExitProc) {
-    s.ExitProc = nullptr;
+  while (ExitProcedure proc = console.ExitProc) {
+    console.ExitProc = nullptr;
     proc();
   }
 }
 }  // namespace
 
-uint8_t& CurrentAttr() { return State().CurrentAttr; }
-ExitProcedure& ExitProc() { return State().ExitProc; }
+uint8_t& CurrentAttr() { return console.CurrentAttr; }
+ExitProcedure& ExitProc() { return console.ExitProc; }
 
 void TextMode() {
   bios::SetVideoMode(3);
-  State().CurrentAttr = 0x07;
+  console.CurrentAttr = 0x07;
 }
 
 void TextColor(uint8_t c) {
   if (c > 15) c = static_cast<uint8_t>((c & 15) | 0x80);
-  State().CurrentAttr = static_cast<uint8_t>((State().CurrentAttr & 0x70) | c);
+  console.CurrentAttr = static_cast<uint8_t>((console.CurrentAttr & 0x70) | c);
 }
 
 void TextBackground(uint8_t c) {
-  State().CurrentAttr = static_cast<uint8_t>((State().CurrentAttr & 0x8F) | ((c & 7) << 4));
+  console.CurrentAttr = static_cast<uint8_t>((console.CurrentAttr & 0x8F) | ((c & 7) << 4));
 }
 
-void LowVideo() { State().CurrentAttr &= static_cast<uint8_t>(~0x08); }
-void HighVideo() { State().CurrentAttr |= 0x08; }
+void LowVideo() { console.CurrentAttr &= static_cast<uint8_t>(~0x08); }
+void HighVideo() { console.CurrentAttr |= 0x08; }
 
 void ClrScr() {
   uint8_t* mem = ScreenMemory();
   for (int i = 0; i <= kWindowBottom * pc::kColumns + pc::kColumns - 1; ++i) {
     mem[i * 2] = ' ';
-    mem[i * 2 + 1] = State().CurrentAttr;
+    mem[i * 2 + 1] = console.CurrentAttr;
   }
   bios::SetCursorPosition(0, 0, 0);
 }
@@ -95,7 +97,7 @@ void Write(std::string_view text) {
         break;
       default:
         mem[row * pc::kBytesPerRow + col * 2] = c;
-        mem[row * pc::kBytesPerRow + col * 2 + 1] = State().CurrentAttr;
+        mem[row * pc::kBytesPerRow + col * 2 + 1] = console.CurrentAttr;
         if (++col == pc::kColumns) {
           col = 0;
           LineFeed(row);
@@ -134,23 +136,22 @@ void NoSound() {
   m.SetSpeaker(pc::Speaker{false, m.speaker.frequency_hz});
 }
 
-bool KeyPressed() { return State().held_scan_code != 0 || bios::KeyWaiting(); }
+bool KeyPressed() { return console.held_scan_code != 0 || bios::KeyWaiting(); }
 
 uint8_t ReadKey() {
-  ConsoleState& s = State();
-  if (s.held_scan_code != 0) {
-    const uint8_t code = s.held_scan_code;
-    s.held_scan_code = 0;
+  if (console.held_scan_code != 0) {
+    const uint8_t code = console.held_scan_code;
+    console.held_scan_code = 0;
     return code;
   }
   const uint16_t word = bios::ReadKeyWord();
   const auto character = static_cast<uint8_t>(word);
-  if (character == 0) s.held_scan_code = static_cast<uint8_t>(word >> 8);
+  if (character == 0) console.held_scan_code = static_cast<uint8_t>(word >> 8);
   return character;
 }
 
 void Halt(int exit_code) {
-  State().ExitCode = exit_code;
+  console.ExitCode = exit_code;
   RunExitChain();
   throw ProgramEnd{exit_code, {}};
 }
@@ -172,7 +173,7 @@ void HaltAtSafePoint(int exit_code) {
 }
 
 void RunError(int error_code) {
-  State().ExitCode = error_code;
+  console.ExitCode = error_code;
   RunExitChain();
   std::string report = "Runtime error " + std::to_string(error_code) + ".";
   WriteLn(report);

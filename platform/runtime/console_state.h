@@ -1,4 +1,4 @@
-// State of the run-time library's console and program end.
+// State of the run-time library's console and program end: one instance, in the program image.
 #pragma once
 
 #include <cstdint>

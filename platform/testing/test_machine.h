@@ -2,6 +2,7 @@
 // image: every module's state at its start value.
 #pragma once
 
+#include "platform/bound_machine.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"

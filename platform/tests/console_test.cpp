@@ -83,6 +83,21 @@ TEST(Console, ExtendedKeyGivesZeroThenScanCodeWhichSurvivesAFlush) {
   EXPECT_FALSE(KeyPressed());
 }
 
+// The console's state belongs to the program image: a new run starts with the colours of a
+// fresh start, no second code held and no exit procedure.
+TEST(Console, AFreshProgramImagePutsTheConsoleBack) {
+  TestMachine t;
+  TextColor(14);
+  TextBackground(1);
+  ExitProc() = [] {};
+  t.pc.keyboard.Push(0, 72);
+  EXPECT_EQ(ReadKey(), 0);
+  LoadFreshProgramImage();
+  EXPECT_EQ(CurrentAttr(), 0x07);
+  EXPECT_EQ(ExitProc(), nullptr);
+  EXPECT_FALSE(KeyPressed()) << "the held second code is gone";
+}
+
 TEST(Console, ReadKeyIdlesUntilAKeyArrives) {
   TestMachine t;
   t.pc.At(5 * kNsPerSecond, [&] { t.pc.keyboard.Push('q', 16); });

@@ -15,6 +15,26 @@ void CountingHandler() {
   PortOut8(platform::kPicCommandPort, platform::kPicEndOfInterrupt);
 }
 
+// The model knows no BIOS: binding a machine for the first time lets the BIOS start it, and
+// binding it again leaves what the program has changed since.
+TEST(Machine, TheBiosStartsAMachineWhenItIsFirstBound) {
+  TestMachine t;
+  VirtualClock clock;
+  Machine fresh(clock);
+  EXPECT_NE(fresh.vectors[kTimerVector], &bios::TimerInterrupt) << "the model installs no BIOS handler";
+  EXPECT_EQ(fresh.BiosWord(bios::kBdaCrtcBasePort), 0);
+  Bind(fresh);
+  EXPECT_EQ(fresh.vectors[kTimerVector], &bios::TimerInterrupt);
+  EXPECT_EQ(BiosDataWord(bios::kBdaCrtcBasePort), kCrtcIndexPort);
+  EXPECT_EQ(BiosDataWord(bios::kBdaColumns), 80);
+  EXPECT_EQ(fresh.bios_data[bios::kBdaVideoMode], 3);
+  dos::SetInterruptVector(kTimerVector, &CountingHandler);
+  Bind(t.pc);
+  Bind(fresh);
+  EXPECT_EQ(fresh.vectors[kTimerVector], &CountingHandler) << "a second binding starts nothing";
+  Bind(t.pc);
+}
+
 TEST(Machine, TimerHandlerRunsAtTheProgrammedRateInVirtualTime) {
   TestMachine t;
   g_calls = 0;

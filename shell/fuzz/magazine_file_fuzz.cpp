@@ -32,10 +32,12 @@ struct KeyFeeder {
   int next = 0;
   void Schedule() {
     pc.At(pc.clock.Now() + 100 * platform::kNsPerMs, [this] {
-      static constexpr uint8_t kScript[] = {80, 81, 79, 72, 73, 71};
+      static constexpr uint8_t kScript[] = {shell::kKeyDown, shell::kKeyPgDn, shell::kKeyEnd,
+                                            shell::kKeyUp,   shell::kKeyPgUp, shell::kKeyHome};
       if (pc.keyboard.Empty()) {
+        constexpr platform::KeyWord kEsc = platform::PlainWord(platform::Key::kEsc);
         if (next < static_cast<int>(sizeof kScript)) pc.keyboard.Push(0, kScript[next++]);
-        else pc.keyboard.Push(27, 1);
+        else pc.keyboard.Push(kEsc.character, kEsc.scan_code);
       }
       Schedule();
     });

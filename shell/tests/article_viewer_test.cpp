@@ -120,7 +120,7 @@ TEST_F(ArticleViewerTest, PageStepSkipsOneLineBetweenPages) {
 TEST_F(ArticleViewerTest, PlainCodesActAndOtherKeysAreIgnored) {
   PutIntro();
   // "O" is 79 like End, "G" is 71 like Home; "x" and F1 (0, 59) are ignored.
-  View(2, {Char('O'), Char('x'), {0, 59}, Char('G'), kEnter});
+  View(2, {Char('O'), Char('x'), kF1, Char('G'), kEnter});
   ExpectPage(shots_[1], 13, 30, "O");
   ExpectPage(shots_[3], 13, 30, "x and F1");
   ExpectPage(shots_[4], 2, 30, "G");

@@ -7,9 +7,8 @@
 namespace shell::testing {
 namespace {
 
-constexpr Key kF1{0, 59};
-constexpr Key kCtrlP{16, 0x19};
-constexpr Key kAltQ{0, 16};
+constexpr Key kCtrlP = *platform::CtrlKey('p');
+constexpr Key kAltQ = *platform::AltLetter('q');
 
 class MainMenuTest : public ShellTest {
  protected:

@@ -117,7 +117,7 @@ TEST_F(SectionMenuTest, EscLeavesTheHighlightedItemToo) {
 TEST_F(SectionMenuTest, OtherKeysAreIgnoredAndPlainCodesActLikeArrows) {
   Fill(5);
   // "P" is 80 like Down, "H" is 72 like Up; F1 gives 0 and 59, "x" is 120: all three ignored.
-  Type({Char('x'), {0, 59}, Char('P'), Char('P'), Char('H'), kEnter});
+  Type({Char('x'), kF1, Char('P'), Char('P'), Char('H'), kEnter});
   SectionMenu();
   EXPECT_EQ(shots_[2].Row(18, 2), Highlight(1));
   EXPECT_EQ(shots_[4].Row(18, 2), Highlight(3));
@@ -128,10 +128,10 @@ TEST_F(SectionMenuTest, KeysTypedAheadAreLost) {
   Fill(5);
   const platform::TimeNs start = t.clock.Now();
   t.pc.At(start + kKeyGapNs, [this] {
-    t.pc.keyboard.Push(0, 80);
-    t.pc.keyboard.Push(0, 80);
+    t.pc.keyboard.Push(kDown.character, kDown.scan_code);
+    t.pc.keyboard.Push(kDown.character, kDown.scan_code);
   });
-  t.pc.At(start + 2 * kKeyGapNs, [this] { t.pc.keyboard.Push(13, 0x1C); });
+  t.pc.At(start + 2 * kKeyGapNs, [this] { t.pc.keyboard.Push(kEnter.character, kEnter.scan_code); });
   SectionMenu();
   EXPECT_EQ(state.SelectedItem, 2);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/keys.h"
 #include "platform/runtime/console.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
@@ -22,19 +23,17 @@
 namespace shell::testing {
 
 // A key as the keyboard gives it: a character, or 0 and a scan code for an extended key.
-struct Key {
-  uint8_t character;
-  uint8_t scan;
-};
-constexpr Key kEnter{13, 0x1C};
-constexpr Key kEsc{27, 0x01};
-constexpr Key kUp{0, 72};
-constexpr Key kDown{0, 80};
-constexpr Key kPgUp{0, 73};
-constexpr Key kPgDn{0, 81};
-constexpr Key kHome{0, 71};
-constexpr Key kEnd{0, 79};
-inline Key Char(char c) { return {static_cast<uint8_t>(c), 0}; }
+using Key = platform::KeyWord;
+constexpr Key kEnter = platform::PlainWord(platform::Key::kEnter);
+constexpr Key kEsc = platform::PlainWord(platform::Key::kEsc);
+constexpr Key kUp = platform::PlainWord(platform::Key::kUp);
+constexpr Key kDown = platform::PlainWord(platform::Key::kDown);
+constexpr Key kPgUp = platform::PlainWord(platform::Key::kPgUp);
+constexpr Key kPgDn = platform::PlainWord(platform::Key::kPgDn);
+constexpr Key kHome = platform::PlainWord(platform::Key::kHome);
+constexpr Key kEnd = platform::PlainWord(platform::Key::kEnd);
+constexpr Key kF1 = platform::PlainWord(platform::Key::kF1);
+inline Key Char(char c) { return *platform::KeyForCharacter(c); }
 
 // A magazine file from its lines, each ended by CR LF (or by `line_end`).
 inline std::string Lines(std::initializer_list<std::string> lines, const std::string& line_end = "\r\n") {
@@ -88,7 +87,7 @@ class ShellTest : public ::testing::Test {
     for (const Key& key : keys) {
       ++i;
       t.pc.At(start + i * kKeyGapNs - platform::kNsPerSecond, [this] { shots_.push_back(Shot{{t.pc.vga.memory.begin(), t.pc.vga.memory.begin() + 32768}}); });
-      t.pc.At(start + i * kKeyGapNs, [this, key] { t.pc.keyboard.Push(key.character, key.scan); });
+      t.pc.At(start + i * kKeyGapNs, [this, key] { t.pc.keyboard.Push(key.character, key.scan_code); });
     }
   }
   // Down `downs` times, then Enter, 10 s apart; no shots.
@@ -96,7 +95,7 @@ class ShellTest : public ::testing::Test {
     const platform::TimeNs start = t.clock.Now();
     for (int i = 1; i <= downs + 1; ++i) {
       const Key key = i <= downs ? kDown : kEnter;
-      t.pc.At(start + i * kKeyGapNs, [this, key] { t.pc.keyboard.Push(key.character, key.scan); });
+      t.pc.At(start + i * kKeyGapNs, [this, key] { t.pc.keyboard.Push(key.character, key.scan_code); });
     }
   }
   Shot Now() const { return Shot{{t.pc.vga.memory.begin(), t.pc.vga.memory.begin() + 32768}}; }

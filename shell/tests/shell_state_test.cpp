@@ -20,6 +20,38 @@ TEST(ShellState, SectionTableTiesMenuEntriesToSections) {
   EXPECT_EQ(kExitChoice, static_cast<int16_t>(SectionTable.size() + 1)) << "entry 7 has no section";
 }
 
+// Each code the shell reacts to, and the other key that gives the same code: as a character,
+// or as the second code of an extended key.
+TEST(ShellState, KeyCodesComeFromTheirKeysAndTheirTwins) {
+  using platform::Key;
+  using platform::Modifier;
+  struct Row {
+    const char* name;
+    uint8_t code;
+    int expected;
+    uint8_t twin;
+  } rows[] = {
+      {"Enter / Ctrl+M", kKeyEnter, 13, platform::CtrlKey('m')->character},
+      {"Ctrl+P / Alt+Q", kKeyCtrlP, 16, platform::AltLetter('q')->scan_code},
+      {"Esc / Ctrl+[", kKeyEsc, 27, platform::CtrlKey('[')->character},
+      {"F1 / ;", kKeyF1, 59, platform::KeyForCharacter(';')->character},
+      {"Home / G", kKeyHome, 71, platform::KeyForCharacter('G')->character},
+      {"Up / H", kKeyUp, 72, platform::KeyForCharacter('H')->character},
+      {"PgUp / I", kKeyPgUp, 73, platform::KeyForCharacter('I')->character},
+      {"End / O", kKeyEnd, 79, platform::KeyForCharacter('O')->character},
+      {"Down / P", kKeyDown, 80, platform::KeyForCharacter('P')->character},
+      {"PgDn / Q", kKeyPgDn, 81, platform::KeyForCharacter('Q')->character},
+      {"[ / Shift+F8", kKeyOpenBracket, 91, platform::WordOf(Key::kF8, Modifier::kShift)->scan_code},
+      {"] / Shift+F10", kKeyCloseBracket, 93, platform::WordOf(Key::kF10, Modifier::kShift)->scan_code},
+      {"p / Alt+F9", kKeyLowerP, 112, platform::WordOf(Key::kF9, Modifier::kAlt)->scan_code},
+      {"s / Ctrl+Left", kKeyLowerS, 115, platform::WordOf(Key::kLeft, Modifier::kCtrl)->scan_code},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.code, r.expected) << r.name;
+    EXPECT_EQ(r.twin, r.expected) << r.name;
+  }
+}
+
 TEST(ShellState, StartValues) {
   const ShellState fresh;
   EXPECT_EQ(fresh.MusicVolume, 255);

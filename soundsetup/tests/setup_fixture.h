@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/keys.h"
 #include "platform/runtime/console.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
@@ -30,14 +31,11 @@ using platform::kNsPerMs;
 using platform::kNsPerSecond;
 using platform::TimeNs;
 
-struct Key {
-  uint8_t character;
-  uint8_t scan;
-};
-inline constexpr Key kEnter{13, 0x1C};
-inline constexpr Key kUp{0, 72};
-inline constexpr Key kDown{0, 80};
-inline constexpr Key kF1{0, 59};
+using Key = platform::KeyWord;
+inline constexpr Key kEnter = platform::PlainWord(platform::Key::kEnter);
+inline constexpr Key kUp = platform::PlainWord(platform::Key::kUp);
+inline constexpr Key kDown = platform::PlainWord(platform::Key::kDown);
+inline constexpr Key kF1 = platform::PlainWord(platform::Key::kF1);
 
 // A key sequence: `n` copies of `key`.
 inline std::vector<Key> Times(int n, Key key) { return std::vector<Key>(n, key); }
@@ -74,7 +72,7 @@ class SetupFixture : public ::testing::Test {
   // Presses `keys` together at `at`.
   void PressAt(TimeNs at, std::vector<Key> keys) {
     t.pc.At(at, [this, keys] {
-      for (const Key& k : keys) t.pc.keyboard.Push(k.character, k.scan);
+      for (const Key& k : keys) t.pc.keyboard.Push(k.character, k.scan_code);
     });
   }
   // One key per kKeyGap, the first one a gap after now or after the keys scheduled before;
@@ -95,7 +93,7 @@ class SetupFixture : public ::testing::Test {
     s.dac = t.pc.vga.dac;
     s.cursor = t.pc.BiosWord(platform::bios::kBdaCursorPositions);
     s.cursor_shape = t.pc.BiosWord(platform::bios::kBdaCursorShape);
-    s.attr = t.pc.console.CurrentAttr;
+    s.attr = platform::CurrentAttr();
     return s;
   }
 

@@ -201,7 +201,7 @@ TEST_F(SoundSetupTest, CompleteFileChangesNothing) {
     t.pc.vga.dac[5] = {4, 5, 6};
     platform::bios::SetCursorPosition(0, 3, 9);
     platform::bios::SetCursorShape(0x0506);
-    t.pc.console.CurrentAttr = 0x1E;
+    platform::CurrentAttr() = 0x1E;
     const auto memory = t.pc.vga.memory;
     const Snapshot before = Take();
     Answer({kDown, kEnter});
@@ -265,11 +265,11 @@ TEST(ApplyRateCap, LimitsEachCardToItsHighestRate) {
 TEST_F(SoundSetupTest, InitSelectsThe80x25ColourTextMode) {
   screen::SetTextMode80x28();
   ASSERT_EQ(t.pc.vga.rows, 28);
-  t.pc.console.CurrentAttr = 0x4F;
+  platform::CurrentAttr() = 0x4F;
   SoundSetupInit();
   EXPECT_EQ(t.pc.vga.mode, 3);
   EXPECT_EQ(t.pc.vga.rows, 25);
-  EXPECT_EQ(t.pc.console.CurrentAttr, 0x07);
+  EXPECT_EQ(platform::CurrentAttr(), 0x07);
 }
 
 // The list on its own, as the setup uses it: six card rows from column 27 of row 15.
@@ -336,7 +336,7 @@ TEST_F(SelectFromListTest, UpAndDownMoveTheBarAndWrapAround) {
     EXPECT_EQ(RowAttrs(Take()), BarOn(k.chosen)) << k.name << ": the chosen row stays highlighted";
     for (int i = 0; i < 6; ++i) EXPECT_EQ(t.Text(27, 15 + i, 24), kCardTexts[i]) << k.name << ", row " << i + 1;
     EXPECT_EQ(t.Attr(27, 21), 0) << k.name << ": nothing below the list";
-    EXPECT_EQ(t.pc.console.CurrentAttr, 0x54) << k.name << ": the colours are not restored";
+    EXPECT_EQ(platform::CurrentAttr(), 0x54) << k.name << ": the colours are not restored";
   }
 }
 
@@ -370,8 +370,8 @@ TEST_F(SelectFromListTest, OtherKeysChangeNothingAndCauseNoRedraw) {
 
 TEST_F(SelectFromListTest, KeysTypedAheadOfARedrawAreDiscarded) {
   screen::SetCursorPos(27, 15);
-  t.pc.keyboard.Push(0, 72);  // Up and Enter typed before the list is drawn
-  t.pc.keyboard.Push(13, 0x1C);
+  t.pc.keyboard.Push(kUp.character, kUp.scan_code);  // Up and Enter typed before the list is drawn
+  t.pc.keyboard.Push(kEnter.character, kEnter.scan_code);
   // Pressed together: the first Down is read, and the flush of its redraw drops the rest.
   const TimeNs at = Answer({kDown});
   PressAt(at, {kDown, kDown, kEnter});

@@ -11,6 +11,7 @@
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
 #include "platform/bios/bios.h"
+#include "platform/bound_machine.h"
 #include "platform/runtime/console.h"
 #include "platform/platform.h"
 

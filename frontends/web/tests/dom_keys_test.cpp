@@ -8,7 +8,7 @@
 namespace frontends::web {
 namespace {
 
-using platform::pc::KeyWord;
+using platform::KeyWord;
 
 std::string Show(const std::vector<KeyWord>& words) {
   std::string out;
