@@ -86,10 +86,6 @@ pattern tune
 order tune
 )";
 
-constexpr std::string_view kContentsHeading =
-    "# The issue's items, section by section: a section's name, then the files of its items in\n"
-    "# the order its menu lists them. README.md says what an item file holds.\n";
-
 // The article in colour, with its escape sequences as the author writes them.
 constexpr std::string_view kWelcome =
     "Title: Welcome\n"
@@ -117,9 +113,9 @@ std::string Drawing() {
       "Title: A drawing\r\nAuthor: the editors\r\nDescription: A placeholder picture in code page 437\r\n\r\n\r\n";
   const std::string_view rows[] = {
       "\x1b[0;36m  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
-      "  \xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;36m\xBA",
-      "  \xBA\x1b[1;37m  a drawing   \x1b[0;36m\xBA",
-      "  \xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;36m\xBA",
+      "  \xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;36m\xBA",
+      "  \xBA\x1b[1;37m   a drawing    \x1b[0;36m\xBA",
+      "  \xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;36m\xBA",
       "  \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\x1b[0m",
   };
   for (std::string_view row : rows) art += std::string(row) + "\r\n";

@@ -229,12 +229,6 @@ std::string Lowered(std::string_view text) {
   return lowered;
 }
 
-constexpr std::string_view kContentsHeading =
-    "# The issue's items, section by section: a section's name, then the files of its items in\n"
-    "# the order its menu lists them. Each item file starts with its Title:, Author: and\n"
-    "# Description: lines and an empty line; the article follows. Lines starting with # are\n"
-    "# comments.\n";
-
 }  // namespace
 
 PackedIssue PackSources(const std::filesystem::path& directory) { return Packer(directory).Run(); }

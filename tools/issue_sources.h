@@ -13,8 +13,13 @@
 
 namespace tools {
 
-// The list of contents, in the directory.
+// The list of contents, in the directory, and the comment at its top.
 constexpr std::string_view kContentsFile = "contents.txt";
+constexpr std::string_view kContentsHeading =
+    "# The issue's items, section by section: a section's name, then the files of its items in\n"
+    "# the order its menu lists them. Each item file starts with its Title:, Author: and\n"
+    "# Description: lines and an empty line; the article follows. Lines starting with # are\n"
+    "# comments.\n";
 
 // A line of a source file, named as the author gave the directory.
 struct SourceLine {
