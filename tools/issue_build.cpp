@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "music/kit.h"
+#include "music/module_format/loader.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/machine.h"
+#include "platform/platform.h"
+#include "soundsetup/sound_card_config.h"
 #include "tools/commands.h"
 #include "tools/issue_sources.h"
 #include "tools/magazine_check.h"
@@ -18,6 +24,23 @@ std::string LowerExtension(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return extension;
+}
+
+// The module loaded as the magazine loads it, here with no sound card: the loader's error
+// code, 0 when it loads.
+uint16_t LoadAsTheMagazine(const std::filesystem::path& module) {
+  platform::VirtualClock clock;
+  platform::Machine pc{clock};
+  platform::Bind(pc);
+  const std::string directory = module.parent_path().empty() ? "." : module.parent_path().string();
+  pc.dos_files.SetDirectories(directory, directory);
+  const soundsetup::SoundCardConfig no_card;
+  if (music::KitInit(no_card)) return music::kModuleNoCardMemory;
+  music::MusicModule* loaded = music::LoadModule(module.filename().string(), 0);
+  const uint16_t error = loaded == nullptr ? music::loader.ModuleError : 0;
+  music::FreeModule(loaded);
+  music::KitDone();
+  return error;
 }
 }  // namespace
 
@@ -100,8 +123,13 @@ bool BuildIssue(const std::filesystem::path& directory, std::ostream& out, std::
   char* argv[] = {name.data(), source.data(), target.data()};
   out.flush();
   err.flush();
-  const int code = score ? RunComposeCommand(3, argv) : RunMod2DsmCommand(3, argv);
-  return magazine && code == 0;
+  if ((score ? RunComposeCommand(3, argv) : RunMod2DsmCommand(3, argv)) != 0) return false;
+  if (const uint16_t error = LoadAsTheMagazine(target)) {
+    err << CommandPrefix("build") << target << ": the magazine cannot load it: " << ModuleErrorMeaning(error)
+        << " (module error " << error << ")\n";
+    return false;
+  }
+  return magazine;
 }
 
 }  // namespace tools

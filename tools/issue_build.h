@@ -24,7 +24,8 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
 // its directory; none, with the reason in `fault`, when there is none or more than one.
 std::optional<std::filesystem::path> MusicSource(const std::filesystem::path& directory, std::string& fault);
 
-// Molvane2.Dat and Molvane2.DSM in `directory`, made from its sources; true when both are.
+// Molvane2.Dat and Molvane2.DSM in `directory`, made from its sources, and the module loaded
+// back as the magazine loads it; true when both are sound.
 bool BuildIssue(const std::filesystem::path& directory, std::ostream& out, std::ostream& err);
 
 }  // namespace tools

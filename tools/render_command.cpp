@@ -34,18 +34,6 @@ struct RenderOptions {
 constexpr const char* kCardNames[] = {"Sound Blaster", "Sound Blaster 2.01", "Sound Blaster Pro", "Sound Blaster 16",
                                       "Gravis UltraSound"};
 
-// What the loader's error code means for a module file.
-const char* ModuleErrorMeaning(uint16_t error) {
-  switch (error) {
-    case music::kModuleNoMemory: return "there is not enough memory for it";
-    case music::kModuleNoCardMemory: return "its samples do not fit the card's memory";
-    case music::kModuleNotFound: return "the file cannot be opened";
-    case music::kModuleBadFormat: return "it is not a music module (a RIFF form \"DSMF\")";
-    case music::kModuleDamaged: return "the file is damaged: a chunk is cut short or holds more than the format allows";
-    default: return "the loader failed";
-  }
-}
-
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -72,6 +60,17 @@ std::optional<std::string> ParseOptions(int argc, char** argv, RenderOptions& op
 }
 
 }  // namespace
+
+const char* ModuleErrorMeaning(uint16_t error) {
+  switch (error) {
+    case music::kModuleNoMemory: return "there is not enough memory for it";
+    case music::kModuleNoCardMemory: return "its samples do not fit the card's memory";
+    case music::kModuleNotFound: return "the file cannot be opened";
+    case music::kModuleBadFormat: return "it is not a music module (a RIFF form \"DSMF\")";
+    case music::kModuleDamaged: return "the file is damaged: a chunk is cut short or holds more than the format allows";
+    default: return "the loader failed";
+  }
+}
 
 std::string RenderCards() {
   std::string text = "cards (--card N):\n";
