@@ -14,6 +14,7 @@
 
 #include "tools/commands.h"
 #include "tools/issue_build.h"
+#include "tools/issue_sources.h"
 
 namespace {
 
@@ -22,20 +23,13 @@ constexpr long kWatchIntervalNs = 500'000'000;  // how often the sources are loo
 volatile sig_atomic_t stop_watching = 0;
 void StopWatching(int) { stop_watching = 1; }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 // What the build makes or the magazine writes, which are no sources, and hidden files (the
 // tools' own temporary files, editors' swap files).
 bool IsSource(const std::filesystem::path& path) {
-  const std::string name = path.filename().string();
+  const std::string name = tools::Lowered(path.filename().string());
   if (name.starts_with('.')) return false;
   for (std::string_view made : {tools::kMagazineFile, tools::kModuleFile, std::string_view("SOUND.CFG")})
-    if (EqualIgnoringCase(name, made)) return false;
+    if (name == tools::Lowered(made)) return false;
   return true;
 }
 

@@ -1,7 +1,6 @@
 #include "tools/issue_build.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,6 @@
 namespace tools {
 
 namespace {
-std::string LowerExtension(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension;
-}
 
 // The module loaded as the magazine loads it, here with no sound card: the loader's error
 // code, 0 when it loads.
@@ -92,7 +86,7 @@ std::optional<std::filesystem::path> MusicSource(const std::filesystem::path& di
   std::vector<std::filesystem::path> found;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-    const std::string extension = LowerExtension(entry.path());
+    const std::string extension = Lowered(entry.path().extension().string());
     if ((extension == ".mod" || extension == ".score") && entry.is_regular_file(error)) found.push_back(entry.path());
   }
   if (found.size() == 1) return found[0];
@@ -117,7 +111,7 @@ bool BuildIssue(const std::filesystem::path& directory, std::ostream& out, std::
     return false;
   }
   // The music goes through its own command, which reports as that command does.
-  const bool score = LowerExtension(*music) == ".score";
+  const bool score = Lowered(music->extension().string()) == ".score";
   std::string name = score ? "compose" : "mod2dsm", source = music->string(),
               target = (directory / kModuleFile).string();
   char* argv[] = {name.data(), source.data(), target.data()};

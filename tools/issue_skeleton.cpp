@@ -152,8 +152,7 @@ std::vector<SourceFile> SkeletonIssue() {
   std::vector<SourceFile> files;
   std::string contents(kContentsHeading);
   for (const shell::SectionEntry& section : shell::SectionTable) {
-    std::string folder;
-    for (const char c : section.SectionName) folder += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    const std::string folder = SectionFolder(section.SectionName);
     contents += "\n" + std::string(section.SectionName) + "\n";
     for (int item = 1; item <= section.SectionItemCount; ++item) {
       const std::string name = ItemName(section.SectionName, item);

@@ -33,12 +33,6 @@ std::string SectionNames() {
   return names;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
@@ -160,7 +154,7 @@ class Packer {
       const std::string at = file + ":" + std::to_string(i + 1) + ": ";
       const size_t colon = lines[i].find(':');
       const auto field = std::find_if(kFields.begin(), kFields.end(), [&](std::string_view name) {
-        return colon != std::string::npos && EqualIgnoringCase(Trimmed(std::string_view(lines[i]).substr(0, colon)), name);
+        return colon != std::string::npos && Lowered(Trimmed(std::string_view(lines[i]).substr(0, colon))) == Lowered(name);
       });
       if (field == kFields.end()) {
         Fault(at + "the header holds \"Title: ...\", \"Author: ...\" and \"Description: ...\", then an empty line "
@@ -223,13 +217,13 @@ std::string Slug(std::string_view title) {
   return slug;
 }
 
+}  // namespace
+
 std::string Lowered(std::string_view text) {
   std::string lowered;
-  for (const char c : text) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char c : text) lowered += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
   return lowered;
 }
-
-}  // namespace
 
 PackedIssue PackSources(const std::filesystem::path& directory) { return Packer(directory).Run(); }
 
@@ -262,7 +256,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
     if (std::find(seen.begin(), seen.end(), section->SectionName) != seen.end())
       return fail(i, "a second section \"" + std::string(section->SectionName) + "\"; the sources hold each once");
     seen.push_back(section->SectionName);
-    const std::string folder = Lowered(section->SectionName);
+    const std::string folder = SectionFolder(section->SectionName);
     contents += "\n" + std::string(section->SectionName) + "\n";
     ++i;
     if (i >= lines.size() || lines[i] != shell::ItemMarker)

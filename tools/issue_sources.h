@@ -21,6 +21,11 @@ constexpr std::string_view kContentsHeading =
     "# Description: lines and an empty line; the article follows. Lines starting with # are\n"
     "# comments.\n";
 
+// Text with its ASCII letters in lower case, for names that are matched whatever their case.
+std::string Lowered(std::string_view text);
+// The folder of a section's item files: its name in lower case.
+inline std::string SectionFolder(std::string_view section) { return Lowered(section); }
+
 // A line of a source file, named as the author gave the directory.
 struct SourceLine {
   std::string file;

@@ -81,6 +81,7 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
             "order a\n");
   dir.Write("junk.DSM", "RIFF....WAVE");
   ASSERT_EQ(Tool({"compose", d + "/song.score", d + "/song.DSM"}).exit_code, 0);
+  ASSERT_EQ(Tool({"new", d + "/issue"}).exit_code, 0);
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -93,7 +94,9 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
       {"a module that cannot be written", {"compose", d + "/song.score", d + "/none/song.DSM"},
        "molvane2-tool compose: cannot write " + d + "/none/song.DSM: No such file or directory\n"},
       {"export into a file", {"export", "/dev/null", d + "/song.score"}, "molvane2-tool export: cannot read /dev/null\n"},
-      {"a magazine file that cannot be written", {"pack", d, d + "/none/M.Dat"},
+      {"a magazine file that cannot be written", {"pack", d + "/issue", d + "/none/M.Dat"},
+       "molvane2-tool pack: cannot write " + d + "/none/M.Dat: No such file or directory\n"},
+      {"sources that are not there", {"pack", d, d + "/M.Dat"},
        d + "/contents.txt: cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton)\n"},
   };
   for (const auto& c : cases) {
