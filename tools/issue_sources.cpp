@@ -62,6 +62,11 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// "FILE:LINE: " or "FILE:LINE:COLUMN: ", where a fault is told.
+std::string At(const std::string& file, int line, int column = 0) {
+  return file + ":" + std::to_string(line) + (column > 0 ? ":" + std::to_string(column) : "") + ": ";
+}
+
 // One pass over the sources, adding lines to the packed file as it goes.
 class Packer {
  public:
@@ -85,20 +90,20 @@ class Packer {
       if (const shell::SectionEntry* section = SectionNamed(entry)) {
         if (open_section_line != 0) CloseSection(open_section_line);
         if (const auto [it, fresh] = listed.emplace(section->SectionName, number); !fresh)
-          Fault(contents + ":" + std::to_string(number) + ": section \"" + std::string(entry) +
+          Fault(At(contents, number) + "section \"" + std::string(entry) +
                 "\" again; it is listed at line " + std::to_string(it->second));
         Add(std::string(entry), at);
         ++packed_.sections;
         open_section_line = number;
       } else if (entry.ends_with(".txt") || entry.ends_with(".ans")) {
         if (open_section_line == 0) {
-          Fault(contents + ":" + std::to_string(number) + ": an item file before any section's name (" +
+          Fault(At(contents, number) + "an item file before any section's name (" +
                 SectionNames() + ")");
           continue;
         }
         Item(entry, at);
       } else {
-        Fault(contents + ":" + std::to_string(number) + ": \"" + std::string(entry) + "\" is neither a section (" +
+        Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" +
               SectionNames() + ") nor an item file (.txt in UTF-8, .ans in code page 437)");
       }
     }
@@ -126,7 +131,7 @@ class Packer {
   }
 
   void Item(std::string_view relative, const SourceLine& listed_at) {
-    const std::string where = listed_at.file + ":" + std::to_string(listed_at.line) + ": ";
+    const std::string where = At(listed_at.file, listed_at.line);
     const std::filesystem::path path{std::string(relative)};
     const bool inside = path.is_relative() && std::none_of(path.begin(), path.end(), [](const auto& part) {
                           return part == "..";
@@ -151,7 +156,7 @@ class Packer {
     std::array<std::optional<std::pair<std::string, int>>, kFields.size()> values;
     size_t i = 0;
     for (; i < lines.size() && !lines[i].empty(); ++i) {
-      const std::string at = file + ":" + std::to_string(i + 1) + ": ";
+      const std::string at = At(file, static_cast<int>(i) + 1);
       const size_t colon = lines[i].find(':');
       const auto field = std::find_if(kFields.begin(), kFields.end(), [&](std::string_view name) {
         return colon != std::string::npos && Lowered(Trimmed(std::string_view(lines[i]).substr(0, colon))) == Lowered(name);
@@ -172,7 +177,7 @@ class Packer {
     }
     for (size_t f = 0; f < kFields.size(); ++f) {
       if (!values[f]) {
-        Fault(file + ":" + std::to_string(std::min(i + 1, std::max<size_t>(lines.size(), 1))) + ": no \"" +
+        Fault(At(file, static_cast<int>(std::min(i + 1, std::max<size_t>(lines.size(), 1)))) + "no \"" +
               std::string(kFields[f]) + ":\" line in the header");
         continue;
       }
@@ -187,7 +192,7 @@ class Packer {
     const SourceLine at{file, line};
     if (cp437) {
       if (const size_t control = text.find_first_of("\r\x1a"); control != std::string::npos)
-        Fault(file + ":" + std::to_string(line) + ":" + std::to_string(control + 1) + ": " +
+        Fault(At(file, line, static_cast<int>(control) + 1) +
               (text[control] == '\r' ? "a CR alone, which would end the line in the magazine file"
                                       : "a Ctrl-Z, which would end the magazine file here"));
       Add(text, at);
@@ -195,8 +200,7 @@ class Packer {
     }
     Cp437Line converted = Utf8ToCp437(text);
     if (converted.fault)
-      Fault(file + ":" + std::to_string(line) + ":" + std::to_string(converted.fault->column + offset) + ": " +
-            converted.fault->message);
+      Fault(At(file, line, converted.fault->column + offset) + converted.fault->message);
     Add(std::move(converted.bytes), at);
   }
 
