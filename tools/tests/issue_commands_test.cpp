@@ -235,6 +235,39 @@ TEST(BuildCommand, RefusesAnIssueWithoutOneTune) {
   EXPECT_EQ(Tool({"build", (issue / "contents.txt").string()}).exit_code, 1);
 }
 
+// The smallest 4-channel ProTracker module: one 32-byte sample played at C-3 on row 0 of its
+// one pattern.
+std::string TinyMod() {
+  std::string mod(1084 + 1024, '\0');
+  mod.replace(0, 4, "tiny");
+  mod[20 + 23] = 16;  // sample 1: 16 words
+  mod[20 + 25] = 64;  // volume
+  mod[20 + 29] = 1;   // no loop
+  mod[950] = 1;       // one order, pattern 0
+  mod.replace(1080, 4, "M.K.");
+  const int period = 428;
+  mod[1084] = static_cast<char>(period >> 8);
+  mod[1085] = static_cast<char>(period & 0xFF);
+  mod[1086] = 0x10;  // sample 1
+  for (int i = 0; i < 32; ++i) mod += static_cast<char>(i * 8 - 128);
+  return mod;
+}
+
+TEST(BuildCommand, AProTrackerModuleInTheMusicSlotIsConverted) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "issue";
+  ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0);
+  std::filesystem::remove(issue / "music.score");
+  std::ofstream(issue / "Tune.MOD", std::ios::binary) << TinyMod();
+  const ToolRun run = Tool({"build", issue.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("molvane2-tool mod2dsm: " + (issue / "Molvane2.DSM").string() + ": "), std::string::npos)
+      << run.out;
+  const std::string module = platform::ReadWholeFile(issue / "Molvane2.DSM");
+  EXPECT_EQ(module.substr(0, 4), "RIFF");
+  EXPECT_EQ(module.substr(8, 4), "DSMF");
+}
+
 // Waits up to 20 s for the file to hold the text; the watcher looks twice a second.
 bool Eventually(const std::filesystem::path& file, const std::string& text) {
   for (int i = 0; i < 200; ++i) {
