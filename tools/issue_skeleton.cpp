@@ -21,8 +21,8 @@ page it shows, so the next page (or the section menu, opened again) shows your c
 
 ## The files
 
-- `contents.txt` lists the sections, in the order the files have them, and under each its
-  item files in the order its menu lists them. Every section holds a fixed number of items:
+- `contents.txt` lists the sections (in any order), and under each its item files in the
+  order its menu lists them. Every section holds a fixed number of items:
   Intro 3, Articles 10, InterViews 4, Artworks 15, Reviews 1, Promos 8.
 - One file per item. It starts with three lines and an empty one, then the article:
 
@@ -46,14 +46,22 @@ page it shows, so the next page (or the section menu, opened again) shows your c
 
 ## The music
 
-One tune at the top of this directory: `music.score` (the text score that
-`molvane2-tool compose` reads; the magazine's own issue describes the format at its top), or
-instead a 4-channel ProTracker module `music.mod`, which is converted as `molvane2-tool
-mod2dsm` converts one. Keep only one of them.
+One tune at the top of this directory: `music.score`, a text score (its first lines tell the
+format) that `molvane2-tool compose` compiles, or instead a 4-channel ProTracker module
+`music.mod`, converted as `molvane2-tool mod2dsm` converts one. Keep only one of them.
 )";
 
 constexpr std::string_view kScore = R"(# The issue's tune: replace it by your own score, or delete it and put a 4-channel
 # ProTracker module (music.mod) here instead.
+#
+# The score in short: the header lines, then one line per instrument (numbered 01, 02, ...
+# in hex, its sound made from the settings on the line), then patterns of 64 rows and the
+# order they play in. A pattern row is its number 00..63 and one cell per channel split by
+# |: note (C-4, C#4; --- none), instrument, volume (hex 00..40) and command (3 hex digits,
+# ProTracker's: F06 speed, C20 volume, A01 slide down, ...); dots leave a field empty and
+# rows left out are empty. Instrument settings: volume=0..64, wave=none|sine|triangle|saw|
+# square|pulse, cycle=samples a period, rate=HZ of C-4, length=MS, attack=MS, decay=MS,
+# sustain=0..1, noise=0..1, color=0..0.99, sweep=X sweepms=MS, loop=CYCLES, seed=N.
 title "New issue"
 channels 4
 speed 6

@@ -11,7 +11,9 @@ int RunNewCommand(int argc, char** argv) {
     std::cerr << prefix << *problem << "\n";
     return 1;
   }
-  std::cout << prefix << "a new issue in " << argv[1] << "; README.md there says how to write it, and\n"
-            << "  molvane2-tool build " << argv[1] << "\n  molvane2 --issue " << argv[1] << "\nmake it and open it\n";
+  std::cout << prefix << "a new issue in " << argv[1] << "; its README.md tells how to write it.\n"
+            << "Make its files (and again on every change) and read it with\n"
+            << "  molvane2-tool build " << argv[1] << " --watch\n"
+            << "  molvane2 --issue " << argv[1] << "\n";
   return 0;
 }
