@@ -43,6 +43,13 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+// UTF-8 text without the byte order mark that some editors put at its start.
+std::string_view WithoutByteOrderMark(std::string_view utf8) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (utf8.starts_with(kMark)) utf8.remove_prefix(kMark.size());
+  return utf8;
+}
+
 // A source file's lines: each ends at LF, with a CR before it dropped; a last line needs none.
 std::vector<std::string> SourceLines(std::string_view bytes) {
   std::vector<std::string> lines;
@@ -76,10 +83,11 @@ class Packer {
     const std::string contents = Shown(kContentsFile);
     const std::optional<std::string> bytes = ReadFile(directory_ / kContentsFile);
     if (!bytes) {
-      Fault(contents + ": cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton)");
+      Fault(contents + ": cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton, "
+            "molvane2-tool unpack FILE.Dat DIR the sources of a magazine file)");
       return std::move(packed_);
     }
-    const std::vector<std::string> lines = SourceLines(*bytes);
+    const std::vector<std::string> lines = SourceLines(WithoutByteOrderMark(*bytes));
     std::map<std::string_view, int> listed;  // section name -> its line in the list
     int open_section_line = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -147,8 +155,7 @@ class Packer {
       return;
     }
     const bool ans = relative.ends_with(".ans");
-    std::vector<std::string> lines = SourceLines(ans ? WithoutSauce(*bytes) : std::string_view(*bytes));
-    if (!ans && !lines.empty() && lines[0].starts_with("\xEF\xBB\xBF")) lines[0].erase(0, 3);  // a byte order mark
+    const std::vector<std::string> lines = SourceLines(ans ? WithoutSauce(*bytes) : WithoutByteOrderMark(*bytes));
     Add(std::string(shell::ItemMarker), listed_at);
     ++packed_.items;
 

@@ -97,7 +97,8 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
       {"a magazine file that cannot be written", {"pack", d + "/issue", d + "/none/M.Dat"},
        "molvane2-tool pack: cannot write " + d + "/none/M.Dat: No such file or directory\n"},
       {"sources that are not there", {"pack", d, d + "/M.Dat"},
-       d + "/contents.txt: cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton)\n"},
+       d + "/contents.txt: cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton, "
+           "molvane2-tool unpack FILE.Dat DIR the sources of a magazine file)\n"},
   };
   for (const auto& c : cases) {
     const ToolRun run = Tool(c.args);

@@ -219,6 +219,22 @@ TEST(PackSources, ACleanIssuePacksAndChecksClean) {
   EXPECT_NE(out.str().find("6 sections, 41 items"), std::string::npos) << out.str();
 }
 
+TEST(PackSources, AByteOrderMarkAndCrLfLineEndsReadAsPlainLines) {
+  platform::ScratchDirectory dir;
+  std::map<std::string, std::string> files = CleanIssue();
+  WriteFiles(dir.path() / "plain", files);
+  for (auto& [path, bytes] : files) {
+    std::string crlf = "\xEF\xBB\xBF";
+    for (const char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    bytes = crlf;
+  }
+  WriteFiles(dir.path() / "marked", files);
+  const PackedIssue plain = PackSources(dir.path() / "plain"), marked = PackSources(dir.path() / "marked");
+  EXPECT_TRUE(marked.faults.empty()) << marked.faults.front();
+  EXPECT_FALSE(plain.bytes.empty());
+  EXPECT_TRUE(marked.bytes == plain.bytes);
+}
+
 TEST(PackSources, EachFaultIsRefusedAtItsSourceLineAndTheOldFileStays) {
   for (const RefusalCase& c : kRefusals) {
     platform::ScratchDirectory dir;
