@@ -54,7 +54,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, RenderOptions& op
     if (name == "--card") ok = ParseNumber(value, options.card) && options.card >= 0 && options.card <= 255;
     else if (name == "--rate") ok = ParseNumber(value, options.rate_hz) && options.rate_hz > 0 && options.rate_hz <= 65535;
     else ok = ParseNumber(value, options.seconds) && options.seconds >= 0;
-    if (!ok) return std::string(name) + " takes " + (name == "--card" ? "0..255" : name == "--rate" ? "1..65535 Hz" : "seconds, 0 or more") + ", not " + std::string(value);
+    const char* takes = name == "--card" ? "0..255" : name == "--rate" ? "1..65535 Hz" : "seconds, 0 or more";
+    if (!ok) return std::string(name) + " takes " + takes + ", not " + std::string(value);
   }
   return std::nullopt;
 }
