@@ -1,7 +1,6 @@
 #include "tools/issue_skeleton.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -144,14 +143,13 @@ std::string Drawing() {
 
 // File names for the items of each section: its own words for the first ones, then numbered.
 std::string ItemName(std::string_view section, int item) {
-  char number[8];
-  std::snprintf(number, sizeof number, "-%02d", item);
+  const std::string number = (item < 10 ? "-0" : "-") + std::to_string(item);
   if (section == "Intro") return item == 1 ? "welcome" : item == 2 ? "news" : "credits";
   if (section == "Reviews") return "review";
-  if (section == "Articles") return std::string("article") + number;
-  if (section == "InterViews") return std::string("interview") + number;
-  if (section == "Artworks") return item == 1 ? "drawing" : std::string("artwork") + number;
-  return std::string("promo") + number;
+  if (section == "Articles") return "article" + number;
+  if (section == "InterViews") return "interview" + number;
+  if (section == "Artworks") return item == 1 ? "drawing" : "artwork" + number;
+  return "promo" + number;
 }
 
 }  // namespace
