@@ -160,7 +160,12 @@ class Packer {
     ++packed_.items;
 
     // The header: "Field: value" lines up to the first empty one.
-    std::array<std::optional<std::pair<std::string, int>>, kFields.size()> values;
+    struct Value {
+      std::string text;
+      int line;
+      int column;  // of its first character, counted from 1
+    };
+    std::array<std::optional<Value>, kFields.size()> values;
     size_t i = 0;
     for (; i < lines.size() && !lines[i].empty(); ++i) {
       const std::string at = At(file, static_cast<int>(i) + 1);
@@ -175,20 +180,20 @@ class Packer {
       }
       auto& value = values[field - kFields.begin()];
       if (value) {
-        Fault(at + std::string(*field) + " again; it is given at line " + std::to_string(value->second));
+        Fault(at + std::string(*field) + " again; it is given at line " + std::to_string(value->line));
         continue;
       }
-      std::string text = lines[i].substr(colon + 1);
-      if (text.starts_with(' ')) text.erase(0, 1);
-      value = {{std::move(text), static_cast<int>(i) + 1}};
+      // The value is the rest of the line after the colon and one blank.
+      const size_t start = colon + 1 + (lines[i].compare(colon + 1, 1, " ") == 0 ? 1 : 0);
+      value = Value{lines[i].substr(start), static_cast<int>(i) + 1, static_cast<int>(start) + 1};
     }
+    const int header_end = static_cast<int>(std::clamp<size_t>(i + 1, 1, std::max<size_t>(lines.size(), 1)));
     for (size_t f = 0; f < kFields.size(); ++f) {
       if (!values[f]) {
-        Fault(At(file, static_cast<int>(std::min(i + 1, std::max<size_t>(lines.size(), 1)))) + "no \"" +
-              std::string(kFields[f]) + ":\" line in the header");
+        Fault(At(file, header_end) + "no \"" + std::string(kFields[f]) + ":\" line in the header");
         continue;
       }
-      AddText(file, values[f]->second, values[f]->first, ans, static_cast<int>(kFields[f].size() + 2));
+      AddText(file, values[f]->line, values[f]->text, ans, values[f]->column - 1);
     }
     for (size_t k = i + 1; k < lines.size(); ++k) AddText(file, static_cast<int>(k) + 1, lines[k], ans, 0);
   }
