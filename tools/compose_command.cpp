@@ -1,6 +1,7 @@
 // molvane2-tool compose SCORE OUT.DSM: compiles a text score into a music module file.
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -9,15 +10,14 @@
 #include "tools/score/score.h"
 #include "tools/score/song_time.h"
 #include "tools/commands.h"
+#include "tools/output_file.h"
 
 int RunComposeCommand(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: molvane2-tool compose SCORE OUT.DSM\n");
-    return 2;
-  }
+  if (argc != 3) return CommandLineError("compose", "takes a score and the module file to write");
+  const std::string prefix = CommandPrefix("compose");
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "compose: cannot read %s\n", argv[1]);
+    std::cerr << prefix << "cannot read " << argv[1] << "\n";
     return 1;
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -29,15 +29,12 @@ int RunComposeCommand(int argc, char** argv) {
   }
   const music::ModuleBuilder module = music::score::ComposeModule(parsed.score);
   const std::vector<uint8_t> bytes = music::WriteModule(module.Module());
-  std::ofstream out(argv[2], std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    std::fprintf(stderr, "compose: cannot write %s\n", argv[2]);
+  if (const auto problem = tools::WriteWholeFile(argv[2], {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+    std::cerr << prefix << *problem << "\n";
     return 1;
   }
   const music::score::SongTime time = music::score::PlayingTime(module.Module());
-  std::printf("compose: %s: %zu bytes, %zu instruments, %zu patterns, %zu orders, %.1f s before it loops\n", argv[2],
+  std::printf("molvane2-tool compose: %s: %zu bytes, %zu instruments, %zu patterns, %zu orders, %.1f s before it loops\n", argv[2],
               bytes.size(), parsed.score.instruments.size(), parsed.score.patterns.size(), parsed.score.order.size(),
               time.seconds);
   return 0;

@@ -48,9 +48,14 @@ size_t UsedLength(const ExportLine& line, bool blink) {
 }
 
 std::string Heading(const ExportedArticle& article) {
-  return article.title + "\nby " + article.author + "\n" + article.description + "\n";
+  return article.title + "\n" + Byline(article.author) + "\n" + article.description + "\n";
 }
 }  // namespace
+
+std::string Byline(std::string_view author) {
+  if (author.starts_with("by ") || author.find(" by ") != std::string_view::npos) return std::string(author);
+  return "by " + std::string(author);
+}
 
 std::vector<ExportedArticle> ReadArticles(platform::TextFile& file) {
   platform::TextMode();
@@ -136,16 +141,35 @@ std::string EscapeHtml(std::string_view utf8) {
 
 namespace {
 std::string Page(const std::string& title, const std::string& body) {
-  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + EscapeHtml(title) +
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" + EscapeHtml(title) +
          "</title>\n<style>body{background:#000;color:#aaa;font-family:sans-serif}"
-         "pre{font-family:monospace;line-height:1.2}a{color:#5ff}</style>\n</head>\n<body>\n" + body +
+         "pre{font-family:monospace;line-height:1.2;overflow-x:auto}a{color:#5ff}</style>\n</head>\n<body>\n" + body +
          "</body>\n</html>\n";
+}
+
+std::string Link(const std::string& href, const std::string& text) {
+  return "<a href=\"" + href + "\">" + EscapeHtml(text) + "</a>";
+}
+
+// Previous, contents, next: the first article's previous and the last one's next are the index.
+std::string Navigation(const std::vector<ExportedArticle>& articles, size_t index) {
+  const auto neighbour = [&](bool next, const char* label) {
+    if (next ? index + 1 >= articles.size() : index == 0) return Link("index.html", std::string(label) + ": Contents");
+    const ExportedArticle& other = articles[next ? index + 1 : index - 1];
+    return Link(ArticleFileName(other) + ".html", std::string(label) + ": " + other.title);
+  };
+  return "<nav>" + neighbour(false, "Previous") + " | " + Link("index.html", "Contents") + " | " +
+         neighbour(true, "Next") + "</nav>\n";
 }
 }  // namespace
 
-std::string ArticleHtml(const ExportedArticle& article, const ExportColours& colours) {
-  std::string body = "<h1>" + EscapeHtml(article.title) + "</h1>\n<p>by " + EscapeHtml(article.author) +
-                     "</p>\n<p>" + EscapeHtml(article.description) + "</p>\n<pre>";
+std::string ArticleHtml(const std::vector<ExportedArticle>& articles, size_t index, const ExportColours& colours) {
+  const ExportedArticle& article = articles[index];
+  const std::string navigation = Navigation(articles, index);
+  std::string body = navigation + "<h1>" + EscapeHtml(article.title) + "</h1>\n<p>" +
+                     EscapeHtml(Byline(article.author)) + "</p>\n<p>" + EscapeHtml(article.description) +
+                     "</p>\n<pre>";
   for (const ExportLine& line : article.lines) {
     const size_t used = UsedLength(line, colours.blink);
     for (size_t i = 0; i < used;) {
@@ -157,7 +181,7 @@ std::string ArticleHtml(const ExportedArticle& article, const ExportColours& col
     }
     body += "\n";
   }
-  body += "</pre>\n<p><a href=\"index.html\">Contents</a></p>\n";
+  body += "</pre>\n" + navigation;
   return Page(article.title + " - Molvane #2", body);
 }
 
@@ -170,8 +194,8 @@ std::string IndexHtml(const std::vector<ExportedArticle>& articles) {
       section = article.section;
     }
     const std::string file = ArticleFileName(article);
-    body += "<li><a href=\"" + file + ".html\">" + EscapeHtml(article.title) + "</a> by " +
-            EscapeHtml(article.author) + " (<a href=\"" + file + ".txt\">text</a>): " +
+    body += "<li>" + Link(file + ".html", article.title) + " " + EscapeHtml(Byline(article.author)) + " (" +
+            Link(file + ".txt", "text") + "): " +
             EscapeHtml(article.description) + "</li>\n";
   }
   if (!section.empty()) body += "</ul>\n";

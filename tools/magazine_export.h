@@ -41,8 +41,11 @@ ExportColours ColoursOf(const platform::Machine& machine);
 
 // The file name (without extension) of an article: its section in lower case and its number.
 std::string ArticleFileName(const ExportedArticle& article);
+// "by AUTHOR", or the author line as written when it says "by" itself ("interview by ...").
+std::string Byline(std::string_view author);
 std::string ArticleText(const ExportedArticle& article);
-std::string ArticleHtml(const ExportedArticle& article, const ExportColours& colours);
+// The page of article `index`, with links to the one before it, the index and the one after.
+std::string ArticleHtml(const std::vector<ExportedArticle>& articles, size_t index, const ExportColours& colours);
 std::string IndexHtml(const std::vector<ExportedArticle>& articles);
 
 // Text made safe inside HTML elements and attribute values.

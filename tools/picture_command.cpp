@@ -16,16 +16,6 @@
 #include "tools/commands.h"
 #include "tools/picture_view.h"
 
-namespace {
-
-void PrintNames(std::ostream& out) {
-  out << "the pictures are:";
-  for (const screen::NamedPicture& named : screen::AllPictures()) out << " " << named.name;
-  out << "\n";
-}
-
-}  // namespace
-
 void ShowPictureAsTheMagazineDoes(std::string_view name, const screen::ScreenPicture& picture) {
   if (name == "SectionMenuPicture") {
     screen::SetTextMode80x28();
@@ -37,18 +27,10 @@ void ShowPictureAsTheMagazineDoes(std::string_view name, const screen::ScreenPic
 }
 
 int RunPictureCommand(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: molvane2-tool picture NAME FILE.png\n";
-    PrintNames(std::cerr);
-    return 2;
-  }
+  if (argc != 3) return CommandLineError("picture", "takes a picture's name and the PNG file to write");
   const std::string_view name = argv[1];
   const screen::ScreenPicture* picture = screen::FindPicture(name);
-  if (picture == nullptr) {
-    std::cerr << "molvane2-tool picture: no picture named \"" << name << "\"\n";
-    PrintNames(std::cerr);
-    return 2;
-  }
+  if (picture == nullptr) return CommandLineError("picture", "no picture named \"" + std::string(name) + "\"");
 
   platform::VirtualClock clock;
   platform::Machine pc{clock};
@@ -57,7 +39,7 @@ int RunPictureCommand(int argc, char** argv) {
 
   std::string error;
   if (!frontends::WritePng(argv[2], frontends::RenderScreen(pc), &error)) {
-    std::cerr << "molvane2-tool picture: " << error << "\n";
+    std::cerr << CommandPrefix("picture") << "cannot write " << argv[2] << ": " << error << "\n";
     return 1;
   }
   return 0;

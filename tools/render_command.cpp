@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "soundsetup/sound_card_config.h"
+#include "tools/commands.h"
 
 namespace {
 
@@ -30,11 +32,8 @@ struct RenderOptions {
   double seconds = 30.0;
 };
 
-int Usage() {
-  std::fprintf(stderr, "usage: molvane2-tool render FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]\n%s",
-               RenderCards().c_str());
-  return 2;
-}
+constexpr const char* kCardNames[] = {"Sound Blaster", "Sound Blaster 2.01", "Sound Blaster Pro", "Sound Blaster 16",
+                                      "Gravis UltraSound"};
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
@@ -42,32 +41,45 @@ bool ParseNumber(std::string_view text, T& value) {
   return error == std::errc{} && end == text.data() + text.size();
 }
 
-bool ParseOptions(int argc, char** argv, RenderOptions& options) {
-  if (argc < 3) return false;
+// What is wrong with the command line, or none.
+std::optional<std::string> ParseOptions(int argc, char** argv, RenderOptions& options) {
+  if (argc < 3) return "takes a module file and the WAV file to write";
   options.module_path = argv[1];
   options.wav_path = argv[2];
   for (int i = 3; i < argc; ++i) {
     const std::string_view name = argv[i];
-    if (i + 1 >= argc) return false;
+    if (name != "--card" && name != "--rate" && name != "--seconds") return "unknown option " + std::string(name);
+    if (i + 1 >= argc) return std::string(name) + " needs a value";
     const std::string_view value = argv[++i];
     bool ok = false;
     if (name == "--card") ok = ParseNumber(value, options.card) && options.card >= 0 && options.card <= 255;
     else if (name == "--rate") ok = ParseNumber(value, options.rate_hz) && options.rate_hz > 0 && options.rate_hz <= 65535;
-    else if (name == "--seconds") ok = ParseNumber(value, options.seconds) && options.seconds >= 0;
-    if (!ok) return false;
+    else ok = ParseNumber(value, options.seconds) && options.seconds >= 0;
+    const char* takes = name == "--card" ? "0..255" : name == "--rate" ? "1..65535 Hz" : "seconds, 0 or more";
+    if (!ok) return std::string(name) + " takes " + takes + ", not " + std::string(value);
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
 
+const char* ModuleErrorMeaning(uint16_t error) {
+  switch (error) {
+    case music::kModuleNoMemory: return "there is not enough memory for it";
+    case music::kModuleNoCardMemory: return "its samples do not fit the card's memory";
+    case music::kModuleNotFound: return "the file cannot be opened";
+    case music::kModuleBadFormat: return "it is not a music module (a RIFF form \"DSMF\")";
+    case music::kModuleDamaged: return "the file is damaged: a chunk is cut short or holds more than the format allows";
+    default: return "the loader failed";
+  }
+}
+
 std::string RenderCards() {
-  constexpr const char* kNames[] = {"Sound Blaster", "Sound Blaster 2.01", "Sound Blaster Pro",
-                                    "Sound Blaster 16 (the default)", "Gravis UltraSound"};
   std::string text = "cards (--card N):\n";
   for (uint8_t card = soundsetup::CardSoundBlaster; card <= soundsetup::CardGravisUltraSound; ++card) {
     const soundsetup::CardRange& range = *soundsetup::CardRangeOf(card);
-    text += "  " + std::to_string(card) + "  " + kNames[card - 1] + ": " + std::to_string(range.min_rate_hz) + "-" +
+    text += "  " + std::to_string(card) + "  " + kCardNames[card - 1] +
+            (card == soundsetup::CardSoundBlaster16 ? " (the default)" : "") + ": " + std::to_string(range.min_rate_hz) + "-" +
             std::to_string(range.max_rate_hz) + " Hz, " + (range.channels == 1 ? "mono" : "stereo") + ", " +
             std::to_string(range.bits) + "-bit\n";
   }
@@ -76,18 +88,20 @@ std::string RenderCards() {
 
 int RunRenderCommand(int argc, char** argv) {
   RenderOptions options;
-  if (!ParseOptions(argc, argv, options)) return Usage();
+  if (const auto wrong = ParseOptions(argc, argv, options)) return CommandLineError("render", *wrong);
+  const std::string prefix = CommandPrefix("render");
 
   soundsetup::SoundCardConfig config;
   config.CardType = static_cast<uint8_t>(options.card);
   config.SampleRate = static_cast<uint16_t>(options.rate_hz);
   const music::CardInfo card = music::DescribeCard(config);
   if (card.silent) {
-    std::fprintf(stderr, "render: card %d is the silent device, which plays nothing\n", options.card);
+    std::fprintf(stderr, "%scard %d is the silent device, which plays nothing; the cards are 1..5\n", prefix.c_str(),
+                 options.card);
     return 1;
   }
   if (const auto problem = frontends::audio::WavLengthProblem(card.format, options.seconds)) {
-    std::fprintf(stderr, "render: %s\n", problem->c_str());
+    std::fprintf(stderr, "%s%s\n", prefix.c_str(), problem->c_str());
     return 2;
   }
 
@@ -97,7 +111,7 @@ int RunRenderCommand(int argc, char** argv) {
   std::error_code error;
   std::filesystem::current_path(module_path.parent_path(), error);
   if (error) {
-    std::fprintf(stderr, "render: cannot enter %s\n", module_path.parent_path().c_str());
+    std::fprintf(stderr, "%scannot enter %s\n", prefix.c_str(), module_path.parent_path().c_str());
     return 1;
   }
 
@@ -115,14 +129,18 @@ int RunRenderCommand(int argc, char** argv) {
     return 1;
   };
   if (music::KitInit(config)) {
-    if (!written.error().empty()) std::fprintf(stderr, "render: %s\n", written.error().c_str());
-    else std::fprintf(stderr, "render: the card cannot start at %d Hz\n", options.rate_hz);
+    const soundsetup::CardRange& range = *soundsetup::CardRangeOf(config.CardType);
+    if (!written.error().empty())
+      std::fprintf(stderr, "%s%s\n", prefix.c_str(), written.error().c_str());
+    else
+      std::fprintf(stderr, "%sthe %s cannot start at %d Hz; it plays %u-%u Hz\n", prefix.c_str(),
+                   kCardNames[config.CardType - 1], options.rate_hz, range.min_rate_hz, range.max_rate_hz);
     return fail();
   }
   music::MusicModule* module = music::LoadModule(module_path.filename().string(), 0);
   if (module == nullptr) {
-    std::fprintf(stderr, "render: cannot load %s (module error %u)\n", module_path.c_str(),
-                 static_cast<unsigned>(music::loader.ModuleError));
+    std::fprintf(stderr, "%scannot load %s: %s (module error %u)\n", prefix.c_str(), module_path.c_str(),
+                 ModuleErrorMeaning(music::loader.ModuleError), static_cast<unsigned>(music::loader.ModuleError));
     return fail();
   }
   const int channels = std::min<int>(module->Song.ChannelCount, music::kKitVoices);
@@ -139,7 +157,7 @@ int RunRenderCommand(int argc, char** argv) {
   music::FreeModule(module);
   music::KitDone();
   if (!written.error().empty()) {
-    std::fprintf(stderr, "render: %s\n", written.error().c_str());
+    std::fprintf(stderr, "%s%s\n", prefix.c_str(), written.error().c_str());
     return fail();
   }
   return 0;

@@ -7,6 +7,7 @@
 
 #include "platform/testing/scratch_directory.h"
 #include "tools/commands.h"
+#include "tools/magazine_export.h"
 
 namespace {
 
@@ -55,6 +56,53 @@ TEST(MagazineExport, WritesEveryArticleAsTextAndHtmlAndAnIndex) {
   EXPECT_NE(index.find("<a href=\"intro-01.html\">Tags &amp; &lt;b&gt;</a>"), std::string::npos) << index;
   EXPECT_NE(index.find("<a href=\"intro-02.txt\">text</a>"), std::string::npos) << index;
   EXPECT_EQ(index.find("Articles"), std::string::npos) << "sections missing from the file are left out";
+}
+
+TEST(MagazineExport, EveryPageFitsAPhoneAndLinksItsNeighboursAndTheIndex) {
+  platform::ScratchDirectory dir;
+  dir.Write("Molvane2.Dat",
+            "Intro\r\n\x15\x1c\r\nOne\r\nA\r\nd\r\n\x15\x1c\r\nTwo\r\nB\r\nd\r\n\x15\x1c\r\nThree\r\nC\r\nd\r\n"
+            "\x15\x1c\r\nEOS\r\n");
+  std::string source = (dir.path() / "Molvane2.Dat").string(), target = (dir.path() / "out").string();
+  char name[] = "export";
+  char* argv[] = {name, source.data(), target.data()};
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(RunExportCommand(3, argv), 0);
+  ::testing::internal::GetCapturedStdout();
+  const struct {
+    const char* page;
+    std::string previous, next;
+  } cases[] = {
+      {"intro-01.html", "<a href=\"index.html\">Previous: Contents</a>", "<a href=\"intro-02.html\">Next: Two</a>"},
+      {"intro-02.html", "<a href=\"intro-01.html\">Previous: One</a>", "<a href=\"intro-03.html\">Next: Three</a>"},
+      {"intro-03.html", "<a href=\"intro-02.html\">Previous: Two</a>", "<a href=\"index.html\">Next: Contents</a>"},
+  };
+  for (const auto& c : cases) {
+    const std::string html = platform::ReadWholeFile(dir.path() / "out" / c.page);
+    EXPECT_NE(html.find("<nav>" + c.previous + " | <a href=\"index.html\">Contents</a> | " + c.next + "</nav>"),
+              std::string::npos)
+        << c.page << "\n" << html;
+  }
+  for (const char* page : {"intro-01.html", "intro-02.html", "intro-03.html", "index.html"}) {
+    EXPECT_NE(platform::ReadWholeFile(dir.path() / "out" / page)
+                  .find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"),
+              std::string::npos)
+        << page;
+  }
+}
+
+TEST(MagazineExport, BylinesSayByOnce) {
+  const struct {
+    const char* author;
+    const char* byline;
+  } cases[] = {
+      {"Tidewater", "by Tidewater"},
+      {"interview by Tidewater", "interview by Tidewater"},
+      {"by the crew", "by the crew"},
+      {"Verdigris / Lanternfolk", "by Verdigris / Lanternfolk"},
+      {"Abby", "by Abby"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tools::Byline(c.author), c.byline) << c.author;
 }
 
 TEST(MagazineExport, RefusesWhatItCannotReadOrWrite) {

@@ -627,18 +627,23 @@ TEST_F(Mod2DsmCommand, RefusesWithExitCodesAndMessages) {
   std::vector<uint8_t> wrong = BuildMod(TwoPatternTune());
   std::copy_n("8CHN", 4, wrong.begin() + 1080);
   dir.Write("wrong.mod", AsString(wrong));
+  const std::string kUsage =
+      "molvane2-tool mod2dsm: takes a ProTracker module and the module file to write\n"
+      "usage: molvane2-tool mod2dsm IN.mod OUT.DSM\n"
+      "  a 4-channel ProTracker module converted into a music module file\n";
   const struct {
     const char* name;
     std::vector<std::string> args;
     int code;
     std::string err;
   } cases[] = {
-      {"no arguments", {}, 2, "usage: molvane2-tool mod2dsm IN.mod OUT.DSM\n"},
-      {"one argument", {Path("wrong.mod")}, 2, "usage: molvane2-tool mod2dsm IN.mod OUT.DSM\n"},
-      {"three arguments", {"a", "b", "c"}, 2, "usage: molvane2-tool mod2dsm IN.mod OUT.DSM\n"},
-      {"a missing file", {Path("none.mod"), Path("OUT.DSM")}, 1, "mod2dsm: cannot read " + Path("none.mod") + "\n"},
+      {"no arguments", {}, 2, kUsage},
+      {"one argument", {Path("wrong.mod")}, 2, kUsage},
+      {"three arguments", {"a", "b", "c"}, 2, kUsage},
+      {"a missing file", {Path("none.mod"), Path("OUT.DSM")}, 1,
+       "molvane2-tool mod2dsm: cannot read " + Path("none.mod") + "\n"},
       {"another format", {Path("wrong.mod"), Path("OUT.DSM")}, 1,
-       "mod2dsm: " + Path("wrong.mod") +
+       "molvane2-tool mod2dsm: " + Path("wrong.mod") +
            ": not a 4-channel ProTracker module: signature \"8CHN\" at offset 1080, \"M.K.\" expected\n"},
   };
   for (const auto& c : cases) {
