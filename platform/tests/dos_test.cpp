@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/pc/dos_files_names.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
 
@@ -306,6 +308,76 @@ TEST_F(DosFilesTest, AStandInReadsItsBytesAndLeavesTheHostFileAlone) {
   std::ifstream in("SOUND.CFG");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "on disk!");
   EXPECT_EQ(t.pc.dos_files.open_count(), 0);
+}
+
+TEST(DosNames, TheExactNameFirstElseTheFirstMatchInByteOrder) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> files, links;  // links point nowhere
+    const char* look_up;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"the exact name", {"Molvane2.Dat", "MOLVANE2.DAT"}, {}, "Molvane2.Dat", "Molvane2.Dat"},
+      {"another case", {"molvane2.dat"}, {}, "MOLVANE2.DAT", "molvane2.dat"},
+      {"two in other cases: the first in byte order", {"molvane2.dat", "Molvane2.dat", "MOLVANE2.DAT"}, {},
+       "Molvane2.Dat", "MOLVANE2.DAT"},
+      {"none", {"Molvane2.Da", "Molvane2.Datx"}, {}, "Molvane2.Dat", ""},
+      {"a dangling link by its exact name", {}, {"SOUND.CFG"}, "SOUND.CFG", "SOUND.CFG"},
+      {"a dangling link in another case", {}, {"sound.cfg"}, "SOUND.CFG", "sound.cfg"},
+  };
+  for (const Case& c : cases) {
+    ScratchDirectory dir;
+    std::filesystem::create_directory("d");
+    for (const char* f : c.files) std::ofstream(std::string("d/") + f) << "x";
+    for (const char* l : c.links) std::filesystem::create_symlink("nowhere", std::string("d/") + l);
+    pc::DosNames names;
+    int listing_error = -1;
+    EXPECT_EQ(names.Find("d", c.look_up, &listing_error), c.found) << c.name;
+    EXPECT_EQ(listing_error, 0) << c.name;
+  }
+}
+
+TEST(DosNames, AListingThatCannotBeReadSaysWhy) {
+  ScratchDirectory dir;
+  std::ofstream("plain") << "x";
+  pc::DosNames names;
+  int listing_error = 0;
+  EXPECT_EQ(names.Find("missing", "A", &listing_error), "");
+  EXPECT_EQ(listing_error, ENOENT);
+  EXPECT_EQ(names.Find("plain", "A", &listing_error), "");
+  EXPECT_EQ(listing_error, ENOTDIR);
+}
+
+// What a listing gave is kept while the directory is unchanged; every change to it (a file
+// added, renamed or removed) is seen at the next lookup. Each change is made on a directory
+// that has rested, whose listing is kept.
+TEST(DosNames, ARememberedListingFollowsTheDirectorysChanges) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory("d");
+  std::ofstream("d/MOLVANE2.DAT") << "x";
+  pc::DosNames names;
+  auto rest = [] { std::this_thread::sleep_for(std::chrono::milliseconds(250)); };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    const char* look_up;
+    const char *before, *after;  // what the name finds before and after the change
+  };
+  const Step steps[] = {
+      {"nothing changed", [] {}, "molvane2.dat", "MOLVANE2.DAT", "MOLVANE2.DAT"},
+      {"a file added", [] { std::ofstream("d/molvane2.dsm") << "x"; }, "MOLVANE2.DSM", "", "molvane2.dsm"},
+      {"a file renamed", [] { std::filesystem::rename("d/MOLVANE2.DAT", "d/Molvane2.dat"); }, "molvane2.DAT",
+       "MOLVANE2.DAT", "Molvane2.dat"},
+      {"a file removed", [] { std::filesystem::remove("d/molvane2.dsm"); }, "MOLVANE2.DSM", "molvane2.dsm", ""},
+  };
+  for (const Step& step : steps) {
+    rest();
+    EXPECT_EQ(names.Find("d", step.look_up), step.before) << step.name << ": before";
+    EXPECT_EQ(names.Find("d", step.look_up), step.before) << step.name << ": again";
+    step.change();
+    EXPECT_EQ(names.Find("d", step.look_up), step.after) << step.name;
+  }
 }
 
 TEST(DosClock, SetTimeAndDateValidateAsDos) {
