@@ -14,17 +14,8 @@
 namespace platform::pc {
 
 namespace {
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 bool Listed(const std::vector<std::string>& names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameIgnoringCase(n, name); });
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameDosName(n, name); });
 }
 
 uint16_t ErrorFromErrno(int e) {
@@ -69,13 +60,13 @@ std::string DosFiles::PathIn(const std::string& directory, std::string_view name
 }
 
 void DosFiles::StandIn(std::string_view name, std::vector<uint8_t> bytes) {
-  std::erase_if(stand_ins_, [&](const StandInFile& file) { return SameIgnoringCase(file.name, name); });
+  std::erase_if(stand_ins_, [&](const StandInFile& file) { return SameDosName(file.name, name); });
   stand_ins_.push_back({std::string(name), std::move(bytes)});
 }
 
 const DosFiles::StandInFile* DosFiles::FindStandIn(std::string_view name) const {
   for (const StandInFile& file : stand_ins_)
-    if (SameIgnoringCase(file.name, name)) return &file;
+    if (SameDosName(file.name, name)) return &file;
   return nullptr;
 }
 
@@ -86,7 +77,7 @@ void DosFiles::Hide(std::string_view name) {
 bool DosFiles::Hidden(std::string_view name) const { return Listed(hidden_, name); }
 
 void DosFiles::Unhide(std::string_view name) {
-  std::erase_if(hidden_, [&](const std::string& hidden) { return SameIgnoringCase(hidden, name); });
+  std::erase_if(hidden_, [&](const std::string& hidden) { return SameDosName(hidden, name); });
 }
 
 DosFiles::HostFile DosFiles::Examine(const std::string& directory, std::string_view name) {
@@ -184,7 +175,7 @@ DosResult DosFiles::Read(uint16_t handle, void* buffer, uint32_t count) {
     const uint32_t n = file->position < file->bytes.size()
                            ? std::min<uint32_t>(count, static_cast<uint32_t>(file->bytes.size()) - file->position)
                            : 0;
-    std::memcpy(buffer, file->bytes.data() + file->position, n);
+    if (n > 0) std::memcpy(buffer, file->bytes.data() + file->position, n);
     file->position += n;
     return {0, n};
   }
@@ -203,6 +194,7 @@ DosResult DosFiles::Write(uint16_t handle, const void* buffer, uint32_t count) {
   Handle* file = Slot(handle);
   if (!file) return {kDosInvalidHandle, 0};
   if (file->fd < 0) {
+    if (count == 0) return {0, 0};
     if (file->bytes.size() < size_t{file->position} + count) file->bytes.resize(size_t{file->position} + count);
     std::memcpy(file->bytes.data() + file->position, buffer, count);
     file->position += count;

@@ -35,15 +35,19 @@ std::string Scan(const std::string& directory, const std::string& lowered, int* 
   std::string found;
   while (const dirent* entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
-    if (name.size() != lowered.size() || (!found.empty() && name >= found)) continue;
-    bool same = true;
-    for (size_t i = 0; same && i < name.size(); ++i) same = Lower(name[i]) == lowered[i];
-    if (same) found = name;
+    if ((found.empty() || name < found) && SameDosName(name, lowered)) found = name;
   }
   closedir(dir);
   return found;
 }
 }  // namespace
+
+bool SameDosName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  return true;
+}
 
 bool IsRefusedDosName(std::string_view name) {
   return name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;

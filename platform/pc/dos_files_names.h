@@ -15,6 +15,9 @@ namespace platform::pc {
 // a drive or a NUL in it.
 bool IsRefusedDosName(std::string_view name);
 
+// Two names that DOS takes for the same: equal but for the case of the letters A to Z.
+bool SameDosName(std::string_view a, std::string_view b);
+
 class DosNames {
  public:
   // The entry of `directory` ("" is the current one) that `name` stands for: the name itself
