@@ -107,8 +107,9 @@ class IssueStart : public ::testing::Test {
 
 std::string FirstRow(const std::string& screen) { return screen.substr(0, screen.find('\n')); }
 
-// The issue's directory lacks one file: the magazine meets it as the original did, and stderr
-// names only that file and where the search looked; with neither file nothing starts.
+// The issue's directory lacks one file, or holds one that cannot be read: the magazine meets
+// it as the original did, and stderr names only that file and where the search looked; with
+// neither file nothing starts.
 TEST_F(IssueStart, AMissingFileOfTheIssueGetsTheMagazinesOwnFailure) {
   struct Case {
     const char* name;
@@ -122,6 +123,8 @@ TEST_F(IssueStart, AMissingFileOfTheIssueGetsTheMagazinesOwnFailure) {
   const Case cases[] = {
       {"no module", true, false, "wait 10000\n", 0, "File not found.", "molvane2: the issue's directory ",
        "(Molvane2.DSM missing)"},
+      {"a module that cannot be read", true, false, "wait 10000\n", 0, "File not found.",
+       "molvane2: the issue's directory ", "(Molvane2.DSM cannot be read: Too many levels of symbolic links)"},
       {"no magazine file", false, true, kIntoTheFirstSection, 2, nullptr, "Runtime error 2.\nmolvane2: the issue's directory ",
        "(Molvane2.Dat missing)"},
       {"neither", false, false, "wait 10000\n", 1, nullptr, "molvane2: the issue's files Molvane2.Dat and Molvane2.DSM were not found",
@@ -131,6 +134,8 @@ TEST_F(IssueStart, AMissingFileOfTheIssueGetsTheMagazinesOwnFailure) {
   for (const Case& c : cases) {
     const std::string issue = std::string("issue-") + c.name;
     Issue(issue, c.magazine, c.module);
+    if (std::string(c.missing).find("cannot be read") != std::string::npos)
+      fs::create_symlink("Molvane2.DSM", at(issue) + "/Molvane2.DSM");  // a link to itself
     const Outcome run = Start(MOLVANE2_PROGRAM, c.script, {"--issue", at(issue), "--no-sound"});
     EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.err;
     EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.name << "\n" << run.err;
