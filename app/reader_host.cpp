@@ -9,7 +9,8 @@
 
 namespace app {
 
-ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options) : pc_(pc), directories_(options.directories), screenshots_(options.shots) {
+ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options)
+    : pc_(pc), directories_(options.directories), screenshots_(options.shots) {
   UseIssue(pc, options.directories, options.sound);
   std::unique_ptr<frontends::audio::WavSink> wav;
   if (!options.wav.empty()) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -158,7 +159,8 @@ TEST_F(IssueFilesTest, WhatCannotBeReadIsSaidSoWithTheReason) {
                          fs::perm_options::remove);
        },
        "the directory cannot be read: Permission denied"},
-      {"a file without read permission", [](const fs::path& d) { fs::permissions(d / "Molvane2.Dat", fs::perms::none); },
+      {"a file without read permission",
+       [](const fs::path& d) { fs::permissions(d / "Molvane2.Dat", fs::perms::none); },
        "Molvane2.Dat cannot be read: Permission denied"},
       {"a link that loops", [](const fs::path& d) {
          fs::remove(d / "Molvane2.Dat");
@@ -274,6 +276,41 @@ TEST_F(IssueFilesTest, SetUpAgainHidesSoundCfgAndNoneStandsInForIt) {
     UseIssue(t.pc, IssueDirectories{at("build"), at(c.user), ""}, c.sound);
     EXPECT_EQ(first_byte(), c.first_byte) << c.name;
     EXPECT_EQ(platform::ReadWholeFile(root() / "build" / "SOUND.CFG"), bytes) << c.name;
+  }
+}
+
+// What the reader is told at the end: the files the issue's directory lacks, and where
+// SOUND.CFG was to be saved and why it could not be.
+TEST_F(IssueFilesTest, TheReportNamesWhatIsMissingAndWhySoundCfgWasNotSaved) {
+  std::ofstream(root() / "afile") << "x";
+  struct Case {
+    const char* name;
+    std::optional<std::string> user;
+    std::string incomplete;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"saved", at("home"), "", ""},
+      {"incomplete", at("home"), "the issue's directory lacks it", "molvane2: the issue's directory lacks it\n"},
+      {"no place for it", std::nullopt, "",
+       "molvane2: SOUND.CFG could not be saved: there is no directory for it (" + at("build") +
+           " cannot be written, and neither XDG_CONFIG_HOME nor HOME is set); this run played with the settings "
+           "chosen\n"},
+      {"a place that cannot be made", at("afile") + "/molvane2", "",
+       "molvane2: SOUND.CFG could not be saved as " + at("afile") +
+           "/molvane2/SOUND.CFG: Not a directory; this run played with the settings chosen\n"},
+  };
+  for (const Case& c : cases) {
+    platform::TestMachine t;
+    const IssueDirectories directories{at("build"), c.user, c.incomplete};
+    UseIssue(t.pc, directories, SoundChoice::kSetUpAgain);
+    const auto h = platform::dos::CreateFile("SOUND.CFG");
+    ASSERT_TRUE(h.ok()) << c.name;
+    platform::dos::WriteFile(static_cast<uint16_t>(h.value), "12345678", 8);
+    platform::dos::CloseFile(static_cast<uint16_t>(h.value));
+    testing::internal::CaptureStderr();
+    ReportIssueFiles(t.pc, directories);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.told) << c.name;
   }
 }
 

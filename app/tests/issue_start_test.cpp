@@ -125,9 +125,11 @@ TEST_F(IssueStart, AMissingFileOfTheIssueGetsTheMagazinesOwnFailure) {
        "(Molvane2.DSM missing)"},
       {"a module that cannot be read", true, false, "wait 10000\n", 0, "File not found.",
        "molvane2: the issue's directory ", "(Molvane2.DSM cannot be read: Too many levels of symbolic links)"},
-      {"no magazine file", false, true, kIntoTheFirstSection, 2, nullptr, "Runtime error 2.\nmolvane2: the issue's directory ",
+      {"no magazine file", false, true, kIntoTheFirstSection, 2, nullptr,
+       "Runtime error 2.\nmolvane2: the issue's directory ",
        "(Molvane2.Dat missing)"},
-      {"neither", false, false, "wait 10000\n", 1, nullptr, "molvane2: the issue's files Molvane2.Dat and Molvane2.DSM were not found",
+      {"neither", false, false, "wait 10000\n", 1, nullptr,
+       "molvane2: the issue's files Molvane2.Dat and Molvane2.DSM were not found",
        "(--issue): Molvane2.Dat and Molvane2.DSM missing"},
       {"both", true, true, kIntoTheFirstSection, kScriptEndedExitCode, nullptr, "", ""},
   };
@@ -203,7 +205,8 @@ TEST_F(IssueStart, SetupAgainChangesSoundCfgOnlyWhenTheNewOneIsWritten) {
     const Outcome run = Start(MOLVANE2_PROGRAM, c.script, {"--issue", at("issue"), "--setup"});
     EXPECT_EQ(run.code, c.code) << c.name << "\n" << run.err;
     EXPECT_EQ(platform::ReadWholeFile(at("issue/SOUND.CFG")), c.file) << c.name;
-    EXPECT_EQ(std::distance(fs::directory_iterator(at("issue")), fs::directory_iterator()), 3) << c.name << ": nothing left beside it";
+    EXPECT_EQ(std::distance(fs::directory_iterator(at("issue")), fs::directory_iterator()), 3)
+        << c.name << ": nothing left beside it";
   }
 }
 

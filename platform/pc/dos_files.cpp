@@ -151,7 +151,8 @@ DosResult DosFiles::Open(std::string_view name, DosOpenMode mode) {
   }
   if (path.empty()) path = PathIn(issue_directory_, name);
   // Writing in place never goes through a symbolic link.
-  const int flags = mode == DosOpenMode::kRead ? O_RDONLY : (mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR) | O_NOFOLLOW;
+  const int flags =
+      mode == DosOpenMode::kRead ? O_RDONLY : (mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR) | O_NOFOLLOW;
   return OpenRegular(path, flags);
 }
 
@@ -214,7 +215,9 @@ DosResult DosFiles::Seek(uint16_t handle, int32_t offset, DosSeek from) {
   Handle* file = Slot(handle);
   if (!file) return {kDosInvalidHandle, 0};
   if (file->fd < 0) {
-    const int64_t base = from == DosSeek::kFromStart ? 0 : from == DosSeek::kFromCurrent ? file->position : file->bytes.size();
+    const int64_t base = from == DosSeek::kFromStart     ? 0
+                         : from == DosSeek::kFromCurrent ? int64_t{file->position}
+                                                         : static_cast<int64_t>(file->bytes.size());
     const int64_t pos = base + offset;
     if (pos < 0 || pos > UINT32_MAX) return {kDosAccessDenied, 0};
     file->position = static_cast<uint32_t>(pos);
@@ -262,7 +265,8 @@ bool DosFiles::WriteAll(int fd, const std::vector<uint8_t>& bytes) const {
   return true;
 }
 
-std::string DosFiles::Save(const std::string& directory, const std::string& entry, const std::vector<uint8_t>& bytes) const {
+std::string DosFiles::Save(const std::string& directory, const std::string& entry,
+                           const std::vector<uint8_t>& bytes) const {
   std::error_code made;
   if (!directory.empty()) std::filesystem::create_directories(directory, made);
   if (made) return made.message();

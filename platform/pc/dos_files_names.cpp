@@ -50,7 +50,8 @@ bool SameDosName(std::string_view a, std::string_view b) {
 }
 
 bool IsRefusedDosName(std::string_view name) {
-  return name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
+  return name.empty() || name == "." || name == ".." ||
+         name.find_first_of(std::string_view("/\\:\0", 4)) != std::string_view::npos;
 }
 
 std::string DosNames::Find(const std::string& directory, std::string_view name, int* listing_error) {
