@@ -51,6 +51,7 @@ int RunHeadless(const HeadlessOptions& options, const ReaderOptions& reader) {
   std::string report;
   const int code = run.Run(&report);
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  ReportIssueFiles(run.machine(), reader.directories);
   bool written = run.OutputsWritten();
   if (!options.final_text.empty()) written &= WriteText(run.machine(), options.final_text);
   if (!options.final_shot.empty()) written &= WriteScreenshot(run.machine(), options.final_shot);

@@ -9,7 +9,8 @@
 
 namespace app {
 
-ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options) : pc_(pc), screenshots_(options.shots) {
+ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options)
+    : pc_(pc), directories_(options.directories), screenshots_(options.shots) {
   UseIssue(pc, options.directories, options.sound);
   std::unique_ptr<frontends::audio::WavSink> wav;
   if (!options.wav.empty()) {
@@ -43,6 +44,7 @@ void ReaderHost::Report(const std::string& run_time_report) const {
                  sink_->failure().c_str());
   if (wav_ && !wav_->error().empty()) std::fprintf(stderr, "molvane2: %s\n", wav_->error().c_str());
   for (const std::string& note : screenshots_.notes()) std::fprintf(stderr, "molvane2: %s\n", note.c_str());
+  ReportIssueFiles(pc_, directories_);
 }
 
 }  // namespace app

@@ -27,11 +27,13 @@ class ReaderHost {
   frontends::Screenshots& screenshots() { return screenshots_; }
   // Once the screen is the user's again: what DOS would leave on it (the rows above the
   // cursor) on stdout; on stderr the run-time error report, sound that could not be opened,
-  // a recording that could not be written, and the screenshots taken.
+  // a recording that could not be written, the screenshots taken, and the issue's files that
+  // were missing or could not be saved.
   void Report(const std::string& run_time_report) const;
 
  private:
   platform::Machine& pc_;
+  IssueDirectories directories_;
   frontends::audio::SdlSink* sink_;
   frontends::audio::WavSink* wav_ = nullptr;  // what is heard, when asked; owned by the sink
   frontends::Screenshots screenshots_;

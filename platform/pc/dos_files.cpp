@@ -1,24 +1,21 @@
 #include "platform/pc/dos_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace platform::pc {
 
 namespace {
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+bool Listed(const std::vector<std::string>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameDosName(n, name); });
 }
 
 uint16_t ErrorFromErrno(int e) {
@@ -31,105 +28,101 @@ uint16_t ErrorFromErrno(int e) {
   }
 }
 
-bool Refused(std::string_view name) {
-  return name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-         name.find('\\') != std::string_view::npos || name.find(':') != std::string_view::npos ||
-         name.find('\0') != std::string_view::npos;
+std::string Joined(const std::string& directory, std::string_view entry) {
+  return directory.empty() ? std::string(entry) : directory + "/" + std::string(entry);
 }
 
-// The host path a name stands for in `directory`: its entry whose name matches exactly, else
-// case-insensitively, else the name itself.
-std::string Entry(const std::string& directory, std::string_view name) {
-  std::string found(name);
-  if (DIR* dir = opendir(directory.empty() ? "." : directory.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      if (std::string_view(entry->d_name) == name) {
-        found = entry->d_name;
-        break;
-      }
-      if (SameIgnoringCase(entry->d_name, name)) found = entry->d_name;
-    }
-    closedir(dir);
-  }
-  return directory.empty() ? found : directory + "/" + found;
-}
+std::string Reason(int e) { return std::strerror(e); }
 }  // namespace
 
-std::string DosFiles::FindFile(const std::string& directory, std::string_view name) {
-  if (Refused(name)) return {};
-  std::string path = Entry(directory, name);
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  return path;
+DosFiles::~DosFiles() {
+  // A created file that was never closed is dropped, as a program's unfinished file is.
+  for (const auto& handle : handles_)
+    if (handle && handle->fd >= 0) ::close(handle->fd);
 }
 
-void DosFiles::SetDirectories(std::string issue, std::string user) {
+void DosFiles::SetDirectories(std::string issue, std::optional<std::string> user, std::vector<std::string> user_files) {
   issue_directory_ = std::move(issue);
   user_directory_ = std::move(user);
+  user_files_ = std::move(user_files);
+}
+
+bool DosFiles::IsUserFile(std::string_view name) const { return Listed(user_files_, name); }
+
+std::optional<std::string> DosFiles::HomeOf(std::string_view name) const {
+  if (IsUserFile(name)) return user_directory_;
+  return issue_directory_;
+}
+
+std::string DosFiles::PathIn(const std::string& directory, std::string_view name) {
+  const std::string entry = names_.Find(directory, name);
+  return Joined(directory, entry.empty() ? name : std::string_view(entry));
 }
 
 void DosFiles::StandIn(std::string_view name, std::vector<uint8_t> bytes) {
+  std::erase_if(stand_ins_, [&](const StandInFile& file) { return SameDosName(file.name, name); });
   stand_ins_.push_back({std::string(name), std::move(bytes)});
 }
 
 const DosFiles::StandInFile* DosFiles::FindStandIn(std::string_view name) const {
   for (const StandInFile& file : stand_ins_)
-    if (SameIgnoringCase(file.name, name)) return &file;
+    if (SameDosName(file.name, name)) return &file;
   return nullptr;
 }
 
-DosResult DosFiles::OpenStandIn(const std::vector<uint8_t>& bytes) {
-  // An unnamed temporary file: it is gone from the host once its handle is closed.
-  std::FILE* file = std::tmpfile();
-  if (!file) return {ErrorFromErrno(errno), 0};
-  const int fd = ::fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
-  std::fclose(file);
-  if (fd < 0) return {ErrorFromErrno(errno), 0};
-  if (::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::lseek(fd, 0, SEEK_SET) != 0) {
-    ::close(fd);
-    return {kDosAccessDenied, 0};
+void DosFiles::Hide(std::string_view name) {
+  if (!Hidden(name)) hidden_.emplace_back(name);
+}
+
+bool DosFiles::Hidden(std::string_view name) const { return Listed(hidden_, name); }
+
+void DosFiles::Unhide(std::string_view name) {
+  std::erase_if(hidden_, [&](const std::string& hidden) { return SameDosName(hidden, name); });
+}
+
+DosFiles::HostFile DosFiles::Examine(const std::string& directory, std::string_view name) {
+  HostFile file;
+  if (IsRefusedDosName(name)) {
+    file.error = ENOENT;
+    return file;
   }
-  return Adopt(fd);
-}
-
-bool DosFiles::Deleted(std::string_view name) const {
-  for (const std::string& deleted : deleted_)
-    if (SameIgnoringCase(deleted, name)) return true;
-  return false;
-}
-
-DosResult DosFiles::Delete(std::string_view name) {
-  if (Refused(name)) return {kDosPathNotFound, 0};
-  const std::string path = Entry(user_directory_, name);
+  DosNames names;
+  const std::string entry = names.Find(directory, name, &file.listing_error);
+  if (entry.empty()) {
+    file.error = file.listing_error ? file.listing_error : ENOENT;
+    return file;
+  }
+  file.path = Joined(directory, entry);
   struct stat st {};
-  if (lstat(path.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode) || ::unlink(path.c_str()) != 0) return {kDosAccessDenied, 0};
-  } else if (issue_directory_ == user_directory_ || Deleted(name) || FindFile(issue_directory_, name).empty()) {
-    return {kDosFileNotFound, 0};
+  if (stat(file.path.c_str(), &st) != 0) {
+    file.error = errno;
+    return file;
   }
-  if (issue_directory_ != user_directory_ && !Deleted(name)) deleted_.emplace_back(name);
-  return {0, 0};
+  file.regular = S_ISREG(st.st_mode);
+  if (!file.regular) return file;
+  const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    file.error = errno;
+    return file;
+  }
+  ::close(fd);
+  return file;
 }
 
-DosFiles::~DosFiles() {
-  for (int fd : fds_)
-    if (fd >= 0) ::close(fd);
-}
-
-int* DosFiles::Slot(uint16_t handle) {
+DosFiles::Handle* DosFiles::Slot(uint16_t handle) {
   const int i = handle - kFirstHandle;
-  if (i < 0 || i >= kMaxOpen || fds_[i] < 0) return nullptr;
-  return &fds_[i];
+  if (i < 0 || i >= kMaxOpen || !handles_[i]) return nullptr;
+  return &*handles_[i];
 }
 
-DosResult DosFiles::Adopt(int fd) {
+DosResult DosFiles::Adopt(Handle handle) {
   for (int i = 0; i < kMaxOpen; ++i) {
-    if (fds_[i] < 0) {
-      fds_[i] = fd;
+    if (!handles_[i]) {
+      handles_[i] = std::move(handle);
       return {0, static_cast<uint32_t>(i + kFirstHandle)};
     }
   }
-  ::close(fd);
+  if (handle.fd >= 0) ::close(handle.fd);
   return {kDosTooManyOpenFiles, 0};
 }
 
@@ -137,45 +130,59 @@ DosResult DosFiles::Adopt(int fd) {
 // FIFO (or for a device); what is not a regular file is then refused as DOS refuses a
 // directory. The flag does nothing to a regular file's reads and writes.
 DosResult DosFiles::OpenRegular(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {ErrorFromErrno(errno), 0};
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return {kDosAccessDenied, 0};
   }
-  return Adopt(fd);
+  return Adopt(Handle::OnHost(fd));
 }
 
 DosResult DosFiles::Open(std::string_view name, DosOpenMode mode) {
-  if (Refused(name)) return {kDosPathNotFound, 0};
-  if (const StandInFile* file = FindStandIn(name)) return OpenStandIn(file->bytes);
-  std::string path = Entry(user_directory_, name);
-  struct stat found {};
-  if (issue_directory_ != user_directory_ && stat(path.c_str(), &found) != 0 && errno == ENOENT) {
-    if (Deleted(name)) return {kDosFileNotFound, 0};
-    path = Entry(issue_directory_, name);
+  if (IsRefusedDosName(name)) return {kDosPathNotFound, 0};
+  if (const StandInFile* file = FindStandIn(name)) return Adopt(Handle::InMemory(file->bytes));
+  if (Hidden(name)) return {kDosFileNotFound, 0};
+  std::string path;
+  if (IsUserFile(name) && user_directory_) {
+    const std::string entry = names_.Find(*user_directory_, name);
+    if (!entry.empty()) path = Joined(*user_directory_, entry);
   }
-  return OpenRegular(path, mode == DosOpenMode::kRead ? O_RDONLY : mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR);
+  if (path.empty()) path = PathIn(issue_directory_, name);
+  // Writing in place never goes through a symbolic link.
+  const int flags =
+      mode == DosOpenMode::kRead ? O_RDONLY : (mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR) | O_NOFOLLOW;
+  return OpenRegular(path, flags);
 }
 
 DosResult DosFiles::Create(std::string_view name) {
-  if (Refused(name)) return {kDosPathNotFound, 0};
-  if (FindStandIn(name)) return OpenStandIn({});
-  std::erase_if(deleted_, [&](const std::string& deleted) { return SameIgnoringCase(deleted, name); });
-  const std::string path = Entry(user_directory_, name);
-  // Checked before O_TRUNC, which would otherwise reach whatever the name stands for.
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {kDosAccessDenied, 0};
-  return OpenRegular(path, O_RDWR | O_CREAT | O_TRUNC);
+  if (IsRefusedDosName(name)) return {kDosPathNotFound, 0};
+  if (FindStandIn(name)) return Adopt(Handle{});
+  Pending pending{std::string(name), HomeOf(name), std::string(name)};
+  if (pending.directory) {
+    const std::string entry = names_.Find(*pending.directory, name);
+    if (!entry.empty()) pending.entry = entry;
+  }
+  Handle handle;
+  handle.pending = std::move(pending);
+  return Adopt(std::move(handle));
 }
 
 DosResult DosFiles::Read(uint16_t handle, void* buffer, uint32_t count) {
-  int* fd = Slot(handle);
-  if (!fd) return {kDosInvalidHandle, 0};
+  Handle* file = Slot(handle);
+  if (!file) return {kDosInvalidHandle, 0};
+  if (file->fd < 0) {
+    const uint32_t n = file->position < file->bytes.size()
+                           ? std::min<uint32_t>(count, static_cast<uint32_t>(file->bytes.size()) - file->position)
+                           : 0;
+    if (n > 0) std::memcpy(buffer, file->bytes.data() + file->position, n);
+    file->position += n;
+    return {0, n};
+  }
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::read(*fd, static_cast<char*>(buffer) + done, count - done);
+    const ssize_t n = ::read(file->fd, static_cast<char*>(buffer) + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return {kDosReadFault, done};
     if (n == 0) break;
@@ -185,11 +192,18 @@ DosResult DosFiles::Read(uint16_t handle, void* buffer, uint32_t count) {
 }
 
 DosResult DosFiles::Write(uint16_t handle, const void* buffer, uint32_t count) {
-  int* fd = Slot(handle);
-  if (!fd) return {kDosInvalidHandle, 0};
+  Handle* file = Slot(handle);
+  if (!file) return {kDosInvalidHandle, 0};
+  if (file->fd < 0) {
+    if (count == 0) return {0, 0};
+    if (file->bytes.size() < size_t{file->position} + count) file->bytes.resize(size_t{file->position} + count);
+    std::memcpy(file->bytes.data() + file->position, buffer, count);
+    file->position += count;
+    return {0, count};
+  }
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(*fd, static_cast<const char*>(buffer) + done, count - done);
+    const ssize_t n = host_write_(file->fd, static_cast<const char*>(buffer) + done, count - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // a full disk: DOS reports the short count, not an error
     done += static_cast<uint32_t>(n);
@@ -198,26 +212,105 @@ DosResult DosFiles::Write(uint16_t handle, const void* buffer, uint32_t count) {
 }
 
 DosResult DosFiles::Seek(uint16_t handle, int32_t offset, DosSeek from) {
-  int* fd = Slot(handle);
-  if (!fd) return {kDosInvalidHandle, 0};
+  Handle* file = Slot(handle);
+  if (!file) return {kDosInvalidHandle, 0};
+  if (file->fd < 0) {
+    const int64_t base = from == DosSeek::kFromStart     ? 0
+                         : from == DosSeek::kFromCurrent ? int64_t{file->position}
+                                                         : static_cast<int64_t>(file->bytes.size());
+    const int64_t pos = base + offset;
+    if (pos < 0 || pos > UINT32_MAX) return {kDosAccessDenied, 0};
+    file->position = static_cast<uint32_t>(pos);
+    return {0, file->position};
+  }
   const int whence = from == DosSeek::kFromStart ? SEEK_SET : from == DosSeek::kFromCurrent ? SEEK_CUR : SEEK_END;
-  const off_t pos = ::lseek(*fd, offset, whence);
+  const off_t pos = ::lseek(file->fd, offset, whence);
   if (pos < 0) return {kDosAccessDenied, 0};
   return {0, static_cast<uint32_t>(pos)};
 }
 
 DosResult DosFiles::Close(uint16_t handle) {
-  int* fd = Slot(handle);
-  if (!fd) return {kDosInvalidHandle, 0};
-  ::close(*fd);
-  *fd = -1;
-  return {0, 0};
+  Handle* file = Slot(handle);
+  if (!file) return {kDosInvalidHandle, 0};
+  DosResult result;
+  if (file->fd >= 0) ::close(file->fd);
+  if (file->pending) {
+    const Pending& pending = *file->pending;
+    const std::string reason = pending.directory ? Save(*pending.directory, pending.entry, file->bytes)
+                                                 : "there is no directory for it";
+    if (!reason.empty()) {
+      const std::string path = pending.directory ? Joined(*pending.directory, pending.entry) : "";
+      save_failures_.push_back({pending.name, path, reason});
+      StandIn(pending.name, file->bytes);  // the run goes on with what the program wrote
+      result.error = kDosAccessDenied;
+    }
+    Unhide(pending.name);
+  }
+  handles_[handle - kFirstHandle].reset();
+  return result;
+}
+
+bool DosFiles::WriteAll(int fd, const std::vector<uint8_t>& bytes) const {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = host_write_(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string DosFiles::Save(const std::string& directory, const std::string& entry,
+                           const std::vector<uint8_t>& bytes) const {
+  std::error_code made;
+  if (!directory.empty()) std::filesystem::create_directories(directory, made);
+  if (made) return made.message();
+  const std::string target = Joined(directory, entry);
+  // What the name stands for must be a regular file, or nothing: a directory, a FIFO or a
+  // device stays as it is. A symbolic link is only looked at; the rename replaces the link.
+  struct stat st {};
+  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return S_ISDIR(st.st_mode) ? Reason(EISDIR) : "Not a regular file";
+  struct stat old {};
+  const bool replaces_a_file = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+
+  // A new name beside the target: O_EXCL makes a new file, and never follows a link.
+  static std::atomic<unsigned> serial{0};
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = Joined(directory, "." + entry + "." + std::to_string(getpid()) + "-" + std::to_string(serial++));
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0 && errno != EEXIST) return Reason(errno);
+  }
+  if (fd < 0) return Reason(EEXIST);
+
+  int error = 0;
+  if (replaces_a_file && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
+  if (!error && !WriteAll(fd, bytes)) error = errno;
+  if (!error && fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && !error) error = errno;
+  if (!error && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error) {
+    ::unlink(temp.c_str());
+    return Reason(error);
+  }
+  // The rename itself reaches the disk with the directory.
+  const int dir = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    ::close(dir);
+  }
+  return {};
 }
 
 int DosFiles::open_count() const {
-  int n = 0;
-  for (int fd : fds_) n += fd >= 0;
-  return n;
+  return static_cast<int>(std::count_if(handles_.begin(), handles_.end(), [](const auto& h) { return h.has_value(); }));
 }
 
 }  // namespace platform::pc

@@ -1,5 +1,10 @@
 // The record's file: reading, partial reads, and what the setup leaves in "SOUND.CFG".
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
 
 #include "soundsetup/tests/setup_fixture.h"
 
@@ -117,36 +122,58 @@ TEST_F(SoundConfigFileTest, LongerFileIsAcceptedAndKept) {
   EXPECT_EQ(Of(c), (Fields{4, 9, 0x240, 10, 3, 22000}));
 }
 
-// A medium that refuses the file: nothing is shown, the setup ends normally, and the
-// start-up's own read then leaves its record all zero (the silent device).
-TEST_F(SoundConfigFileTest, UnwritableFileIsIgnored) {
-  struct Case {
-    const char* name;
-    void (*make)();
-  };
-  const Case cases[] = {
-      {"a directory named SOUND.CFG", [] { std::filesystem::create_directory("SOUND.CFG"); }},
-      {"a link into a missing directory", [] { std::filesystem::create_symlink("missing/SOUND.CFG", "SOUND.CFG"); }},
-  };
+// A file the medium refuses: nothing is shown, the setup ends normally, and the start-up's
+// own read gets what the setup chose, so the run goes on with it; the host hears where and
+// why. A link in the file's place is replaced, never followed.
+struct MediumCase {
+  const char* name;
+  void (*make)(platform::pc::DosFiles& files);
+  bool saved;
+};
+
+// GetParam() printed by name in a failure.
+void PrintTo(const MediumCase& k, std::ostream* os) { *os << k.name; }
+
+class SoundConfigMediumTest : public SetupFixture, public ::testing::WithParamInterface<MediumCase> {};
+
+TEST_P(SoundConfigMediumTest, TheRunGoesOnWithTheChoice) {
+  const MediumCase& k = GetParam();
+  k.make(t.pc.dos_files);
+  Answer({kEnter});
+  ASSERT_EQ(RunSetup(), 0);
   std::vector<std::string> cards;
   for (const SetupRow& r : kCardRows) cards.emplace_back(r.text);
-  for (const Case& k : cases) {
-    std::filesystem::remove_all("SOUND.CFG");
-    k.make();
-    Answer({kEnter});
-    ASSERT_EQ(RunSetup(), 0) << k.name;
-    const Snapshot end = Take();
-    EXPECT_EQ(end.page, SetupPage('1', cards, 1)) << k.name << "\n"
-                                                  << PageDifferences(SetupPage('1', cards, 1), end.page);
-    EXPECT_EQ(end.dac[4], platform::pc::Rgb6{}) << k.name;
-    EXPECT_EQ(end.dac[5], platform::pc::Rgb6{}) << k.name;
-    EXPECT_EQ(t.pc.dos_files.open_count(), 0) << k.name;
-    SoundCardConfig start_up;
-    EXPECT_TRUE(LoadSoundConfig(start_up)) << k.name;
-    EXPECT_EQ(Of(start_up), (Fields{0, 0, 0, 0, 0, 0})) << k.name;
+  const Snapshot end = Take();
+  EXPECT_EQ(end.page, SetupPage('1', cards, 1)) << PageDifferences(SetupPage('1', cards, 1), end.page);
+  EXPECT_EQ(end.dac[4], platform::pc::Rgb6{});
+  EXPECT_EQ(end.dac[5], platform::pc::Rgb6{});
+  EXPECT_EQ(t.pc.dos_files.open_count(), 0);
+  SoundCardConfig start_up;
+  EXPECT_FALSE(LoadSoundConfig(start_up));
+  EXPECT_EQ(Of(start_up), (Fields{0, 0, 0x220, 5, 1, 44100}));
+  EXPECT_EQ(t.pc.dos_files.save_failures().size(), k.saved ? 0u : 1u);
+  if (k.saved) {
+    EXPECT_EQ(ReadBytes("SOUND.CFG"), kNoDeviceFile);
   }
+  EXPECT_EQ(std::filesystem::is_regular_file("SOUND.CFG"), k.saved);
   EXPECT_FALSE(std::filesystem::exists("missing"));
 }
+
+ssize_t FullMedium(int, const void*, size_t) {
+  errno = ENOSPC;
+  return -1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Media, SoundConfigMediumTest,
+    ::testing::Values(
+        MediumCase{"DirectoryNamedSoundCfg",
+                   [](platform::pc::DosFiles&) { std::filesystem::create_directory("SOUND.CFG"); }, false},
+        MediumCase{"FullMedium", [](platform::pc::DosFiles& files) { files.UseHostWrite(&FullMedium); }, false},
+        MediumCase{"LinkIntoAMissingDirectory",
+                   [](platform::pc::DosFiles&) { std::filesystem::create_symlink("missing/SOUND.CFG", "SOUND.CFG"); },
+                   true}),
+    [](const ::testing::TestParamInfo<MediumCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace soundsetup::testing
