@@ -85,11 +85,13 @@ void OnStop(int) {
   const int saved_errno = errno;
   if (session.entered) session.stopped_at = MonotonicNs();
   LeaveTerminal();
-  // Stop with the default action; the process goes on from here after SIGCONT, whose
-  // handler has taken the terminal again. In an orphaned process group the kernel drops
-  // the stop: the terminal is taken again here.
+  // Stop the whole process group with the default action, as the terminal's own Ctrl+Z
+  // would: a parent waiting for us (make, a shell script) stops too, and the shell that
+  // started it comes back. The process goes on from here after SIGCONT, whose handler has
+  // taken the terminal again. In an orphaned process group the kernel drops the stop: the
+  // terminal is taken again here.
   signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  kill(0, SIGTSTP);
   sigaction(SIGTSTP, &session.on_stop, nullptr);
   if (session.stopped_at.exchange(0) != 0 && session.entered) TakeTerminal();
   errno = saved_errno;

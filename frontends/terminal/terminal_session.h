@@ -23,8 +23,8 @@ class TerminalSession {
   static void Restore();
   ~TerminalSession() { Restore(); }
 
-  // Stops the process as SIGTSTP does (Ctrl+Z): the terminal is put back first and taken
-  // again when the process continues.
+  // Stops the process group as the terminal's Ctrl+Z does: the terminal is put back first
+  // and taken again when the process continues. A SIGTSTP from elsewhere does the same.
   static void Suspend();
   // The clock whose time stands still while the process is stopped by SIGTSTP; none by
   // default. A stop by SIGSTOP, which cannot be caught, is seen only when it ends.
