@@ -1,20 +1,32 @@
 #include "frontends/terminal/terminal_session.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace frontends::terminal {
 namespace {
 
 // Alternate screen (saving the cursor), autowrap off so a glyph drawn wide in the last
-// column cannot scroll the screen, cursor hidden, default colours, cleared.
-constexpr char kEnterBytes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
-// Default colours, cursor shown, autowrap on, back to the main screen and its cursor.
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// column cannot scroll the screen, cursor hidden, alternate scroll (the mouse wheel sends
+// Up and Down on the alternate screen, and selecting text with the mouse still works),
+// default colours, cleared.
+constexpr char kEnterBytes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1007h\x1b[0m\x1b[2J";
+// Default colours, cursor shown, autowrap on, alternate scroll off, back to the main screen
+// and its cursor.
+constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1007l\x1b[?1049l";
+// The window title saved on the terminal's title stack and a new one set, and the saved one
+// taken back.
+constexpr char kPushTitleBytes[] = "\x1b[22;2t\x1b]2;";
+constexpr char kTitleEndBytes[] = "\x07";
+constexpr char kPopTitleBytes[] = "\x1b[23;2t";
 
 // Every signal whose default action ends the process, but for the real-time ones (added
 // from SIGRTMIN to SIGRTMAX, which the C library numbers at run time).
@@ -29,6 +41,11 @@ struct SessionState {
   std::atomic<bool> active{false};   // the terminal is in raw mode on the alternate screen
   std::atomic<int64_t> stopped_at{0};  // CLOCK_MONOTONIC ns of the SIGTSTP being served, 0 = none
   std::atomic<platform::RealClock*> clock{nullptr};
+  std::atomic<bool> title_pushed{false};  // a title of ours is on the terminal, the old one saved
+  // While the terminal is ours, what is written to standard error (a library's messages)
+  // goes to `held_fd`, a file in memory, and is written to `stderr_fd` (the terminal's
+  // standard error) each time the terminal is put back; -1 when not held.
+  int held_fd = -1, stderr_fd = -1;
   bool handlers_installed = false;
   struct sigaction on_stop {};
 };
@@ -56,17 +73,46 @@ int64_t MonotonicNs() {
   return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
-// The modes first: a write to an output that has gone (SIGPIPE) may end the process.
+void PopTitle() {
+  if (session.title_pushed.exchange(false)) WriteAll(session.output_fd, kPopTitleBytes, sizeof kPopTitleBytes - 1);
+}
+
+// Standard error goes to the file in memory again.
+void HoldStandardError() {
+  if (session.held_fd >= 0) dup2(session.held_fd, STDERR_FILENO);
+}
+
+// Standard error goes to the terminal again, and what was held is written there.
+void ReleaseStandardError() {
+  if (session.held_fd < 0) return;
+  dup2(session.stderr_fd, STDERR_FILENO);
+  lseek(session.held_fd, 0, SEEK_SET);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(session.held_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    WriteAll(STDERR_FILENO, buffer, static_cast<size_t>(n));
+  }
+  ftruncate(session.held_fd, 0);
+  lseek(session.held_fd, 0, SEEK_SET);
+}
+
+// The modes first: a write to an output that has gone (SIGPIPE) may end the process. What
+// standard error held comes last, on the main screen.
 void LeaveTerminal() {
   if (!session.active.exchange(false)) return;
   tcsetattr(session.input_fd, TCSADRAIN, &session.saved);
+  PopTitle();
   WriteAll(session.output_fd, kRestoreBytes, sizeof kRestoreBytes - 1);
+  ReleaseStandardError();
 }
 
 // Raw mode and the alternate screen, again after a stop. From the background, tcsetattr
 // stops the process (SIGTTOU) until it is brought to the foreground.
 void TakeTerminal() {
   tcsetattr(session.input_fd, TCSADRAIN, &session.raw);
+  HoldStandardError();
   WriteAll(session.output_fd, kEnterBytes, sizeof kEnterBytes - 1);
   session.active = true;
   TerminalSession::retaken = 1;
@@ -169,6 +215,16 @@ bool TerminalSession::Enter(int input_fd, int output_fd) {
     return false;
   }
   session.entered = true;
+  // Standard error is held only when it would reach the terminal; a file gets it at once.
+  if (isatty(STDERR_FILENO) && session.held_fd < 0) {
+    session.stderr_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    session.held_fd = session.stderr_fd >= 0 ? memfd_create("molvane2-stderr", MFD_CLOEXEC) : -1;
+    if (session.held_fd < 0 && session.stderr_fd >= 0) {
+      close(session.stderr_fd);
+      session.stderr_fd = -1;
+    }
+  }
+  HoldStandardError();
   WriteAll(output_fd, kEnterBytes, sizeof kEnterBytes - 1);
   resized = 1;
   return true;
@@ -177,6 +233,21 @@ bool TerminalSession::Enter(int input_fd, int output_fd) {
 void TerminalSession::Restore() {
   session.entered = false;
   LeaveTerminal();
+}
+
+void TerminalSession::ShowTitle(std::string_view title) {
+  if (!session.active) return;
+  std::string bytes = session.title_pushed ? "\x1b]2;" : kPushTitleBytes;
+  for (const char c : title)  // a control character would end the title early
+    bytes += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+  bytes += kTitleEndBytes;
+  // Marked once written: a stop in between then leaves it for the pop that follows.
+  WriteAll(session.output_fd, bytes.data(), bytes.size());
+  session.title_pushed = true;
+}
+
+void TerminalSession::PutBackTitle() {
+  if (session.active) PopTitle();
 }
 
 void TerminalSession::Suspend() { raise(SIGTSTP); }

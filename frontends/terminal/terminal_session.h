@@ -4,9 +4,12 @@
 // SIGPIPE, SIGALRM, the real-time signals, ...) and a crash (SIGSEGV, SIGABRT, SIGBUS,
 // SIGFPE, SIGILL, SIGTRAP, SIGSYS), after which the signal is raised again with its default
 // action. A stop (Ctrl+Z, SIGTSTP) puts the terminal back too, and SIGCONT takes it again.
+// While the terminal is ours, standard error is held and written out each time it is put
+// back, so that a library's messages do not spoil the screen.
 #pragma once
 
 #include <csignal>
+#include <string_view>
 
 #include "platform/pc/clock.h"
 
@@ -18,8 +21,8 @@ class TerminalSession {
   // the alternate screen (autowrap off, cursor hidden). False when `input_fd` is no terminal;
   // nothing is changed then. A signal the process was started to ignore stays ignored.
   bool Enter(int input_fd, int output_fd);
-  // Puts the terminal back as Enter found it. Safe to call twice, and from a signal handler:
-  // it only writes precomputed bytes and calls tcsetattr.
+  // Puts the terminal back as Enter found it and writes out what standard error held. Safe
+  // to call twice, and from a signal handler: it only calls tcsetattr, dup2, read and write.
   static void Restore();
   ~TerminalSession() { Restore(); }
 
@@ -29,6 +32,12 @@ class TerminalSession {
   // The clock whose time stands still while the process is stopped by SIGTSTP; none by
   // default. A stop by SIGSTOP, which cannot be caught, is seen only when it ends.
   static void HoldWhileStopped(platform::RealClock* clock);
+
+  // Shows `title` as the terminal's window title, the one before it saved on the terminal's
+  // title stack; PutBackTitle takes the saved one back, as does every road out. Nothing
+  // while the terminal is not ours.
+  static void ShowTitle(std::string_view title);
+  static void PutBackTitle();
 
   // Set by SIGWINCH; the front-end clears it when it has looked at the new size.
   static volatile std::sig_atomic_t resized;
