@@ -43,7 +43,7 @@ ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options) : pc
   PrepareHostMachine(pc, std::make_unique<NoticedSink>(std::move(sink), sound_opened_));
 }
 
-void ReaderHost::Report(const std::string& run_time_report) const {
+void ReaderHost::ShowLastPage() const {
   const std::string page = frontends::VisiblePageText(pc_);
   const int cursor_row = pc_.bios_data[platform::bios::kBdaCursorPositions + 1];
   std::string out;
@@ -58,6 +58,9 @@ void ReaderHost::Report(const std::string& run_time_report) const {
   out.erase(out.find_last_not_of('\n') + 1);
   if (!out.empty()) std::printf("%s\n", out.c_str());
   std::fflush(stdout);
+}
+
+void ReaderHost::Report(const std::string& run_time_report) const {
   if (!run_time_report.empty()) std::fprintf(stderr, "%s\n", run_time_report.c_str());
 
   if (!sink_->failure().empty())

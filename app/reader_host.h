@@ -30,8 +30,10 @@ class ReaderHost {
   // missing).
   void OnSoundOpened(std::function<void()> opened) { sound_opened_ = std::move(opened); }
   // Once the screen is the user's again: what DOS would leave on it (the rows above the
-  // cursor) on stdout; on stderr the run-time error report, sound that could not be opened,
-  // a recording that could not be written, and the screenshots taken.
+  // cursor), on stdout.
+  void ShowLastPage() const;
+  // Then on stderr: the run-time error report, sound that could not be opened, a recording
+  // that could not be written, and the screenshots taken.
   void Report(const std::string& run_time_report) const;
 
  private:

@@ -43,7 +43,10 @@ int RunInTerminal(const ReaderOptions& reader, const TerminalOptions& options) {
   frontend.UseForWaits(clock);
   std::string report;
   const int code = platform::RunProgram(&shell::MagazineProgram, &report);
-  TerminalSession::Restore();
+  // What the libraries wrote meanwhile follows the page the magazine left.
+  TerminalSession::Restore(true);
+  host.ShowLastPage();
+  TerminalSession::ReleaseStandardError();
   host.Report(report);
   return code;
 }

@@ -25,6 +25,7 @@ int RunInWindow(const ReaderOptions& reader, const frontends::window::WindowOpti
   window.UseForWaits(clock);
   std::string report;
   const int code = platform::RunProgram(&shell::MagazineProgram, &report);
+  host.ShowLastPage();
   host.Report(report);
   return code;
 }

@@ -83,7 +83,7 @@ void HoldStandardError() {
 }
 
 // Standard error goes to the terminal again, and what was held is written there.
-void ReleaseStandardError() {
+void ReleaseHeldStandardError() {
   if (session.held_fd < 0) return;
   dup2(session.stderr_fd, STDERR_FILENO);
   lseek(session.held_fd, 0, SEEK_SET);
@@ -98,14 +98,12 @@ void ReleaseStandardError() {
   lseek(session.held_fd, 0, SEEK_SET);
 }
 
-// The modes first: a write to an output that has gone (SIGPIPE) may end the process. What
-// standard error held comes last, on the main screen.
+// The modes first: a write to an output that has gone (SIGPIPE) may end the process.
 void LeaveTerminal() {
   if (!session.active.exchange(false)) return;
   tcsetattr(session.input_fd, TCSADRAIN, &session.saved);
   PopTitle();
   WriteAll(session.output_fd, kRestoreBytes, sizeof kRestoreBytes - 1);
-  ReleaseStandardError();
 }
 
 // Raw mode and the alternate screen, again after a stop. From the background, tcsetattr
@@ -131,6 +129,7 @@ void OnStop(int) {
   const int saved_errno = errno;
   if (session.entered) session.stopped_at = MonotonicNs();
   LeaveTerminal();
+  ReleaseHeldStandardError();
   // Stop the whole process group with the default action, as the terminal's own Ctrl+Z
   // would: a parent waiting for us (make, a shell script) stops too, and the shell that
   // started it comes back. The process goes on from here after SIGCONT, whose handler has
@@ -230,10 +229,13 @@ bool TerminalSession::Enter(int input_fd, int output_fd) {
   return true;
 }
 
-void TerminalSession::Restore() {
+void TerminalSession::Restore(bool keep_standard_error_held) {
   session.entered = false;
   LeaveTerminal();
+  if (!keep_standard_error_held) ReleaseHeldStandardError();
 }
+
+void TerminalSession::ReleaseStandardError() { ReleaseHeldStandardError(); }
 
 void TerminalSession::ShowTitle(std::string_view title) {
   if (!session.active) return;

@@ -21,9 +21,12 @@ class TerminalSession {
   // the alternate screen (autowrap off, cursor hidden). False when `input_fd` is no terminal;
   // nothing is changed then. A signal the process was started to ignore stays ignored.
   bool Enter(int input_fd, int output_fd);
-  // Puts the terminal back as Enter found it and writes out what standard error held. Safe
-  // to call twice, and from a signal handler: it only calls tcsetattr, dup2, read and write.
-  static void Restore();
+  // Puts the terminal back as Enter found it and writes out what standard error held (or,
+  // when asked to keep it held, leaves that to ReleaseStandardError, for a caller that has
+  // something to show first). Safe to call twice, and from a signal handler: it only calls
+  // tcsetattr, dup2, read and write.
+  static void Restore(bool keep_standard_error_held = false);
+  static void ReleaseStandardError();
   ~TerminalSession() { Restore(); }
 
   // Stops the process group as the terminal's Ctrl+Z does: the terminal is put back first
