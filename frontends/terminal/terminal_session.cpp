@@ -6,6 +6,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -186,6 +190,11 @@ void InstallHandlers() {
   sigemptyset(&resume.sa_mask);
   resume.sa_flags = SA_RESTART;
   sigaction(SIGCONT, &resume, nullptr);
+#ifdef __SANITIZE_ADDRESS__
+  // A sanitizer's report ends the process without a signal: the terminal is put back, and
+  // the report, held with the rest of standard error, written out.
+  __sanitizer_set_death_callback([] { TerminalSession::Restore(); });
+#endif
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // file named by its argument; after a 't' also the model's time in milliseconds as "time,MS";
 // F12's screenshot requests as "shot" (and a note in the title). 'e' writes a line to
 // standard error as a library would. Esc ends normally; '!' crashes (abort) to test the way
-// back.
+// back; in a build with AddressSanitizer 'a' reads freed memory, which it reports and ends.
 #include <unistd.h>
 
 #include <cstdio>
@@ -36,6 +36,13 @@ void TestProgram() {
     std::fflush(key_log);
     if (c == 'e') std::fputs("a library's message\n", stderr);
     if (c == '!') std::abort();
+#ifdef __SANITIZE_ADDRESS__
+    if (c == 'a') {
+      volatile char* freed = new char[16];
+      delete[] freed;
+      std::fprintf(key_log, "read %d\n", freed[3]);
+    }
+#endif
     if (c == 27) return;
   }
 }

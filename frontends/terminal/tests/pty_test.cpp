@@ -306,6 +306,23 @@ TEST(TerminalPty, TakesTheTerminalAgainAndRedrawsWhenContinuedAfterAStop) {
   EXPECT_TRUE(run.ModesRestored());
 }
 
+TEST(TerminalPty, ASanitizerReportEndsWithTheTerminalPutBackAndTheReportShown) {
+#ifndef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "only a build with AddressSanitizer reports";
+#endif
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.WaitForOutput(kTitle));
+  run.Send("a");
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(run.ModesRestored());
+  ASSERT_TRUE(run.WaitForOutput("ERROR: AddressSanitizer: heap-use-after-free")) << "the report was lost";
+  const std::string out = run.Output();
+  EXPECT_LT(out.rfind(kLeaveAlternateScreen), out.find("ERROR: AddressSanitizer")) << "reported onto the screen in use";
+  EXPECT_TRUE(ModesPutBack(out));
+}
+
 TEST(TerminalPty, CtrlCEndsWithExitCode130) {
   PtyRun run(80, 25);
   ASSERT_TRUE(run.WaitForOutput(kTitle));
