@@ -8,6 +8,28 @@
 #include "platform/bios/bios.h"
 
 namespace app {
+namespace {
+
+// The host's audio device, and a word to the host once the card has opened it.
+class NoticedSink final : public platform::pc::SoundSink {
+ public:
+  NoticedSink(std::unique_ptr<frontends::audio::SdlSink> device, const std::function<void()>& opened)
+      : device_(std::move(device)), opened_(opened) {}
+  bool Open(const platform::SoundFormat& format, platform::pc::SoundRing& ring) override {
+    const bool open = device_->Open(format, ring);
+    if (opened_) opened_();
+    return open;
+  }
+  void Close() override { device_->Close(); }
+  bool PullsFromRing() const override { return device_->PullsFromRing(); }
+  void Played(const uint8_t* data, size_t bytes) override { device_->Played(data, bytes); }
+
+ private:
+  std::unique_ptr<frontends::audio::SdlSink> device_;
+  const std::function<void()>& opened_;
+};
+
+}  // namespace
 
 ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options)
     : pc_(pc), directories_(options.directories), screenshots_(options.shots) {
@@ -19,10 +41,10 @@ ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options)
   }
   auto sink = std::make_unique<frontends::audio::SdlSink>(std::move(wav));
   sink_ = sink.get();
-  PrepareHostMachine(pc, std::move(sink));
+  PrepareHostMachine(pc, std::make_unique<NoticedSink>(std::move(sink), sound_opened_));
 }
 
-void ReaderHost::Report(const std::string& run_time_report) const {
+void ReaderHost::ShowLastPage() const {
   const std::string page = frontends::VisiblePageText(pc_);
   const int cursor_row = pc_.bios_data[platform::bios::kBdaCursorPositions + 1];
   std::string out;
@@ -37,6 +59,9 @@ void ReaderHost::Report(const std::string& run_time_report) const {
   out.erase(out.find_last_not_of('\n') + 1);
   if (!out.empty()) std::printf("%s\n", out.c_str());
   std::fflush(stdout);
+}
+
+void ReaderHost::Report(const std::string& run_time_report) const {
   if (!run_time_report.empty()) std::fprintf(stderr, "%s\n", run_time_report.c_str());
 
   if (!sink_->failure().empty())

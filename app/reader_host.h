@@ -4,6 +4,7 @@
 // told afterwards.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/issue_files.h"
@@ -25,10 +26,15 @@ class ReaderHost {
  public:
   ReaderHost(platform::Machine& pc, const ReaderOptions& options);
   frontends::Screenshots& screenshots() { return screenshots_; }
+  // `opened` is called each time the card has opened the host's audio device (or found it
+  // missing).
+  void OnSoundOpened(std::function<void()> opened) { sound_opened_ = std::move(opened); }
   // Once the screen is the user's again: what DOS would leave on it (the rows above the
-  // cursor) on stdout; on stderr the run-time error report, sound that could not be opened,
-  // a recording that could not be written, the screenshots taken, and the issue's files that
-  // were missing or could not be saved.
+  // cursor), on stdout.
+  void ShowLastPage() const;
+  // Then on stderr: the run-time error report, sound that could not be opened, a recording
+  // that could not be written, the screenshots taken, and the issue's files that were missing
+  // or could not be saved.
   void Report(const std::string& run_time_report) const;
 
  private:
@@ -37,6 +43,7 @@ class ReaderHost {
   frontends::audio::SdlSink* sink_;
   frontends::audio::WavSink* wav_ = nullptr;  // what is heard, when asked; owned by the sink
   frontends::Screenshots screenshots_;
+  std::function<void()> sound_opened_;
 };
 
 }  // namespace app

@@ -21,10 +21,12 @@ int RunInWindow(const ReaderOptions& reader, const frontends::window::WindowOpti
     std::fprintf(stderr, "molvane2: %s\n", error.c_str());
     return 1;
   }
-  window.OnScreenshotKey([&] { host.screenshots().Take(pc); });
+  if (!window.scale_note().empty()) std::fprintf(stderr, "molvane2: %s\n", window.scale_note().c_str());
+  window.OnScreenshotKey([&] { window.ShowNote(host.screenshots().Take(pc)); });
   window.UseForWaits(clock);
   std::string report;
   const int code = platform::RunProgram(&shell::MagazineProgram, &report);
+  host.ShowLastPage();
   host.Report(report);
   return code;
 }

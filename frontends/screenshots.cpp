@@ -12,7 +12,7 @@
 
 namespace frontends {
 
-void Screenshots::Take(const platform::Machine& machine) {
+std::string Screenshots::Take(const platform::Machine& machine) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -29,16 +29,17 @@ void Screenshots::Take(const platform::Machine& machine) {
   }
   if (fd < 0) {
     notes_.push_back("cannot write a screenshot as " + path + ": " + std::strerror(errno));
-    return;
+    return "no screenshot saved: " + std::string(std::strerror(errno));
   }
   ::close(fd);
   std::string error;
   if (WritePng(path, RenderScreen(machine), &error)) {
     notes_.push_back("screenshot " + path);
-  } else {
-    ::unlink(path.c_str());
-    notes_.push_back("cannot write the screenshot " + path + ": " + error);
+    return "saved " + path.substr(path.rfind('/') + 1);
   }
+  ::unlink(path.c_str());
+  notes_.push_back("cannot write the screenshot " + path + ": " + error);
+  return "no screenshot saved: " + error;
 }
 
 }  // namespace frontends

@@ -14,8 +14,9 @@ class Screenshots {
   // `directory` empty: the current directory.
   explicit Screenshots(std::string directory) : directory_(std::move(directory)) {}
   // Writes the machine's screen now into a new file, molvane2-YYYYMMDD-HHMMSS.png (with -2,
-  // -3, ... when that is taken); an existing file is never replaced.
-  void Take(const platform::Machine& machine);
+  // -3, ... when that is taken); an existing file is never replaced. Returns a short note
+  // for the reader to see at once: "saved NAME.png", or that none could be saved.
+  std::string Take(const platform::Machine& machine);
   // One line per shot taken: the file written, or why none was.
   const std::vector<std::string>& notes() const { return notes_; }
 

@@ -25,6 +25,8 @@ void ReadTerminfo(TerminalAnnouncement& a) {
   a.terminfo_rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
   const int colours = tigetnum(const_cast<char*>("colors"));
   if (colours > 0) a.terminfo_colours = colours;
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  a.terminfo_cursor_addressing = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   TERMINAL* loaded = set_curterm(saved);
   del_curterm(loaded);
 }

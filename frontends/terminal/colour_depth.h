@@ -12,13 +12,15 @@ namespace frontends::terminal {
 enum class ColourDepth { k16, k16Ink8Paper, k256, kTrueColour };
 
 // What the environment and the terminfo entry say. `terminfo_rgb` is the entry's RGB (or
-// tmux's Tc) flag and `terminfo_colours` its colour count; none when the entry could not be
-// read (or has no count).
+// tmux's Tc) flag, `terminfo_colours` its colour count and `terminfo_cursor_addressing`
+// whether it can place the cursor (cup); none when the entry could not be read (or has no
+// count).
 struct TerminalAnnouncement {
   std::string colorterm;  // $COLORTERM
   std::string term;       // $TERM
   std::optional<bool> terminfo_rgb;
   std::optional<int> terminfo_colours;
+  std::optional<bool> terminfo_cursor_addressing = {};
 };
 
 // A forced depth wins; otherwise truecolour when COLORTERM says "truecolor" or "24bit", the
@@ -29,7 +31,7 @@ struct TerminalAnnouncement {
 ColourDepth DetectColourDepth(const TerminalAnnouncement& announced, std::optional<ColourDepth> forced = {});
 
 // The announcement of the terminal the process runs in: the environment, and the RGB or Tc
-// flag and the colour count of $TERM's terminfo entry.
+// flag, the colour count and the cursor addressing of $TERM's terminfo entry.
 TerminalAnnouncement AnnouncementFromEnvironment();
 
 // "16", "256" or "24" (also "truecolor") as a depth; none for anything else.

@@ -114,6 +114,17 @@ void TerminalFrontend::Write(const std::string& bytes) {
   }
 }
 
+void TerminalFrontend::ShowNote(const std::string& note) {
+  TerminalSession::ShowTitle(note);
+  note_until_ = std::chrono::steady_clock::now() + kNoteTime;
+}
+
+void TerminalFrontend::RedrawWhole() {
+  shown_.rows = 0;
+  too_small_shown_ = false;
+  if (terminal_columns_ > 0) Draw();  // else the first frame is yet to come, and whole
+}
+
 bool TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
   using Clock = std::chrono::steady_clock;
   if (draw_pending_) {
@@ -123,6 +134,10 @@ bool TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
   bool input_idle = false;  // the last wait timed out with nothing to read
   for (;;) {
     const Clock::time_point now = Clock::now();
+    if (note_until_ != Clock::time_point{} && now >= note_until_) {
+      note_until_ = {};
+      TerminalSession::PutBackTitle();
+    }
     if (decoder_.Pending() && now >= escape_deadline_) {
       decoder_.Flush(keys_);
       if (Deliver()) return true;
@@ -137,6 +152,7 @@ bool TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
     }
     Clock::time_point wake = until;
     if (decoder_.Pending() && escape_deadline_ < wake) wake = escape_deadline_;
+    if (note_until_ != Clock::time_point{} && note_until_ < wake) wake = note_until_;
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
     timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000), static_cast<long>(wait.count() % 1'000'000'000)};
     pollfd p{input_fd_, POLLIN, 0};
@@ -172,9 +188,7 @@ bool TerminalFrontend::Deliver() {
       continue;
     }
     if (key == kCtrlL) {  // the terminal's picture may be spoilt: clear it and draw it whole
-      shown_.rows = 0;
-      too_small_shown_ = false;
-      if (terminal_columns_ > 0) Draw();  // else the first frame is yet to come, and whole
+      RedrawWhole();
       continue;
     }
     if (key == kF12 && screenshot_) {

@@ -24,6 +24,8 @@ constexpr std::chrono::milliseconds kEscapeTimeout{75};
 // latest in the first wait after a frame's time.
 constexpr std::chrono::microseconds kDrawingTime{2000};
 constexpr std::chrono::microseconds kLongestDrawDelay{14000};
+// How long a note stays in the terminal's title.
+constexpr std::chrono::seconds kNoteTime{2};
 
 class TerminalFrontend {
  public:
@@ -41,6 +43,13 @@ class TerminalFrontend {
 
   // F12 calls `take` (a screenshot) instead of going to the model.
   void OnScreenshotKey(std::function<void()> take) { screenshot_ = std::move(take); }
+
+  // Shows `note` in the terminal's title for kNoteTime, then the title before it again.
+  void ShowNote(const std::string& note);
+
+  // Clears the terminal and draws the whole screen again at once (Ctrl+L does it too), for
+  // when something else may have written on it.
+  void RedrawWhole();
 
   // Bytes written to the terminal so far.
   uint64_t bytes_written() const { return bytes_written_; }
@@ -74,6 +83,7 @@ class TerminalFrontend {
   std::vector<KeyWord> keys_;
   std::function<void()> screenshot_;
   std::chrono::steady_clock::time_point escape_deadline_{};
+  std::chrono::steady_clock::time_point note_until_{};  // the title's note goes then; none when epoch
   bool input_open_ = true;
   bool waits_are_real_ = false;
   bool draw_pending_ = false;

@@ -1,20 +1,36 @@
 #include "frontends/terminal/terminal_session.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace frontends::terminal {
 namespace {
 
 // Alternate screen (saving the cursor), autowrap off so a glyph drawn wide in the last
-// column cannot scroll the screen, cursor hidden, default colours, cleared.
-constexpr char kEnterBytes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J";
-// Default colours, cursor shown, autowrap on, back to the main screen and its cursor.
-constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
+// column cannot scroll the screen, cursor hidden, alternate scroll (the mouse wheel sends
+// Up and Down on the alternate screen, and selecting text with the mouse still works),
+// default colours, cleared.
+constexpr char kEnterBytes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1007h\x1b[0m\x1b[2J";
+// Default colours, cursor shown, autowrap on, alternate scroll off, back to the main screen
+// and its cursor.
+constexpr char kRestoreBytes[] = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1007l\x1b[?1049l";
+// The window title saved on the terminal's title stack and a new one set, and the saved one
+// taken back.
+constexpr char kPushTitleBytes[] = "\x1b[22;2t\x1b]2;";
+constexpr char kTitleEndBytes[] = "\x07";
+constexpr char kPopTitleBytes[] = "\x1b[23;2t";
 
 // Every signal whose default action ends the process, but for the real-time ones (added
 // from SIGRTMIN to SIGRTMAX, which the C library numbers at run time).
@@ -29,6 +45,11 @@ struct SessionState {
   std::atomic<bool> active{false};   // the terminal is in raw mode on the alternate screen
   std::atomic<int64_t> stopped_at{0};  // CLOCK_MONOTONIC ns of the SIGTSTP being served, 0 = none
   std::atomic<platform::RealClock*> clock{nullptr};
+  std::atomic<bool> title_pushed{false};  // a title of ours is on the terminal, the old one saved
+  // While the terminal is ours, what is written to standard error (a library's messages)
+  // goes to `held_fd`, a file in memory, and is written to `stderr_fd` (the terminal's
+  // standard error) each time the terminal is put back; -1 when not held.
+  int held_fd = -1, stderr_fd = -1;
   bool handlers_installed = false;
   struct sigaction on_stop {};
 };
@@ -56,10 +77,36 @@ int64_t MonotonicNs() {
   return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
+void PopTitle() {
+  if (session.title_pushed.exchange(false)) WriteAll(session.output_fd, kPopTitleBytes, sizeof kPopTitleBytes - 1);
+}
+
+// Standard error goes to the file in memory again.
+void HoldStandardError() {
+  if (session.held_fd >= 0) dup2(session.held_fd, STDERR_FILENO);
+}
+
+// Standard error goes to the terminal again, and what was held is written there.
+void ReleaseHeldStandardError() {
+  if (session.held_fd < 0) return;
+  dup2(session.stderr_fd, STDERR_FILENO);
+  lseek(session.held_fd, 0, SEEK_SET);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(session.held_fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    WriteAll(STDERR_FILENO, buffer, static_cast<size_t>(n));
+  }
+  ftruncate(session.held_fd, 0);
+  lseek(session.held_fd, 0, SEEK_SET);
+}
+
 // The modes first: a write to an output that has gone (SIGPIPE) may end the process.
 void LeaveTerminal() {
   if (!session.active.exchange(false)) return;
   tcsetattr(session.input_fd, TCSADRAIN, &session.saved);
+  PopTitle();
   WriteAll(session.output_fd, kRestoreBytes, sizeof kRestoreBytes - 1);
 }
 
@@ -67,6 +114,7 @@ void LeaveTerminal() {
 // stops the process (SIGTTOU) until it is brought to the foreground.
 void TakeTerminal() {
   tcsetattr(session.input_fd, TCSADRAIN, &session.raw);
+  HoldStandardError();
   WriteAll(session.output_fd, kEnterBytes, sizeof kEnterBytes - 1);
   session.active = true;
   TerminalSession::retaken = 1;
@@ -85,11 +133,14 @@ void OnStop(int) {
   const int saved_errno = errno;
   if (session.entered) session.stopped_at = MonotonicNs();
   LeaveTerminal();
-  // Stop with the default action; the process goes on from here after SIGCONT, whose
-  // handler has taken the terminal again. In an orphaned process group the kernel drops
-  // the stop: the terminal is taken again here.
+  ReleaseHeldStandardError();
+  // Stop the whole process group with the default action, as the terminal's own Ctrl+Z
+  // would: a parent waiting for us (make, a shell script) stops too, and the shell that
+  // started it comes back. The process goes on from here after SIGCONT, whose handler has
+  // taken the terminal again. In an orphaned process group the kernel drops the stop: the
+  // terminal is taken again here.
   signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
+  kill(0, SIGTSTP);
   sigaction(SIGTSTP, &session.on_stop, nullptr);
   if (session.stopped_at.exchange(0) != 0 && session.entered) TakeTerminal();
   errno = saved_errno;
@@ -139,6 +190,11 @@ void InstallHandlers() {
   sigemptyset(&resume.sa_mask);
   resume.sa_flags = SA_RESTART;
   sigaction(SIGCONT, &resume, nullptr);
+#ifdef __SANITIZE_ADDRESS__
+  // A sanitizer's report ends the process without a signal: the terminal is put back, and
+  // the report, held with the rest of standard error, written out.
+  __sanitizer_set_death_callback([] { TerminalSession::Restore(); });
+#endif
 }
 
 }  // namespace
@@ -167,14 +223,42 @@ bool TerminalSession::Enter(int input_fd, int output_fd) {
     return false;
   }
   session.entered = true;
+  // Standard error is held only when it would reach the terminal; a file gets it at once.
+  if (isatty(STDERR_FILENO) && session.held_fd < 0) {
+    session.stderr_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    session.held_fd = session.stderr_fd >= 0 ? memfd_create("molvane2-stderr", MFD_CLOEXEC) : -1;
+    if (session.held_fd < 0 && session.stderr_fd >= 0) {
+      close(session.stderr_fd);
+      session.stderr_fd = -1;
+    }
+  }
+  HoldStandardError();
   WriteAll(output_fd, kEnterBytes, sizeof kEnterBytes - 1);
   resized = 1;
   return true;
 }
 
-void TerminalSession::Restore() {
+void TerminalSession::Restore(bool keep_standard_error_held) {
   session.entered = false;
   LeaveTerminal();
+  if (!keep_standard_error_held) ReleaseHeldStandardError();
+}
+
+void TerminalSession::ReleaseStandardError() { ReleaseHeldStandardError(); }
+
+void TerminalSession::ShowTitle(std::string_view title) {
+  if (!session.active) return;
+  std::string bytes = session.title_pushed ? "\x1b]2;" : kPushTitleBytes;
+  for (const char c : title)  // a control character would end the title early
+    bytes += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+  bytes += kTitleEndBytes;
+  // Marked once written: a stop in between then leaves it for the pop that follows.
+  WriteAll(session.output_fd, bytes.data(), bytes.size());
+  session.title_pushed = true;
+}
+
+void TerminalSession::PutBackTitle() {
+  if (session.active) PopTitle();
 }
 
 void TerminalSession::Suspend() { raise(SIGTSTP); }

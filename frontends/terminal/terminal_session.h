@@ -4,9 +4,12 @@
 // SIGPIPE, SIGALRM, the real-time signals, ...) and a crash (SIGSEGV, SIGABRT, SIGBUS,
 // SIGFPE, SIGILL, SIGTRAP, SIGSYS), after which the signal is raised again with its default
 // action. A stop (Ctrl+Z, SIGTSTP) puts the terminal back too, and SIGCONT takes it again.
+// While the terminal is ours, standard error is held and written out each time it is put
+// back, so that a library's messages do not spoil the screen.
 #pragma once
 
 #include <csignal>
+#include <string_view>
 
 #include "platform/pc/clock.h"
 
@@ -18,17 +21,26 @@ class TerminalSession {
   // the alternate screen (autowrap off, cursor hidden). False when `input_fd` is no terminal;
   // nothing is changed then. A signal the process was started to ignore stays ignored.
   bool Enter(int input_fd, int output_fd);
-  // Puts the terminal back as Enter found it. Safe to call twice, and from a signal handler:
-  // it only writes precomputed bytes and calls tcsetattr.
-  static void Restore();
+  // Puts the terminal back as Enter found it and writes out what standard error held (or,
+  // when asked to keep it held, leaves that to ReleaseStandardError, for a caller that has
+  // something to show first). Safe to call twice, and from a signal handler: it only calls
+  // tcsetattr, dup2, read and write.
+  static void Restore(bool keep_standard_error_held = false);
+  static void ReleaseStandardError();
   ~TerminalSession() { Restore(); }
 
-  // Stops the process as SIGTSTP does (Ctrl+Z): the terminal is put back first and taken
-  // again when the process continues.
+  // Stops the process group as the terminal's Ctrl+Z does: the terminal is put back first
+  // and taken again when the process continues. A SIGTSTP from elsewhere does the same.
   static void Suspend();
   // The clock whose time stands still while the process is stopped by SIGTSTP; none by
   // default. A stop by SIGSTOP, which cannot be caught, is seen only when it ends.
   static void HoldWhileStopped(platform::RealClock* clock);
+
+  // Shows `title` as the terminal's window title, the one before it saved on the terminal's
+  // title stack; PutBackTitle takes the saved one back, as does every road out. Nothing
+  // while the terminal is not ours.
+  static void ShowTitle(std::string_view title);
+  static void PutBackTitle();
 
   // Set by SIGWINCH; the front-end clears it when it has looked at the new size.
   static volatile std::sig_atomic_t resized;

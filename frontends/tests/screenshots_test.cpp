@@ -22,18 +22,20 @@ TEST(Screenshots, WriteTheHeadlessPictureAndNeverReplaceAFile) {
   ASSERT_TRUE(WritePng("headless.png", RenderScreen(t.pc), nullptr));
   std::filesystem::create_directory("shots");
   Screenshots shots("shots");
-  for (int i = 0; i < 3; ++i) shots.Take(t.pc);  // within a second or two: the same stamp
+  std::set<std::string> told;  // what the reader sees at once: the name of the file saved
+  for (int i = 0; i < 3; ++i) told.insert(shots.Take(t.pc));  // within a second or two: the same stamp
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator("shots")) {
-    names.insert(entry.path().filename().string());
+    names.insert("saved " + entry.path().filename().string());
     EXPECT_EQ(platform::ReadWholeFile(entry.path()), platform::ReadWholeFile("headless.png")) << entry.path();
   }
   EXPECT_EQ(names.size(), 3u);
+  EXPECT_EQ(told, names);
   ASSERT_EQ(shots.notes().size(), 3u);
   EXPECT_EQ(shots.notes()[0].rfind("screenshot shots/molvane2-", 0), 0u) << shots.notes()[0];
 
   Screenshots nowhere("no-such-directory");
-  nowhere.Take(t.pc);
+  EXPECT_EQ(nowhere.Take(t.pc), "no screenshot saved: No such file or directory");
   ASSERT_EQ(nowhere.notes().size(), 1u);
   EXPECT_EQ(nowhere.notes()[0].rfind("cannot write a screenshot as no-such-directory/molvane2-", 0), 0u)
       << nowhere.notes()[0];

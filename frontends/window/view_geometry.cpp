@@ -46,9 +46,14 @@ Rect ViewRect(Size output, bool four_by_three) {
   return {(output.width - scaled.width) / 2, (output.height - scaled.height) / 2, scaled.width, scaled.height};
 }
 
+int FittingScale(Size desktop, int scale, bool four_by_three) {
+  const int largest = std::max(1, WholeScale(desktop, PictureSize(four_by_three)));
+  return scale > 0 ? std::min(scale, largest) : largest;
+}
+
 Size InitialWindowSize(Size desktop, int scale, bool four_by_three) {
   const Size picture = PictureSize(four_by_three);
-  const int n = scale > 0 ? scale : std::max(1, WholeScale(desktop, picture));
+  const int n = FittingScale(desktop, scale, four_by_three);
   return {picture.width * n, picture.height * n};
 }
 

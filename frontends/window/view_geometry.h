@@ -25,8 +25,12 @@ int WholeScale(Size space, Size picture);
 // fit. 4:3: the largest 4:3 rectangle. Empty for an empty output.
 Rect ViewRect(Size output, bool four_by_three);
 
-// The window's size at start: `scale` times the picture, or for scale 0 the largest whole
-// multiple that fits in `desktop` (at least 1).
+// The scale the window starts at: `scale`, lowered to the largest whole multiple of the
+// picture that fits in `desktop` when it is larger, and for scale 0 that largest multiple;
+// at least 1.
+int FittingScale(Size desktop, int scale, bool four_by_three);
+
+// The window's size at start: FittingScale times the picture.
 Size InitialWindowSize(Size desktop, int scale, bool four_by_three);
 
 // A view that is no whole multiple of 720x400 is drawn in two steps: the dots are first

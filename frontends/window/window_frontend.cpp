@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -141,6 +142,12 @@ bool WindowFrontend::Open(std::string* error) {
   const Size desktop =
       SDL_GetDisplayUsableBounds(0, &usable) == 0 ? Size{usable.w, usable.h - kFrameAllowance} : kFallbackDesktop;
   const Size size = InitialWindowSize(desktop, options_.scale, options_.four_by_three);
+  const int scale = FittingScale(desktop, options_.scale, options_.four_by_three);
+  scale_note_.clear();
+  if (options_.scale > scale)
+    scale_note_ = "--scale " + std::to_string(options_.scale) + " is larger than the screen (" +
+                  std::to_string(desktop.width) + "x" + std::to_string(desktop.height) + " free): " +
+                  std::to_string(scale) + " is used";
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
@@ -186,8 +193,24 @@ void WindowFrontend::UseForWaits(platform::RealClock& clock) {
       halt_requested_);
 }
 
+void WindowFrontend::ShowNote(const std::string& note) {
+  if (!window_) return;
+  SDL_SetWindowTitle(window_, note.c_str());
+  note_until_ = std::chrono::steady_clock::now() + kNoteTime;
+}
+
+std::string WindowFrontend::title() const { return window_ ? SDL_GetWindowTitle(window_) : ""; }
+
+void WindowFrontend::EndNoteWhenDue() {
+  using Clock = std::chrono::steady_clock;
+  if (note_until_ == Clock::time_point{} || Clock::now() < note_until_) return;
+  note_until_ = {};
+  if (window_) SDL_SetWindowTitle(window_, kTitle);
+}
+
 bool WindowFrontend::Sleep(std::chrono::steady_clock::time_point until, bool retrace) {
   for (;;) {
+    EndNoteWhenDue();
     if (halt_requested_) {  // the end is an event of the model now: nothing more to read
       std::this_thread::sleep_until(until);
       return true;

@@ -35,6 +35,8 @@ struct WindowOptions {
 // terminal).
 constexpr int kWindowClosedExitCode = 0;
 constexpr int kCtrlCExitCode = 130;
+// How long a note stays in the window's title.
+constexpr std::chrono::seconds kNoteTime{2};
 
 class WindowFrontend {
  public:
@@ -47,6 +49,9 @@ class WindowFrontend {
 
   // Starts SDL's video and opens the window; false with the reason in `error` otherwise.
   bool Open(std::string* error);
+  // Set by Open when the scale asked for was larger than the screen and a smaller one is
+  // used: one line for the reader; empty otherwise.
+  const std::string& scale_note() const { return scale_note_; }
 
   // Makes the clock's waits wait on the window: keys go into the keyboard buffer and end the
   // wait; closing the window or Ctrl+C ends the program through its exit procedures.
@@ -54,6 +59,12 @@ class WindowFrontend {
 
   // F12 calls `take` (a screenshot) instead of going to the model.
   void OnScreenshotKey(std::function<void()> take) { screenshot_ = std::move(take); }
+
+  // Shows `note` as the window's title for kNoteTime (the waits put the title back), then
+  // the magazine's name again.
+  void ShowNote(const std::string& note);
+  // The window's title now; empty without a window.
+  std::string title() const;
 
   // Handles the window's pending events (those SDL has read when the waits read the window),
   // then draws the current frame now if it changed.
@@ -86,6 +97,8 @@ class WindowFrontend {
   // Puts the keys of a text input into the keyboard buffer; true when there were any.
   bool Deliver();
   void ToggleFullscreen();
+  // The magazine's name in the title again once a note's time is over.
+  void EndNoteWhenDue();
   // Shows the picture, its texture updated on the areas that changed.
   void Draw();
   // Blacks out the window around `view` (all of it: the picture is drawn over it next).
@@ -118,6 +131,8 @@ class WindowFrontend {
   bool text_follows_ = true;  // the last key press types the text input that follows it
   std::vector<KeyWord> keys_;
   std::function<void()> screenshot_;
+  std::string scale_note_;
+  std::chrono::steady_clock::time_point note_until_{};  // the title's note goes then; none when epoch
   bool halt_requested_ = false;
   bool waits_read_events_ = false;  // the clock's waits read the window, so a frame need not
   uint64_t frames_presented_ = 0;

@@ -61,7 +61,8 @@ TEST(ColourDepth, ReadsTheRgbFlagAndTheColourCountFromTheTerminfoDatabase) {
   {
     std::ofstream source(dir + "/entry.src");
     source << "molvane-rgb|test terminal with direct colour,\n\tRGB, use=xterm-256color,\n"
-           << "molvane-8|test terminal with 8 colours,\n\tcolors#8, pairs#64, use=xterm-256color,\n";
+           << "molvane-8|test terminal with 8 colours,\n\tcolors#8, pairs#64, use=xterm-256color,\n"
+           << "molvane-nocup|test terminal that cannot place the cursor,\n\tcup@, use=xterm-256color,\n";
   }
   ASSERT_EQ(std::system(("tic -x -o " + dir + " " + dir + "/entry.src").c_str()), 0);
   setenv("TERMINFO", dir.c_str(), 1);
@@ -72,11 +73,14 @@ TEST(ColourDepth, ReadsTheRgbFlagAndTheColourCountFromTheTerminfoDatabase) {
     std::optional<bool> rgb;
     std::optional<int> colours;
     ColourDepth depth;
+    std::optional<bool> places_cursor;
   };
-  const Case cases[] = {{"molvane-rgb", true, 256, ColourDepth::kTrueColour},
-                        {"molvane-8", false, 8, ColourDepth::k16},
-                        {"xterm-256color", false, 256, ColourDepth::k256},
-                        {"no-such-terminal-here", std::nullopt, std::nullopt, ColourDepth::k256}};
+  const Case cases[] = {{"molvane-rgb", true, 256, ColourDepth::kTrueColour, true},
+                        {"molvane-8", false, 8, ColourDepth::k16, true},
+                        {"molvane-nocup", false, 256, ColourDepth::k256, false},
+                        {"dumb", false, std::nullopt, ColourDepth::k16, false},
+                        {"xterm-256color", false, 256, ColourDepth::k256, true},
+                        {"no-such-terminal-here", std::nullopt, std::nullopt, ColourDepth::k256, std::nullopt}};
   for (const Case& c : cases) {
     setenv("TERM", c.term, 1);
     const TerminalAnnouncement a = AnnouncementFromEnvironment();
@@ -84,6 +88,7 @@ TEST(ColourDepth, ReadsTheRgbFlagAndTheColourCountFromTheTerminfoDatabase) {
     EXPECT_EQ(a.terminfo_rgb, c.rgb) << c.term;
     EXPECT_EQ(a.terminfo_colours, c.colours) << c.term;
     EXPECT_STREQ(Name(DetectColourDepth(a)), Name(c.depth)) << c.term;
+    EXPECT_EQ(a.terminfo_cursor_addressing, c.places_cursor) << c.term;
   }
   unsetenv("TERMINFO");
   std::filesystem::remove_all(dir);

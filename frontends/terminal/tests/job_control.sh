@@ -2,7 +2,9 @@
 # The terminal front-end under job control, in tmux with an interactive bash: Ctrl+Z stops
 # the program with the terminal put back (main screen, cursor shown), fg takes it again and
 # redraws, the model's clock has stood still meanwhile, and keys reach the program again.
-# The same for a SIGTSTP sent from outside.
+# The same for a SIGTSTP sent from outside. Then under a parent that waits for it (a make
+# recipe, as `make run` starts the magazine, and a shell script): Ctrl+Z stops the whole
+# process group, so the shell comes back, and fg brings back the program and then the parent.
 # Usage: job_control.sh MOLVANE2_TERMTEST
 set -euo pipefail
 
@@ -74,4 +76,26 @@ until_true '! kill -0 "$program_pid" 2>/dev/null' "Esc did not end the program"
 keys "echo EXIT=\$?" Enter
 until_true 'shows "EXIT=0"' "the program did not end with 0"
 [ "$(flag alternate_on)" = 0 ] || fail "the alternate screen is left on at the end"
+
+# Under a parent: a make recipe, and a shell script that goes on after the program.
+printf 'run:\n\t%s %s\n\t@echo PARENT-DONE\n' "'$program'" "'$log'" >"$work/Makefile"
+for parent in "make -s -C '$work'" "sh -c \"'$program' '$log'; echo PARENT-DONE\""; do
+  keys "clear" Enter
+  until_true '! shows "EXIT="' "the screen was not cleared"
+  keys "$parent" Enter
+  until_true 'shows "$title"' "the program did not draw under: $parent"
+  keys C-z
+  until_true 'shows "Stopped"' "Ctrl+Z did not give the shell back under: $parent"
+  [ "$(flag alternate_on)" = 0 ] || fail "still on the alternate screen while stopped under: $parent"
+  keys "echo SHELL-BACK" Enter
+  until_true 'shows "SHELL-BACK"' "the shell does not take commands under: $parent"
+  keys "fg" Enter
+  until_true '[ "$(flag alternate_on)" = 1 ] && shows "$title"' "fg did not bring the program back under: $parent"
+  keys t
+  until_true '[ "$(times)" = 1 ]' "the t after fg was not read under: $parent"
+  keys Escape
+  until_true 'shows "PARENT-DONE"' "the parent did not go on after the program under: $parent"
+  keys "echo EXIT=\$?" Enter
+  until_true 'shows "EXIT=0"' "the parent did not end with 0 under: $parent"
+done
 echo "job control passed"

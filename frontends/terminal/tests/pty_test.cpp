@@ -170,13 +170,27 @@ class PtyRun {
 
 const std::string kEnterAlternateScreen = "\x1b[?1049h";
 const std::string kLeaveAlternateScreen = "\x1b[?1049l";
+const std::string kAlternateScrollOn = "\x1b[?1007h";
 const std::string kTitle = "MOLVANE PTY TEST";
+
+// True when, after the last time the program took the alternate screen, every mode it set
+// was put back: cursor shown, autowrap on, alternate scroll off, the main screen.
+::testing::AssertionResult ModesPutBack(const std::string& output) {
+  const size_t entered = output.rfind(kEnterAlternateScreen);
+  if (entered == std::string::npos) return ::testing::AssertionFailure() << "never took the alternate screen";
+  for (const char* mode : {"\x1b[?25h", "\x1b[?7h", "\x1b[?1007l", "\x1b[?1049l"}) {
+    if (output.find(mode, entered) == std::string::npos)
+      return ::testing::AssertionFailure() << "not put back: ESC" << (mode + 1);
+  }
+  return ::testing::AssertionSuccess();
+}
 
 TEST(TerminalPty, DrawsDecodesKeysAndRestoresTheModesAtTheNormalEnd) {
   PtyRun run(100, 30);
   ASSERT_TRUE(run.WaitForOutput(kTitle)) << run.Output();
   const std::string drawn = run.Output();
   EXPECT_NE(drawn.find(kEnterAlternateScreen), std::string::npos);
+  EXPECT_NE(drawn.find(kAlternateScrollOn), std::string::npos) << "the wheel sends Up and Down";
   EXPECT_NE(drawn.find("\xe2\x95\x94"), std::string::npos) << "the box corner as U+2554";
   EXPECT_NE(drawn.find("\x1b[3;11H\x1b[38;2;255;255;85;48;2;0;0;170m" + kTitle), std::string::npos)
       << "yellow on blue, at row 1 of the page centred in 100x30";
@@ -197,6 +211,7 @@ TEST(TerminalPty, DrawsDecodesKeysAndRestoresTheModesAtTheNormalEnd) {
   EXPECT_EQ(run.KeyLog(), "0,72\n120,45\n0,80\n0,59\n0,16\n27,1\n");
   EXPECT_TRUE(run.ModesRestored());
   EXPECT_TRUE(run.WaitForOutput(kLeaveAlternateScreen));
+  EXPECT_TRUE(ModesPutBack(run.Output()));
 }
 
 TEST(TerminalPty, RestoresTheModesAfterAnEndingSignal) {
@@ -210,6 +225,43 @@ TEST(TerminalPty, RestoresTheModesAfterAnEndingSignal) {
     EXPECT_EQ(WTERMSIG(status), signal_number) << "raised again after restoring";
     EXPECT_TRUE(run.ModesRestored()) << strsignal(signal_number);
     EXPECT_TRUE(run.WaitForOutput(kLeaveAlternateScreen)) << strsignal(signal_number);
+    EXPECT_TRUE(ModesPutBack(run.Output())) << strsignal(signal_number);
+  }
+}
+
+TEST(TerminalPty, HoldsStandardErrorWhileTheScreenIsInUseAndWritesItAfterwards) {
+  const std::string message = "a library's message";
+  const struct {
+    const char* name;
+    const char* keys;  // sent to end the run; none: SIGTERM
+    bool ends_by_signal;
+  } ways_out[] = {
+      {"Esc", "\x1b", false},
+      {"Ctrl+C", "\x03", false},
+      {"SIGTERM", nullptr, true},
+      {"a crash", "!", true},
+  };
+  for (const auto& way : ways_out) {
+    PtyRun run(80, 25);
+    ASSERT_TRUE(run.WaitForOutput(kTitle)) << way.name;
+    run.Send("e");
+    for (int i = 0; i < 400 && run.KeyLog().find("101,18\n") == std::string::npos; ++i)
+      std::this_thread::sleep_for(5ms);
+    ASSERT_NE(run.KeyLog().find("101,18\n"), std::string::npos) << way.name << ": the e was not read";
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(run.Output().find(message), std::string::npos) << way.name << ": written onto the screen in use";
+    if (way.keys) {
+      run.Send(way.keys);
+    } else {
+      kill(run.pid(), SIGTERM);
+    }
+    const int status = run.WaitForExit();
+    ASSERT_NE(status, -1) << way.name;
+    EXPECT_EQ(WIFSIGNALED(status), way.ends_by_signal) << way.name << ": status " << status;
+    ASSERT_TRUE(run.WaitForOutput(message)) << way.name << ": the held message was lost";
+    const std::string out = run.Output();
+    EXPECT_LT(out.rfind(kLeaveAlternateScreen), out.find(message)) << way.name << ": written before the screen was put back";
+    EXPECT_EQ(out.find(message), out.rfind(message)) << way.name << ": written twice";
   }
 }
 
@@ -254,6 +306,23 @@ TEST(TerminalPty, TakesTheTerminalAgainAndRedrawsWhenContinuedAfterAStop) {
   EXPECT_TRUE(run.ModesRestored());
 }
 
+TEST(TerminalPty, ASanitizerReportEndsWithTheTerminalPutBackAndTheReportShown) {
+#ifndef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "only a build with AddressSanitizer reports";
+#endif
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.WaitForOutput(kTitle));
+  run.Send("a");
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(run.ModesRestored());
+  ASSERT_TRUE(run.WaitForOutput("ERROR: AddressSanitizer: heap-use-after-free")) << "the report was lost";
+  const std::string out = run.Output();
+  EXPECT_LT(out.rfind(kLeaveAlternateScreen), out.find("ERROR: AddressSanitizer")) << "reported onto the screen in use";
+  EXPECT_TRUE(ModesPutBack(out));
+}
+
 TEST(TerminalPty, CtrlCEndsWithExitCode130) {
   PtyRun run(80, 25);
   ASSERT_TRUE(run.WaitForOutput(kTitle));
@@ -286,6 +355,32 @@ TEST(TerminalPty, CtrlLDrawsTheWholeScreenAgainAndF12TakesAShot) {
   const int status = run.WaitForExit();
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(run.KeyLog(), "shot\n27,1\n") << "neither Ctrl+L nor F12 is a key of the program";
+}
+
+TEST(TerminalPty, F12NoteStaysInTheTitleForTwoSecondsAndGoesOnEveryWayOut) {
+  const std::string shown = "\x1b[22;2t\x1b]2;saved molvane2-test.png\x07";  // the old title saved first
+  const std::string put_back = "\x1b[23;2t";
+  for (const bool wait_it_out : {true, false}) {
+    SCOPED_TRACE(wait_it_out ? "left to run out" : "ended at once");
+    PtyRun run(80, 25);
+    ASSERT_TRUE(run.WaitForOutput(kTitle));
+    run.Send("\x1b[24~");
+    ASSERT_TRUE(run.WaitForOutput(shown));
+    const size_t at = run.Output().find(shown);
+    if (wait_it_out) {
+      std::this_thread::sleep_for(1000ms);
+      EXPECT_EQ(run.Output().find(put_back, at), std::string::npos) << "gone within a second";
+      EXPECT_TRUE(run.WaitForOutput(put_back, at, 5000ms)) << "the old title did not come back";
+    }
+    run.Send("\x1b");
+    ASSERT_TRUE(WIFEXITED(run.WaitForExit()));
+    ASSERT_TRUE(run.WaitForOutput(kLeaveAlternateScreen, at));
+    const std::string out = run.Output();
+    const size_t back = out.find(put_back, at);
+    ASSERT_NE(back, std::string::npos) << "the old title did not come back";
+    EXPECT_EQ(out.find(put_back, back + 1), std::string::npos) << "taken back twice";
+    EXPECT_LT(back, out.rfind(kLeaveAlternateScreen));
+  }
 }
 
 TEST(TerminalPty, SaysSoInATooSmallTerminalAndDrawsOnceItIsLargeEnough) {

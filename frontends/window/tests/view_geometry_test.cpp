@@ -74,11 +74,32 @@ TEST(ViewGeometryTest, InitialWindowSize) {
       {"auto on a small desktop is 1x", {640, 480}, 0, false, {720, 400}},
       {"auto 4:3 on full HD", {1920, 1040}, 0, true, {720, 540}},
       {"auto 4:3 on 4K", {3840, 2100}, 0, true, {2160, 1620}},
-      {"scale 3 asked", {800, 600}, 3, false, {2160, 1200}},
+      {"scale 3 asked where it fits", {2200, 1300}, 3, false, {2160, 1200}},
+      {"scale 3 asked on a small desktop is lowered", {800, 600}, 3, false, {720, 400}},
       {"4:3 scale 2 asked", {1920, 1080}, 2, true, {1440, 1080}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Show(InitialWindowSize(c.desktop, c.scale, c.four_by_three)), Show(c.size)) << c.name;
+}
+
+TEST(ViewGeometryTest, AScaleLargerThanTheDesktopIsLoweredToFit) {
+  const struct {
+    const char* name;
+    Size desktop;
+    int scale;
+    bool four_by_three;
+    int fitting;
+  } cases[] = {
+      {"fits exactly", {1440, 800}, 2, false, 2},
+      {"one pixel short", {1439, 800}, 2, false, 1},
+      {"8 on full HD", {1920, 1040}, 8, false, 2},
+      {"8 on 4K", {3840, 2100}, 8, false, 5},
+      {"4:3 is as tall as 540 a time", {1920, 1040}, 2, true, 1},
+      {"smaller than the picture: still 1", {640, 360}, 3, false, 1},
+      {"0 is the largest that fits", {3840, 2100}, 0, false, 5},
+      {"below the largest stays", {3840, 2100}, 3, false, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FittingScale(c.desktop, c.scale, c.four_by_three), c.fitting) << c.name;
 }
 
 TEST(ViewGeometryTest, PrescaleToTheNextWholeMultipleOfEachAxis) {

@@ -67,6 +67,12 @@ class WindowFrontendTest : public ::testing::Test {
     std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
     SDL_PushEvent(&e);
   }
+  // The one window open (SDL numbers them from 1 once video has started).
+  static SDL_Window* OnlyWindow() {
+    for (uint32_t id = 1; id < 64; ++id)
+      if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+    return nullptr;
+  }
   std::string TakeKeys() {
     std::string keys;
     while (const auto word = t.pc.keyboard.Pop())
@@ -85,6 +91,9 @@ TEST_F(WindowFrontendTest, PresentedFrameIsTheRenderedScreenAtEachWholeScale) {
     WindowFrontend window(machine.pc, WindowOptions{.scale = scale});
     std::string error;
     ASSERT_TRUE(window.Open(&error)) << error;
+    // The dummy display (1024x768) holds the picture only once: a larger scale is the
+    // window made larger by hand, as a reader drags it.
+    SDL_SetWindowSize(OnlyWindow(), kScreenWidth * scale, kScreenHeight * scale);
     const auto expect_rendered_screen = [&](const char* when) {
       window.Present();
       Image shown;
@@ -349,6 +358,45 @@ TEST_F(WindowFrontendTest, RealClockCloseWaitsForInterruptsToBeEnabled) {
   EXPECT_EQ(code, kWindowClosedExitCode);
   EXPECT_GE(enabled_at, 100 * platform::kNsPerMs);
   EXPECT_GE(ended_at, enabled_at);
+}
+
+TEST_F(WindowFrontendTest, ANoteStaysInTheTitleForTwoSeconds) {
+  RealClockWindow real(t.pc);
+  ASSERT_TRUE(real.window.Open(nullptr));
+  ASSERT_EQ(real.window.title(), "Molvane #2");
+  std::string at_once, after_a_second, afterwards;
+  platform::RunProgram([&] {
+    real.window.ShowNote("saved molvane2-20270101-120000.png");
+    at_once = real.window.title();
+    platform::Delay(1000);
+    after_a_second = real.window.title();
+    platform::Delay(1500);
+    afterwards = real.window.title();
+  });
+  EXPECT_EQ(at_once, "saved molvane2-20270101-120000.png");
+  EXPECT_EQ(after_a_second, "saved molvane2-20270101-120000.png");
+  EXPECT_EQ(afterwards, "Molvane #2");
+}
+
+TEST_F(WindowFrontendTest, AScaleLargerThanTheScreenIsLoweredWithANote) {
+  // SDL's dummy display is 1024x768: a 720x400 picture once, less the window's frame.
+  const struct {
+    int scale;
+    int width;
+    std::string note;
+  } cases[] = {
+      {1, 720, ""},
+      {3, 720, "--scale 3 is larger than the screen (1024x720 free): 1 is used"},
+  };
+  for (const auto& c : cases) {
+    WindowFrontend window(t.pc, WindowOptions{.scale = c.scale});
+    ASSERT_TRUE(window.Open(nullptr));
+    window.Present();
+    Image shown;
+    ASSERT_TRUE(window.ReadPixels(shown));
+    EXPECT_EQ(shown.width, c.width) << "--scale " << c.scale;
+    EXPECT_EQ(window.scale_note(), c.note) << "--scale " << c.scale;
+  }
 }
 
 }  // namespace
