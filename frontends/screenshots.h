@@ -2,6 +2,8 @@
 // as the headless `shot` makes it, named after the local time, in the directory chosen.
 #pragma once
 
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -9,13 +11,38 @@
 
 namespace frontends {
 
+// A new, empty file made under a free name, open for writing; closed when it goes.
+class ClaimedFile {
+ public:
+  ClaimedFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  ClaimedFile(ClaimedFile&& other) noexcept : path_(std::move(other.path_)), fd_(other.Release()) {}
+  ClaimedFile& operator=(ClaimedFile&&) = delete;
+  ~ClaimedFile();
+  const std::string& path() const { return path_; }
+  // The descriptor, which the caller now closes.
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  std::string path_;
+  int fd_;
+};
+
 class Screenshots {
  public:
   // `directory` empty: the current directory.
   explicit Screenshots(std::string directory) : directory_(std::move(directory)) {}
   // Writes the machine's screen now into a new file, molvane2-YYYYMMDD-HHMMSS.png (with -2,
   // -3, ... when that is taken); an existing file is never replaced.
-  void Take(const platform::Machine& machine);
+  void Take(const platform::Machine& machine) {
+    if (auto file = Claim()) Write(std::move(*file), machine);
+  }
+  // Take's two steps. Claim makes the new file with O_EXCL (none, and a note, when no name
+  // is free); Write writes the picture through that very descriptor, never through the
+  // name, so a file put at the name in between is left alone (the shot is then lost, and
+  // the note says so).
+  std::optional<ClaimedFile> Claim();
+  void Write(ClaimedFile file, const platform::Machine& machine);
+
   // One line per shot taken: the file written, or why none was.
   const std::vector<std::string>& notes() const { return notes_; }
 
