@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/reader_host.h"
+#include "frontends/audio/wav_sink.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
 #include "platform/pc/clock.h"
@@ -22,6 +23,7 @@ int RunInTerminal(const ReaderOptions& reader, const TerminalOptions& options) {
   ReaderHost host(pc, reader);
 
   TerminalSession session;
+  TerminalSession::AtEndingSignal(&frontends::audio::FinishRecordingNow);
   if (!session.Enter(STDIN_FILENO, STDOUT_FILENO)) {
     std::fprintf(stderr,
                  "molvane2: standard input is not a terminal (molvane2 --headless SCRIPT runs without one)\n");

@@ -29,6 +29,7 @@ struct SessionState {
   std::atomic<bool> active{false};   // the terminal is in raw mode on the alternate screen
   std::atomic<int64_t> stopped_at{0};  // CLOCK_MONOTONIC ns of the SIGTSTP being served, 0 = none
   std::atomic<platform::RealClock*> clock{nullptr};
+  std::atomic<void (*)()> at_ending_signal{nullptr};
   bool handlers_installed = false;
   struct sigaction on_stop {};
 };
@@ -36,6 +37,7 @@ SessionState session;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the restore flag is used from signal handlers");
 static_assert(std::atomic<platform::RealClock*>::is_always_lock_free, "the clock is held from signal handlers");
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "the way-out call is read in signal handlers");
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -76,6 +78,7 @@ void TakeTerminal() {
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   TerminalSession::Restore();
+  if (void (*finish)() = session.at_ending_signal) finish();
   errno = saved_errno;
   // SA_RESETHAND has put the default action back; SA_NODEFER lets it act at once.
   raise(signal_number);
@@ -178,6 +181,8 @@ void TerminalSession::Restore() {
 }
 
 void TerminalSession::Suspend() { raise(SIGTSTP); }
+
+void TerminalSession::AtEndingSignal(void (*finish)()) { session.at_ending_signal = finish; }
 
 void TerminalSession::HoldWhileStopped(platform::RealClock* clock) { session.clock = clock; }
 

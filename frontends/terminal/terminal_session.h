@@ -23,6 +23,10 @@ class TerminalSession {
   static void Restore();
   ~TerminalSession() { Restore(); }
 
+  // Called on the way out of a signal that ends the process, once the terminal is back:
+  // `finish` must be async-signal-safe (the WAV header's update). None by default.
+  static void AtEndingSignal(void (*finish)());
+
   // Stops the process as SIGTSTP does (Ctrl+Z): the terminal is put back first and taken
   // again when the process continues.
   static void Suspend();
