@@ -5,7 +5,9 @@
 
 #include "app/host_machine.h"
 #include "frontends/text_dump.h"
+#include "music/card.h"
 #include "platform/bios/bios.h"
+#include "shell/program_flow.h"
 
 namespace app {
 
@@ -21,7 +23,8 @@ ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options) : pc
   PrepareHostMachine(pc, std::move(sink));
 }
 
-void ReaderHost::Report(const std::string& run_time_report) const {
+void ReaderHost::Report(const std::string& run_time_report) {
+  if (wav_) wav_->WriteSilence(music::DescribeCard(shell::flow.config).format, pc_.clock.Now());
   const std::string page = frontends::VisiblePageText(pc_);
   const int cursor_row = pc_.bios_data[platform::bios::kBdaCursorPositions + 1];
   std::string out;

@@ -25,10 +25,12 @@ class ReaderHost {
  public:
   ReaderHost(platform::Machine& pc, const ReaderOptions& options);
   frontends::Screenshots& screenshots() { return screenshots_; }
-  // Once the screen is the user's again: what DOS would leave on it (the rows above the
-  // cursor) on stdout; on stderr the run-time error report, sound that could not be opened,
-  // a recording that could not be written, and the screenshots taken.
-  void Report(const std::string& run_time_report) const;
+  // Once the screen is the user's again: a recording that nothing played into (no card, no
+  // speaker) is written as silence as long as the run; then what DOS would leave on
+  // the screen (the rows above the cursor) on stdout; on stderr the run-time error report,
+  // sound that could not be opened, a recording that could not be written, and the
+  // screenshots taken.
+  void Report(const std::string& run_time_report);
 
  private:
   platform::Machine& pc_;
