@@ -6,14 +6,13 @@ header's sizes are those of the sound in the file, so the recording plays to whe
 Usage: window_recording.py MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES
 """
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
-SOUND_BLASTER_16 = bytes([0x04, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xAC])  # 0x220, IRQ 5, DMA 1, 44100 Hz
+from window_session import window_session
+
 SECOND_BYTES = 44100 * 4
 
 
@@ -24,32 +23,16 @@ def fail(message):
 
 def main():
     program, files = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
-    work = tempfile.mkdtemp()
-    processes = []
-    try:
-        for name in ("Molvane2.Dat", "Molvane2.DSM"):
-            shutil.copy(os.path.join(files, name), work)
-        with open(os.path.join(work, "SOUND.CFG"), "wb") as f:
-            f.write(SOUND_BLASTER_16)
-
-        # An X server of its own, on a display number it picks.
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"], pass_fds=[write_end],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
+    with window_session(files) as session:
+        started = session.start_xvfb()
+        if not started:
             fail("Xvfb did not start")
+        xvfb, display = started
 
-        wav = os.path.join(work, "heard.wav")
-        env = dict(os.environ, DISPLAY=":" + number, SDL_AUDIODRIVER="dummy", HOME=work)
-        window = subprocess.Popen([program, "--window", "--wav", wav], cwd=work, env=env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE)
-        processes.append(window)
+        wav = os.path.join(session.work, "heard.wav")
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", HOME=session.work)
+        window = session.start([program, "--window", "--wav", wav], cwd=session.work, env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
         # Two seconds of sound and a part of the next, then the display goes.
         deadline = time.monotonic() + 60
@@ -74,12 +57,6 @@ def main():
         if sound % 4:
             fail("a part of a frame at the end")
         print("window recording passed")
-    finally:
-        for p in processes:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 main()
