@@ -55,8 +55,7 @@ int HeadlessRun::Run(std::string* report) {
   platform::Bind(pc_);
   platform::LoadFreshProgramImage();
   const int code = platform::RunProgram(&shell::MagazineProgram, report);
-  if (wav_ && !wav_->opened() && wav_->error().empty())
-    wav_->WriteSilence(music::DescribeCard(shell::flow.config).format, clock_.Now());
+  if (wav_) wav_->WriteSilence(music::DescribeCard(shell::flow.config).format, clock_.Now());
   return code;
 }
 

@@ -5,7 +5,9 @@
 
 #include "app/host_machine.h"
 #include "frontends/text_dump.h"
+#include "music/card.h"
 #include "platform/bios/bios.h"
+#include "shell/program_flow.h"
 
 namespace app {
 namespace {
@@ -61,7 +63,8 @@ void ReaderHost::ShowLastPage() const {
   std::fflush(stdout);
 }
 
-void ReaderHost::Report(const std::string& run_time_report) const {
+void ReaderHost::Report(const std::string& run_time_report) {
+  if (wav_) wav_->WriteSilence(music::DescribeCard(shell::flow.config).format, pc_.clock.Now());
   if (!run_time_report.empty()) std::fprintf(stderr, "%s\n", run_time_report.c_str());
 
   if (!sink_->failure().empty())

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/reader_host.h"
+#include "frontends/audio/wav_sink.h"
 #include "frontends/terminal/terminal_check.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
@@ -32,6 +33,7 @@ int RunInTerminal(const ReaderOptions& reader, const TerminalOptions& options) {
   ReaderHost host(pc, reader);
 
   TerminalSession session;
+  TerminalSession::AtEndingSignal(&frontends::audio::FinishRecordingNow);
   if (!session.Enter(STDIN_FILENO, STDOUT_FILENO)) {
     std::fprintf(stderr, "molvane2: the terminal's modes cannot be set: %s\n", std::strerror(errno));
     return 1;

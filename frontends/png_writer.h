@@ -9,5 +9,7 @@ namespace frontends {
 
 // Returns true when the file was written; otherwise false with the reason in *error.
 bool WritePng(const std::string& path, const Image& image, std::string* error);
+// The same into a file already open for writing at `fd`, which it closes in every case.
+bool WritePngTo(int fd, const Image& image, std::string* error);
 
 }  // namespace frontends

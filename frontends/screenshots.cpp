@@ -1,6 +1,7 @@
 #include "frontends/screenshots.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,14 +13,17 @@
 
 namespace frontends {
 
-std::string Screenshots::Take(const platform::Machine& machine) {
+ClaimedFile::~ClaimedFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<ClaimedFile> Screenshots::Claim() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "molvane2-%Y%m%d-%H%M%S", &local);
   const std::string base = (directory_.empty() ? std::string() : directory_ + "/") + stamp;
-  // The name is claimed with O_EXCL before the picture is written into it.
   std::string path;
   int fd = -1;
   for (int n = 1; fd < 0 && n <= 100; ++n) {
@@ -28,12 +32,30 @@ std::string Screenshots::Take(const platform::Machine& machine) {
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) {
-    notes_.push_back("cannot write a screenshot as " + path + ": " + std::strerror(errno));
-    return "no screenshot saved: " + std::string(std::strerror(errno));
+    claim_error_ = std::strerror(errno);
+    notes_.push_back("cannot write a screenshot as " + path + ": " + claim_error_);
+    return std::nullopt;
   }
-  ::close(fd);
+  return ClaimedFile(path, fd);
+}
+
+std::string Screenshots::Write(ClaimedFile file, const platform::Machine& machine) {
+  const std::string& path = file.path();
+  const int fd = file.Release();
+  struct stat claimed {};
+  const bool known = ::fstat(fd, &claimed) == 0;
   std::string error;
-  if (WritePng(path, RenderScreen(machine), &error)) {
+  const bool written = WritePngTo(fd, RenderScreen(machine), &error);
+  // Whether the name still leads to the file claimed: a file renamed over it in between is
+  // someone else's, neither written nor removed.
+  struct stat named {};
+  const bool ours = known && ::stat(path.c_str(), &named) == 0 && named.st_dev == claimed.st_dev &&
+                    named.st_ino == claimed.st_ino;
+  if (!ours) {
+    notes_.push_back("the screenshot " + path + " was lost: another file took its name before it was written");
+    return "no screenshot saved: another file took its name";
+  }
+  if (written) {
     notes_.push_back("screenshot " + path);
     return "saved " + path.substr(path.rfind('/') + 1);
   }

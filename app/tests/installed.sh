@@ -2,7 +2,8 @@
 # make install's rules into a fresh PREFIX (and a DESTDIR stage): the programs, the issue's
 # files and the manual pages in the usual places. The installed magazine then runs from
 # another directory, reads its issue from PREFIX/share/molvane2 and keeps SOUND.CFG in the
-# user's configuration directory, 8 bytes, read again by the next run.
+# user's configuration directory, 8 bytes, read again by the next run. Whatever the umask, the
+# directories made are 0755.
 # Usage: installed.sh BUILD_DIRECTORY
 set -euo pipefail
 
@@ -22,6 +23,10 @@ for f in bin/molvane2 bin/molvane2-tool share/molvane2/Molvane2.Dat share/molvan
 done
 DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/molvane >/dev/null
 [ -x "$work/stage/opt/molvane/bin/molvane2" ] || fail "DESTDIR was not honoured"
+# Under umask 000 the directories made are 0755 all the same, and nothing is writable by others.
+(umask 000 && DESTDIR="$work/open" cmake --install "$build" --prefix /opt/molvane >/dev/null)
+open=$(find "$work/open" \( -type d ! -perm 0755 \) -o -perm -o+w)
+[ -z "$open" ] || fail "installed under umask 000, not 0755 or writable by others: $open"
 
 # The installed data directory is read-only, as it is under /usr.
 chmod -R a-w "$prefix/share/molvane2"

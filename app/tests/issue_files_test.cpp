@@ -14,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/dos/dos.h"
+#include "platform/testing/read_only_mount.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
 
@@ -232,17 +233,32 @@ TEST_F(IssueFilesTest, KeepsSoundCfgBesideTheFilesUnlessInstalled) {
   EXPECT_FALSE(fs::exists(root() / "home/.config")) << "made only when SOUND.CFG is saved";
 }
 
+// Read-only two ways: the write permission taken away (not for root, who may write there
+// all the same), and a read-only mount, which holds for root too.
 TEST_F(IssueFilesTest, AReadOnlyIssueDirectoryKeepsSoundCfgInTheConfigDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  fs::permissions(root() / "build", fs::perms::owner_write, fs::perm_options::remove);
-  IssuePlaces places;
-  places.current = at("build");
-  places.home = at("home");
-  std::string error;
-  const auto found = FindIssue(places, &error);
-  fs::permissions(root() / "build", fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_TRUE(found) << error;
-  EXPECT_EQ(found->user, at("home/.config/molvane2"));
+  auto user_directory = [this]() -> std::string {
+    IssuePlaces places;
+    places.current = at("build");
+    places.home = at("home");
+    std::string error;
+    const auto found = FindIssue(places, &error);
+    if (!found) return "not found: " + error;
+    return found->user.value_or("no place for SOUND.CFG");
+  };
+  int runs = 0;
+  if (geteuid() != 0) {
+    fs::permissions(root() / "build", fs::perms::owner_write, fs::perm_options::remove);
+    const std::string user = user_directory();
+    fs::permissions(root() / "build", fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(user, at("home/.config/molvane2")) << "without the write permission";
+    ++runs;
+  }
+  std::string no_mount;
+  if (const auto user = platform::OnReadOnlyMount(root() / "build", user_directory, &no_mount)) {
+    EXPECT_EQ(*user, at("home/.config/molvane2")) << "on a read-only mount";
+    ++runs;
+  }
+  if (runs == 0) GTEST_SKIP() << "root, and no read-only mount can be made here: " << no_mount;
 }
 
 // The sound choice as the magazine sees it through DOS: the setup asks when SOUND.CFG cannot

@@ -7,20 +7,19 @@ Xvfb has no GPU, so the window must draw without ever loading OpenGL, on at most
 Usage: window_screenshot.py MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES
 """
 import os
-import shutil
 import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
+
+from window_session import window_session
 
 TITLE = "Molvane #2"
 WIDTH, HEIGHT = 720, 400
 # The VU bars: rows 9-15 of columns 32-48, in dots (9x16 cells).
 VU_AREA = (31 * 9, 8 * 16, 48 * 9, 15 * 16)
-SOUND_BLASTER_16 = bytes([0x04, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xAC])  # 0x220, IRQ 5, DMA 1, 44100 Hz
 MAIN_MENU_WITHIN_S = 60
 
 
@@ -145,14 +144,8 @@ def main():
         sys.exit(2)
     program = os.path.realpath(sys.argv[1])
     files = os.path.realpath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="molvane-window-")
-    processes = []
-    try:
-        for name in ("Molvane2.Dat", "Molvane2.DSM"):
-            shutil.copy(os.path.join(files, name), work)
-        with open(os.path.join(work, "SOUND.CFG"), "wb") as f:
-            f.write(SOUND_BLASTER_16)
-
+    with window_session(files) as session:
+        work = session.work
         # The headless run's main menu, well after the intro.
         with open(os.path.join(work, "menu.script"), "w") as f:
             f.write("wait 25000\nshot menu.png\n")
@@ -162,25 +155,15 @@ def main():
         if expected[:2] != (WIDTH, HEIGHT):
             fail("the headless screenshot is %dx%d" % expected[:2])
 
-        # An X server of its own, on a display number it picks.
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                 "-nolisten", "tcp"], pass_fds=[write_end],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        processes.append(xvfb)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
+        started = session.start_xvfb()
+        if not started:
             fail("Xvfb did not start")
-        display = ":" + number
+        display = started[1]
 
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="disk",
                    SDL_DISKAUDIOFILE=os.path.join(work, "audio.raw"))
-        window = subprocess.Popen([program, "--window", "--scale", "1"], cwd=work, env=env,
-                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE)
-        processes.append(window)
+        window = session.start([program, "--window", "--scale", "1"], cwd=work, env=env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
         # Screenshots until one shows the main menu, or the time is up.
         best = None
@@ -211,12 +194,6 @@ def main():
         window.send_signal(signal.SIGTERM)
         window.wait(timeout=10)
         print("the window showed the headless main menu, dot for dot but for the VU bars, without OpenGL")
-    finally:
-        for process in reversed(processes):
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -50,6 +50,7 @@ struct SessionState {
   // goes to `held_fd`, a file in memory, and is written to `stderr_fd` (the terminal's
   // standard error) each time the terminal is put back; -1 when not held.
   int held_fd = -1, stderr_fd = -1;
+  std::atomic<void (*)()> at_ending_signal{nullptr};
   bool handlers_installed = false;
   struct sigaction on_stop {};
 };
@@ -57,6 +58,7 @@ SessionState session;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the restore flag is used from signal handlers");
 static_assert(std::atomic<platform::RealClock*>::is_always_lock_free, "the clock is held from signal handlers");
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "the way-out call is read in signal handlers");
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -124,6 +126,7 @@ void TakeTerminal() {
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   TerminalSession::Restore();
+  if (void (*finish)() = session.at_ending_signal) finish();
   errno = saved_errno;
   // SA_RESETHAND has put the default action back; SA_NODEFER lets it act at once.
   raise(signal_number);
@@ -262,6 +265,8 @@ void TerminalSession::PutBackTitle() {
 }
 
 void TerminalSession::Suspend() { raise(SIGTSTP); }
+
+void TerminalSession::AtEndingSignal(void (*finish)()) { session.at_ending_signal = finish; }
 
 void TerminalSession::HoldWhileStopped(platform::RealClock* clock) { session.clock = clock; }
 

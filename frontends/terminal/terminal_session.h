@@ -29,6 +29,10 @@ class TerminalSession {
   static void ReleaseStandardError();
   ~TerminalSession() { Restore(); }
 
+  // Called on the way out of a signal that ends the process, once the terminal is back:
+  // `finish` must be async-signal-safe (the WAV header's update). None by default.
+  static void AtEndingSignal(void (*finish)());
+
   // Stops the process group as the terminal's Ctrl+Z does: the terminal is put back first
   // and taken again when the process continues. A SIGTSTP from elsewhere does the same.
   static void Suspend();

@@ -1,5 +1,7 @@
 // How the fuzz targets read their input: one control byte, then the bytes of the module
-// file. The targets run in a scratch directory that is the model's current DOS directory.
+// file; and the start of a run, with the load that both targets check the same way. The
+// targets run in a scratch directory that is the model's current DOS directory, made in
+// fuzz_input.cpp's LLVMFuzzerInitialize.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +12,7 @@
 #include "music/module_format/loader.h"
 #include "music/processor_check.h"
 #include "platform/testing/fuzz_directory.h"
+#include "platform/testing/test_machine.h"
 
 namespace music::fuzz {
 
@@ -56,5 +59,16 @@ inline void Require(bool holds, const char* what) {
   std::fprintf(stderr, "loader fuzz: %s\n", what);
   std::abort();
 }
+
+// One input's run: a fresh machine, then Begin.
+struct Run {
+  platform::TestMachine machine;
+  FuzzInput input;
+  Run(const uint8_t* data, size_t size) : input(Begin(data, size)) {}
+
+  // Loads the module file as the control byte asks, holding the loader to what every load
+  // promises: the file closed again, and a failure (none returned) with its code.
+  MusicModule* Load() const;
+};
 
 }  // namespace music::fuzz

@@ -5,26 +5,15 @@
 #include "music/module_format/loader.h"
 #include "music/processor_check.h"
 #include "music/tests/loader_fake_kit.h"
-#include "platform/testing/test_machine.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  platform::EnterFuzzDirectory();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace music;
-  platform::TestMachine t;
-  const fuzz::FuzzInput input = fuzz::Begin(data, size);
+  const fuzz::Run run(data, size);
   fake_kit = {};
-  fake_kit.storage = (input.control & 0x20) ? kStorageKitOwned : kStorageSystemMemory;
-  fake_kit.card_room = input.control & 0x0F;
+  fake_kit.storage = (run.input.control & 0x20) ? kStorageKitOwned : kStorageSystemMemory;
+  fake_kit.card_room = run.input.control & 0x0F;
 
-  MusicModule* module = LoadModule(fuzz::kFileName, input.start_offset());
-  fuzz::Require(t.pc.dos_files.open_count() == 0, "file left open");
-  if (module == nullptr) {
-    fuzz::Require(loader.ModuleError >= 1 && loader.ModuleError <= 5, "failure without a code");
-  } else {
+  if (MusicModule* module = run.Load()) {
     for (const ModuleInstrument* i : module->Instruments)
       if (i != nullptr) fuzz::Require((i->Sample == nullptr) == (i->Length == 0), "sample reference and length disagree");
     for (const ModulePattern* p : module->Patterns)

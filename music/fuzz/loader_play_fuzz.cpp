@@ -9,7 +9,6 @@
 #include "music/processor_check.h"
 #include "music/timer.h"
 #include "music/vu_meters.h"
-#include "platform/testing/test_machine.h"
 
 namespace {
 
@@ -44,26 +43,16 @@ void Play(music::MusicModule* module) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  platform::EnterFuzzDirectory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace music;
-  platform::TestMachine t;
-  const fuzz::FuzzInput input = fuzz::Begin(data, size);
+  const fuzz::Run run(data, size);
   kit = {};
   timer = {};
   vu = {};
-  fuzz::Require(!KitInit(Card(input.control & 0x20)), "the kit does not start");
+  fuzz::Require(!KitInit(Card(run.input.control & 0x20)), "the kit does not start");
   const size_t card_free = kit.memory.free_bytes();
 
-  MusicModule* module = LoadModule(fuzz::kFileName, input.start_offset());
-  fuzz::Require(t.pc.dos_files.open_count() == 0, "file left open");
-  if (module == nullptr) {
-    fuzz::Require(loader.ModuleError >= 1 && loader.ModuleError <= 5, "failure without a code");
-  } else {
+  if (MusicModule* module = run.Load()) {
     Play(module);
     FreeModule(module);
   }

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# --wav in the terminal. A recording cut short by a signal: the WAV header's sizes are those
+# of the sound in the file, so it plays to where it was cut; with an audio device (SDL's
+# dummy driver; what it played is written by a thread of its own) and without one (what the
+# card played), for SIGTERM and SIGHUP. A run with no card (--no-sound) records its silence,
+# as long as the run.
+# Usage: terminal_recording.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES
+set -euo pipefail
+
+program=$(realpath "$1")
+files=$(realpath "$2")
+work=$(mktemp -d)
+pane=recording
+trap 'kill_servers; rm -rf "$work"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$socket" ]; then
+    echo "--- screen ---" >&2
+    pane_text >&2 || true
+  fi
+  exit 1
+}
+
+source "$(dirname "$0")/tmux_pane.sh"
+
+cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
+printf '\x04\x00\x20\x02\x05\x01\x44\xac' >"$work/SOUND.CFG"  # Sound Blaster 16, 44100 Hz
+u32() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
+
+for driver in dummy molvane-no-such-driver; do
+  for signal in TERM HUP; do
+    wav="$work/$driver-$signal.wav"
+    echo "run: SDL_AUDIODRIVER=$driver, SIG$signal" >&2
+    new_pane "$work" "echo \$\$ >'$work/pid'; exec env HOME='$work' TERM=xterm-256color \
+SDL_AUDIODRIVER=$driver '$program' --wav '$wav' 2>'$work/err'"
+    expect_text "^P pause" 40
+    sleep 2
+    # The pane's process is the program itself (exec), so the signal reaches it alone.
+    kill -"$signal" "$(cat "$work/pid")"
+    for _ in $(seq 50); do kill -0 "$(cat "$work/pid")" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$(cat "$work/pid")" 2>/dev/null && fail "SIG$signal did not end the program"
+    size=$(stat -c %s "$wav")
+    [ "$size" -gt $((44 + 44100 * 4)) ] || fail "$driver, SIG$signal: less than a second recorded ($size bytes)"
+    [ "$(u32 "$wav" 4)" = $((size - 8)) ] || fail "$driver, SIG$signal: RIFF size $(u32 "$wav" 4), file $size bytes"
+    [ "$(u32 "$wav" 40)" = $((size - 44)) ] || fail "$driver, SIG$signal: data size $(u32 "$wav" 40), file $size bytes"
+    [ $(((size - 44) % 4)) = 0 ] || fail "$driver, SIG$signal: a part of a frame at the end"
+  done
+done
+
+# No card: the magazine plays nothing, and the recording is that silence, as long as the run.
+wav="$work/none.wav"
+echo "run: --no-sound" >&2
+new_pane "$work" "env HOME='$work' TERM=xterm-256color '$program' --no-sound --wav '$wav' 2>'$work/err'; \
+echo EXIT=\$?; sleep 60"
+started=$(date +%s%N)
+expect_text "^P pause" 40
+sleep 1
+keys Escape
+expect_text "EXIT=0" 30
+ran_ms=$((($(date +%s%N) - started) / 1000000))
+[ -f "$wav" ] || fail "--no-sound recorded no file"
+size=$(stat -c %s "$wav")
+rate=$(u32 "$wav" 24)
+frame=$(od -An -tu2 -j32 -N2 "$wav" | tr -d ' ')
+[ "$(u32 "$wav" 40)" = $((size - 44)) ] || fail "--no-sound: data size $(u32 "$wav" 40), file $size bytes"
+recorded_ms=$(((size - 44) / frame * 1000 / rate))
+# From the start of the run to its end: within the time the pane was watched.
+[ "$recorded_ms" -gt 1000 ] && [ "$recorded_ms" -le "$ran_ms" ] ||
+  fail "--no-sound: $recorded_ms ms recorded in a run of at most $ran_ms ms"
+[ -z "$(od -An -v -tx1 -j44 "$wav" | tr -d ' 0\n')" ] || fail "--no-sound: the recording is not silent"
+echo "terminal recordings passed"
