@@ -43,6 +43,7 @@
   // One line under the picture: what the page does without (sound, kept settings).
   function tell(text) {
     note.textContent = text;
+    note.title = text;
     note.hidden = false;
     fit();
   }

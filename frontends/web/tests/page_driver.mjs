@@ -29,9 +29,11 @@ export function launch() {
   });
 }
 
-// A page that records its console errors and its requests to other hosts into `problems`.
-export async function openPage(browser, url, problems) {
+// A page that records its console errors and its requests to other hosts into `problems`;
+// `setUp`, when given, runs in the page before its own scripts at every load.
+export async function openPage(browser, url, problems, setUp) {
   const page = await browser.newPage();
+  if (setUp) await page.evaluateOnNewDocument(setUp);
   const origin = new URL(url).origin;
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
