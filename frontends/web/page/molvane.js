@@ -58,10 +58,11 @@
     cover.onclick = () => location.reload();
   }
 
-  // Errors that nothing caught: a script or file that did not load names itself.
+  // Errors that nothing caught in the page's own scripts (not in another's, such as a
+  // browser extension's); a script or file that did not load names itself.
   window.addEventListener('error', (event) => {
-    const element = event.target instanceof Element ? event.target : null;
-    fail(element ? `${element.src || element.href || element.tagName} did not load` : event.message || String(event.error));
+    if (event.target instanceof Element) fail(`${event.target.src || event.target.href || event.target.tagName} did not load`);
+    else if (event.filename?.startsWith(location.origin)) fail(event.message || String(event.error));
   }, true);
   window.addEventListener('unhandledrejection', (event) => fail(String(event.reason?.message ?? event.reason)));
 
@@ -138,12 +139,30 @@
     if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
   }
 
-  // An area of the picture into the canvas, every dot repeated over the same whole number of
-  // the canvas's pixels.
+  // The part of the picture that the canvas does not show yet, or null. It is copied once
+  // the model's run gives the browser its turn: one copy for all the areas drawn until then
+  // costs the browser far less than a copy for each.
+  let stale = null;
+
+  // An area of the picture (x, y, width, height) is to go into the canvas.
   function show(x, y, width, height) {
+    if (!stale) {
+      stale = { x0: x, y0: y, x1: x + width, y1: y + height };
+      queueMicrotask(showStale);
+      return;
+    }
+    stale = { x0: Math.min(stale.x0, x), y0: Math.min(stale.y0, y),
+              x1: Math.max(stale.x1, x + width), y1: Math.max(stale.y1, y + height) };
+  }
+
+  // Every dot of the stale part into the canvas, repeated over the same whole number of its
+  // pixels across and down.
+  function showStale() {
+    const { x0, y0, x1, y1 } = stale;
+    stale = null;
     const across = canvas.width / kScreenWidth, down = canvas.height / kScreenHeight;
     view.imageSmoothingEnabled = false;
-    view.drawImage(picture, x, y, width, height, x * across, y * down, width * across, height * down);
+    view.drawImage(picture, x0, y0, x1 - x0, y1 - y0, x0 * across, y0 * down, (x1 - x0) * across, (y1 - y0) * down);
   }
 
   function deliver(key, shift, ctrl, alt) {
