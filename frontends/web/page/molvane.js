@@ -245,7 +245,7 @@
     try {
       bytes = Uint8Array.from(atob(kept), (c) => c.charCodeAt(0));
     } catch {
-      bytes = null;
+      // not base64: as none
     }
     if (bytes?.length === kSoundConfigBytes) FS.writeFile(kSoundConfig, bytes);
     else store(kSoundConfig, null);

@@ -2,10 +2,10 @@
 // a key script equals the native headless PNGs, a reader's keys reach every screen on the
 // real clock, the music is heard and stops, SOUND.CFG outlives a reload, a hidden page stops
 // the model, and the touch buttons work. The site holds only what is served; the cover
-// lists the keys; a stored value that is no SOUND.CFG, a browser without a sound path and a
-// file that does not load each end in what the page says, never in a blank page; the
-// picture fills phones and desktops with even dots; make web ISSUE=DIR builds the site of
-// another issue.
+// lists the keys; a stored value that is no SOUND.CFG, a browser without a sound path or
+// without local storage, and a file that does not load each end in what the page says, never
+// in a blank page; the picture fills phones and desktops with even dots; make web ISSUE=DIR
+// builds the site of another issue.
 // Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -77,6 +77,22 @@ async function pageWithConfig(url, config, seen, setUp) {
   return page;
 }
 
+// Starts the magazine and answers its setup as a reader would: the Sound Blaster 16 and the
+// rest as offered; until the main menu shows.
+async function startWithSetup(page) {
+  await page.click('#start');
+  await expectText(page, 'page 1/5', 15);
+  await sleep(4000);  // the setup's list takes keys once its colours are back
+  for (let i = 0; i < 4; ++i) await press(page, 'ArrowDown', 300);
+  await press(page, 'Enter');
+  for (const next of ['page 2/5', 'page 3/5', 'page 4/5', 'page 5/5']) {
+    await expectText(page, next, 10);
+    await sleep(kSettle);
+    await press(page, 'Enter');
+  }
+  await expectText(page, '^P pause', 40);
+}
+
 // Waits until the music's loudest sample over 1.5 s is above the audible level (or is 0).
 async function expectMusic(page, heard) {
   await sleep(1000);
@@ -125,17 +141,7 @@ try {
   let page = null, reloaded = null;
   await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops', async () => {
     page = await openPage(browser, server.url, problems);
-    await page.click('#start');
-    await expectText(page, 'page 1/5', 15);
-    await sleep(4000);  // the setup's list takes keys once its colours are back
-    for (let i = 0; i < 4; ++i) await press(page, 'ArrowDown', 300);
-    await press(page, 'Enter');
-    for (const next of ['page 2/5', 'page 3/5', 'page 4/5', 'page 5/5']) {
-      await expectText(page, next, 10);
-      await sleep(kSettle);
-      await press(page, 'Enter');
-    }
-    await expectText(page, '^P pause', 40);
+    await startWithSetup(page);
     await sleep(1000);
     await page.evaluate(() => { window.molvane.status.audio.peak = 0; });
     await sleep(1500);
@@ -301,6 +307,20 @@ try {
       await page.close();
     });
   }
+
+  await check('a browser that keeps nothing for the page: the magazine runs, and the line says the setup is not kept', async () => {
+    const seen = [];
+    const page = await openPage(browser, server.url, seen, () => {
+      Object.defineProperty(window, 'localStorage', { get: () => { throw new DOMException('refused', 'SecurityError'); } });
+    });
+    await startWithSetup(page);
+    await page.waitForFunction(() => document.getElementById('note').textContent.includes('not kept'), { timeout: 5000 });
+    await sleep(kSettle);
+    await press(page, 'Escape');
+    await expectText(page, 'thanks for reading', 15);
+    assert(seen.length === 0, seen.join('\n'));
+    await page.close();
+  });
 
   for (const file of ['molvane2.js', 'molvane2.wasm', 'molvane2.data']) {
     await check(`a page whose ${file} does not load says so instead of staying blank`, async () => {
