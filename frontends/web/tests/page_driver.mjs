@@ -20,12 +20,17 @@ export function serve(directory) {
   });
 }
 
+// A name of the served site that is not localhost: over plain http the browser treats the
+// page as one from another host (no secure context).
+const kRemoteHost = 'molvane-remote.test';
+export const asRemote = (url) => url.replace('127.0.0.1', kRemoteHost);
+
 export function launch() {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     // The test runs as root on CI machines, where chromium's sandbox cannot start.
-    args: ['--no-sandbox', '--mute-audio'],
+    args: ['--no-sandbox', '--mute-audio', `--host-resolver-rules=MAP ${kRemoteHost} 127.0.0.1`],
   });
 }
 

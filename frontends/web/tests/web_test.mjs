@@ -14,7 +14,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
 
-import { expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
+import { asRemote, expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
 
 const [program, files, site, source, build] = process.argv.slice(2).map((p) => path.resolve(p));
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -280,15 +280,15 @@ try {
 
   // Without a sound path: an old browser, and a page over plain http from another host,
   // where AudioWorkletNode is there and the context has no audioWorklet.
-  for (const [name, setUp] of [
-    ['no AudioWorkletNode', () => { delete window.AudioWorkletNode; }],
-    ['a context without audioWorklet', () => {
-      Object.defineProperty(BaseAudioContext.prototype, 'audioWorklet', { get: () => undefined });
-    }],
+  for (const [name, url, setUp] of [
+    ['a browser without AudioWorkletNode', server.url, () => { delete window.AudioWorkletNode; }],
+    ['a page over plain http from another host', asRemote(server.url), null],
   ]) {
-    await check(`with ${name} the magazine plays silently and the page says so in one line`, async () => {
+    await check(`in ${name} the magazine plays silently and the page says so in one line`, async () => {
       const seen = [];
-      const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), seen, setUp);
+      const page = await pageWithConfig(url, base64(kSoundBlaster16Config), seen, setUp);
+      assert(await page.evaluate(() => typeof AudioWorkletNode === 'function' && !window.isSecureContext) === !setUp,
+             'the page is not the case it stands for');
       await page.click('#start');
       await expectText(page, '^P pause', 40);
       const before = await page.evaluate(() => window.molvane.modelTimeMs());
