@@ -314,7 +314,12 @@
     fourByThreeButton.setAttribute('aria-pressed', String(fourByThree));
     fit();
   });
-  document.getElementById('fullscreen').addEventListener('click', () => screen.requestFullscreen());
+  // Some browsers have no full screen for a page's element; others may refuse it.
+  const fullscreenButton = document.getElementById('fullscreen');
+  fullscreenButton.hidden = !screen.requestFullscreen;
+  fullscreenButton.addEventListener('click', () => {
+    screen.requestFullscreen().catch((error) => tell(`Full screen was refused: ${error.message}`));
+  });
   document.getElementById('setup').addEventListener('click', () => {
     localStorage.removeItem(kStorePrefix + kSoundConfig);
     location.reload();

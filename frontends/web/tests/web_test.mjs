@@ -322,6 +322,29 @@ try {
     await page.close();
   });
 
+  // A browser that refuses the full screen, and one that has none for an element (as on
+  // some phones): the line says so, or the button is not offered; the page goes on.
+  for (const [name, setUp, refused] of [
+    ['refuses the full screen', () => {
+      Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('not allowed here'));
+    }, true],
+    ['has no full screen for an element', () => { delete Element.prototype.requestFullscreen; }, false],
+  ]) {
+    await check(`a browser that ${name}: the page says so or offers none, and goes on`, async () => {
+      const seen = [];
+      const page = await openPage(browser, server.url, seen, setUp);
+      const button = await page.$('#fullscreen');
+      assert(await button.isVisible() === refused, `the full screen button is ${refused ? 'not ' : ''}offered`);
+      if (refused) {
+        await button.click();
+        await page.waitForFunction(() => document.getElementById('note').textContent.includes('Full screen'), { timeout: 5000 });
+      }
+      assert(await page.$eval('#start', (cover) => !cover.hidden && cover.innerText.includes('to start')), 'the cover does not offer the start');
+      assert(seen.length === 0, seen.join('\n'));
+      await page.close();
+    });
+  }
+
   for (const file of ['molvane2.js', 'molvane2.wasm', 'molvane2.data']) {
     await check(`a page whose ${file} does not load says so instead of staying blank`, async () => {
       const page = await browser.newPage();
