@@ -5,14 +5,15 @@
 namespace frontends::web {
 
 namespace {
-// False where the page cannot play sound (AudioWorklet needs a secure context: https or localhost).
+// False where the page cannot play sound (no AudioWorklet, which browsers give only to
+// https and localhost pages).
 EM_JS(int, PageSoundOpen, (void* sink, int rate, int channels), { return Module.page.soundOpen(sink, rate, channels); });
 EM_JS(void, PageSoundClose, (), { Module.page.soundClose(); });
 }  // namespace
 
 bool PageSoundSink::Open(const platform::SoundFormat& format, platform::pc::SoundRing& ring) {
   Close();
-  if (!PageSoundOpen(this, static_cast<int>(format.rate_hz), format.channels)) return false;
+  if (!PageSoundOpen(this, static_cast<int>(format.rate_hz), format.channels)) return true;
   format_ = format;
   ring_ = &ring;
   return true;

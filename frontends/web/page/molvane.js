@@ -1,17 +1,29 @@
 // The page around the magazine's WebAssembly module (molvane2.js): the canvas, keys, sound
 // through an AudioWorklet, waits that yield to the browser, SOUND.CFG in local storage, and
-// window.molvane for tests (a key script on the virtual clock, the page's figures).
+// window.molvane for tests (a key script on the virtual clock, the page's figures). What goes
+// wrong in the page's own code is said on the page: a line when it plays on without sound or
+// settings, the cover when it cannot go on.
 'use strict';
 
 (() => {
   const kScreenWidth = 720, kScreenHeight = 400, kFourByThreeHeight = 540;
   const kStorePrefix = 'molvane2/';
   const kSoundConfig = 'SOUND.CFG';
+  const kSoundConfigBytes = 8;
+  // A whole multiple of the picture is shown when it covers at least this share of the
+  // largest size that fits; else that size.
+  const kWholeShare = 3 / 4;
 
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('canvas');
-  const context = canvas.getContext('2d');
+  const view = canvas.getContext('2d');
+  // The picture at 720x400, which the canvas shows scaled.
+  const picture = document.createElement('canvas');
+  picture.width = kScreenWidth;
+  picture.height = kScreenHeight;
+  const context = picture.getContext('2d');
   const cover = document.getElementById('start');
+  const note = document.getElementById('note');
   const fourByThreeButton = document.getElementById('four-by-three');
 
   // What tests and measurements read.
@@ -25,6 +37,53 @@
   const shownAgain = [];  // waits that ended while the page was hidden
   let sound = null;       // { context, node, sink, channels }
   let fourByThree = false;
+  let failed = false;
+  let lastError = '';     // the module's last line on stderr
+
+  // One line under the picture: what the page does without (sound, kept settings).
+  function tell(text) {
+    note.textContent = text;
+    note.title = text;
+    note.hidden = false;
+    fit();
+  }
+
+  // The page cannot go on: the cover says why, and a click loads the page again.
+  function fail(what) {
+    if (failed) return;
+    failed = true;
+    frontend = 0;
+    cover.textContent = `The page stopped: ${what}. Click to load it again.`;
+    cover.hidden = false;
+    cover.onclick = () => location.reload();
+  }
+
+  // Errors that nothing caught in the page's own scripts (not in another's, such as a
+  // browser extension's); a script or file that did not load names itself.
+  window.addEventListener('error', (event) => {
+    if (event.target instanceof Element) fail(`${event.target.src || event.target.href || event.target.tagName} did not load`);
+    else if (event.filename?.startsWith(location.origin)) fail(event.message || String(event.error));
+  }, true);
+  window.addEventListener('unhandledrejection', (event) => fail(String(event.reason?.message ?? event.reason)));
+
+  // Local storage may be refused (a browser that keeps nothing for the site): the magazine
+  // then runs with what it has, and the setup asks at every start.
+  function stored(name) {
+    try {
+      return localStorage.getItem(kStorePrefix + name);
+    } catch {
+      return null;
+    }
+  }
+
+  function store(name, value) {
+    try {
+      if (value === null) localStorage.removeItem(kStorePrefix + name);
+      else localStorage.setItem(kStorePrefix + name, value);
+    } catch (error) {
+      tell(`The sound setup is not kept: the browser keeps nothing for this page (${error.message}).`);
+    }
+  }
 
   // Timer wake-ups come back through a message: a chain of timers set from timers would be
   // held to 4 ms steps by the browser.
@@ -76,7 +135,34 @@
   function draw(pointer, width, height, x, y, areaWidth, areaHeight) {
     const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
     context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, areaWidth, areaHeight);
+    show(x, y, areaWidth, areaHeight);
     if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
+  }
+
+  // The part of the picture that the canvas does not show yet, or null. It is copied once
+  // the model's run gives the browser its turn: one copy for all the areas drawn until then
+  // costs the browser far less than a copy for each.
+  let stale = null;
+
+  // An area of the picture (x, y, width, height) is to go into the canvas.
+  function show(x, y, width, height) {
+    if (!stale) {
+      stale = { x0: x, y0: y, x1: x + width, y1: y + height };
+      queueMicrotask(showStale);
+      return;
+    }
+    stale = { x0: Math.min(stale.x0, x), y0: Math.min(stale.y0, y),
+              x1: Math.max(stale.x1, x + width), y1: Math.max(stale.y1, y + height) };
+  }
+
+  // Every dot of the stale part into the canvas, repeated over the same whole number of its
+  // pixels across and down.
+  function showStale() {
+    const { x0, y0, x1, y1 } = stale;
+    stale = null;
+    const across = canvas.width / kScreenWidth, down = canvas.height / kScreenHeight;
+    view.imageSmoothingEnabled = false;
+    view.drawImage(picture, x0, y0, x1 - x0, y1 - y0, x0 * across, y0 * down, (x1 - x0) * across, (y1 - y0) * down);
   }
 
   function deliver(key, shift, ctrl, alt) {
@@ -91,13 +177,25 @@
     return taken;
   }
 
+  // Plays the card's sound; false when the page has no way to (the magazine then plays on
+  // silently, and the line under the picture says why).
   function soundOpen(sink, rate, channels) {
     soundClose();
-    if (!window.AudioWorkletNode) {
-      console.warn('Molvane #2 plays without sound here: browsers give AudioWorklet only to https and localhost pages');
+    let context = null;
+    try {
+      if (window.AudioContext && window.AudioWorkletNode) context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+    } catch (error) {
+      tell(`Playing without sound: the browser cannot play ${rate} Hz (${error.message}).`);
       return false;
     }
-    const context = new AudioContext({ sampleRate: rate, latencyHint: 'interactive' });
+    // Over plain http from another host the browser has AudioWorkletNode but gives the
+    // context no worklet.
+    if (!context?.audioWorklet) {
+      if (context) context.close();
+      tell(window.isSecureContext ? 'Playing without sound: this browser has no AudioWorklet.'
+                                  : 'Playing without sound: browsers give a page sound only over https or from localhost.');
+      return false;
+    }
     const current = { context, node: null, sink, channels };
     sound = current;
     // About 40 ms queued in the worklet, on top of the card's lead.
@@ -111,6 +209,8 @@
       };
       current.node.connect(context.destination);
       if (document.hidden) context.suspend();
+    }).catch((error) => {
+      if (sound === current) tell(`Playing without sound: the sound worklet did not start (${error.message}).`);
     });
     return true;
   }
@@ -133,18 +233,29 @@
 
   function keepFile(name) {
     const bytes = FS.readFile(name);
-    localStorage.setItem(kStorePrefix + name, btoa(String.fromCharCode(...bytes)));
+    store(name, btoa(String.fromCharCode(...bytes)));
   }
 
-  function restoreFile(name) {
-    const kept = localStorage.getItem(kStorePrefix + name);
-    if (kept !== null) FS.writeFile(name, Uint8Array.from(atob(kept), (c) => c.charCodeAt(0)));
+  // The kept SOUND.CFG into the module's files. A kept value that is no SOUND.CFG (not
+  // base64, not its 8 bytes) is forgotten, as if there were none: the setup asks.
+  function restoreSoundConfig() {
+    const kept = stored(kSoundConfig);
+    if (kept === null) return;
+    let bytes = null;
+    try {
+      bytes = Uint8Array.from(atob(kept), (c) => c.charCodeAt(0));
+    } catch {
+      // not base64: as none
+    }
+    if (bytes?.length === kSoundConfigBytes) FS.writeFile(kSoundConfig, bytes);
+    else store(kSoundConfig, null);
   }
 
   function ended(code) {
     frontend = 0;
     status.exitCode = code;
-    cover.textContent = 'The magazine has ended. Click to read it again.';
+    const how = code === 0 ? '' : ` with code ${code}${lastError ? ` (${lastError})` : ''}`;
+    cover.textContent = `The magazine has ended${how}. Click to read it again.`;
     cover.hidden = false;
     cover.onclick = () => location.reload();
   }
@@ -156,20 +267,44 @@
       return;
     }
     started = true;
+    restoreSoundConfig();
     cover.hidden = true;
-    restoreFile(kSoundConfig);
-    Module.ccall('molvane_run', 'number', [], [], { async: true }).then(ended);
+    Module.ccall('molvane_run', 'number', [], [], { async: true }).then(ended, (error) => fail(error.message ?? error));
   }
 
-  // The picture at the largest whole multiple that fits (smaller than 1:1 only when it must).
+  // The view's size in `space` (device pixels) for a picture `height` dots high: the largest
+  // whole multiple when it fills most of the space, else the largest size that fits.
+  function viewSize(space, height) {
+    const fits = Math.min(space.width / kScreenWidth, space.height / height);
+    const whole = Math.floor(fits);
+    if (whole >= 1 && whole * whole >= kWholeShare * fits * fits) return { width: kScreenWidth * whole, height: height * whole };
+    if (space.width * height <= space.height * kScreenWidth)
+      return { width: space.width, height: Math.floor(space.width * height / kScreenWidth) };
+    return { width: Math.floor(space.height * kScreenWidth / height), height: space.height };
+  }
+
+  // The canvas holds each dot as the same whole number of pixels across and down, at least
+  // as many as the view has; where that is more, the browser scales it down smoothly, so
+  // that every dot keeps an even, sharp share and only the pixels where two dots meet blend
+  // (as in the window). The view is centred on whole device pixels.
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const box = screen.getBoundingClientRect();
-    const height = fourByThree ? kFourByThreeHeight : kScreenHeight;
-    const fits = Math.min(box.width * ratio / kScreenWidth, box.height * ratio / height);
-    const scale = fits >= 1 ? Math.floor(fits) : fits;
-    canvas.style.width = `${kScreenWidth * scale / ratio}px`;
-    canvas.style.height = `${height * scale / ratio}px`;
+    const space = { width: Math.floor(box.width * ratio), height: Math.floor(box.height * ratio) };
+    if (space.width <= 0 || space.height <= 0) return;
+    const shown = viewSize(space, fourByThree ? kFourByThreeHeight : kScreenHeight);
+    const width = kScreenWidth * Math.max(1, Math.ceil(shown.width / kScreenWidth));
+    const height = kScreenHeight * Math.max(1, Math.ceil(shown.height / kScreenHeight));
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      show(0, 0, kScreenWidth, kScreenHeight);
+    }
+    canvas.classList.toggle('whole', width === shown.width && height === shown.height);
+    canvas.style.width = `${shown.width / ratio}px`;
+    canvas.style.height = `${shown.height / ratio}px`;
+    canvas.style.left = `${Math.floor((space.width - shown.width) / 2) / ratio}px`;
+    canvas.style.top = `${Math.floor((space.height - shown.height) / 2) / ratio}px`;
   }
 
   window.addEventListener('resize', fit);
@@ -179,7 +314,12 @@
     fourByThreeButton.setAttribute('aria-pressed', String(fourByThree));
     fit();
   });
-  document.getElementById('fullscreen').addEventListener('click', () => screen.requestFullscreen());
+  // Some browsers have no full screen for a page's element; others may refuse it.
+  const fullscreenButton = document.getElementById('fullscreen');
+  fullscreenButton.hidden = !screen.requestFullscreen;
+  fullscreenButton.addEventListener('click', () => {
+    screen.requestFullscreen().catch((error) => tell(`Full screen was refused: ${error.message}`));
+  });
   document.getElementById('setup').addEventListener('click', () => {
     localStorage.removeItem(kStorePrefix + kSoundConfig);
     location.reload();
@@ -205,6 +345,11 @@
   fit();
 
   window.Module = {
+    printErr: (text) => {
+      lastError = text;
+      console.warn(text);
+    },
+    onAbort: (what) => fail(`the magazine's module stopped (${what})`),
     page: {
       attach: (pointer) => { frontend = pointer; },
       wait, draw, soundOpen, soundClose, keepFile,

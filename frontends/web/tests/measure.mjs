@@ -9,7 +9,7 @@ import zlib from 'node:zlib';
 
 import { expectText, launch, openPage, serve, sleep, status } from './page_driver.mjs';
 
-const site = path.resolve(process.argv[2] || 'build-web');
+const site = path.resolve(process.argv[2] || 'build-web/site');
 const kSeconds = 20;
 const kSoundBlaster16 = Buffer.from([0x04, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xac]).toString('base64');
 const hz = 100;  // USER_HZ of /proc/PID/stat on Linux

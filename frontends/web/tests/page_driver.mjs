@@ -20,18 +20,25 @@ export function serve(directory) {
   });
 }
 
+// A name of the served site that is not localhost: over plain http the browser treats the
+// page as one from another host (no secure context).
+const kRemoteHost = 'molvane-remote.test';
+export const asRemote = (url) => url.replace('127.0.0.1', kRemoteHost);
+
 export function launch() {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     // The test runs as root on CI machines, where chromium's sandbox cannot start.
-    args: ['--no-sandbox', '--mute-audio'],
+    args: ['--no-sandbox', '--mute-audio', `--host-resolver-rules=MAP ${kRemoteHost} 127.0.0.1`],
   });
 }
 
-// A page that records its console errors and its requests to other hosts into `problems`.
-export async function openPage(browser, url, problems) {
+// A page that records its console errors and its requests to other hosts into `problems`;
+// `setUp`, when given, runs in the page before its own scripts at every load.
+export async function openPage(browser, url, problems, setUp) {
   const page = await browser.newPage();
+  if (setUp) await page.evaluateOnNewDocument(setUp);
   const origin = new URL(url).origin;
   page.on('console', (message) => {
     if (message.type() === 'error') problems.push(`console error: ${message.text()}`);

@@ -1,8 +1,12 @@
 // The magazine in a web page, in Debian's chromium: the page loads cleanly, its canvas after
 // a key script equals the native headless PNGs, a reader's keys reach every screen on the
 // real clock, the music is heard and stops, SOUND.CFG outlives a reload, a hidden page stops
-// the model, and the touch buttons and the picture's sizes work.
-// Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY
+// the model, and the touch buttons work. The site holds only what is served; the cover
+// lists the keys; a stored value that is no SOUND.CFG, a browser without a sound path or
+// without local storage, and a file that does not load each end in what the page says, never
+// in a blank page; the picture fills phones and desktops with even dots; make web ISSUE=DIR
+// builds the site of another issue.
+// Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -10,11 +14,17 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
 
-import { expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
+import { asRemote, expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
 
-const [program, files, site] = process.argv.slice(2).map((p) => path.resolve(p));
+const [program, files, site, source, build] = process.argv.slice(2).map((p) => path.resolve(p));
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kSoundBlaster16 = 4;  // the card byte of SOUND.CFG
+const kSoundBlaster16Config = [kSoundBlaster16, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xac];
+const kStoredConfig = 'molvane2/SOUND.CFG';
+// What a web server serves, and nothing else.
+const kSiteFiles = ['index.html', 'molvane.js', 'molvane2.data', 'molvane2.js', 'molvane2.wasm', 'sound_worklet.js'];
+// Through the setup (no card) and the intro to the articles' section menu, on the virtual clock.
+const kToArticles = 'wait 6000\nkey Enter\nwait 17000\nkey Down\nwait 1500\nkey Enter\nwait 3000\ntext section.txt\n';
 const kAudible = 0.01;      // a peak above this is sound
 // A screen throws away keys typed before it has drawn itself and waits: keys go this long
 // after its text shows.
@@ -50,6 +60,48 @@ function differences(shot, png) {
     }
   }
   return count === 0 ? null : `${count} dots differ, the first at ${first}`;
+}
+
+const base64 = (bytes) => Buffer.from(bytes).toString('base64');
+const ready = (page) => page.waitForFunction(() => window.molvane.status.readyMs !== null, { timeout: 30000 });
+
+// A fresh page whose local storage holds `config` (base64) as SOUND.CFG, or none for null.
+async function pageWithConfig(url, config, seen, setUp) {
+  const page = await openPage(browser, url, seen, setUp);
+  await page.evaluate((key, value) => {
+    if (value === null) localStorage.removeItem(key);
+    else localStorage.setItem(key, value);
+  }, kStoredConfig, config);
+  await page.reload();
+  await ready(page);
+  return page;
+}
+
+// Starts the magazine and answers its setup as a reader would: the Sound Blaster 16 and the
+// rest as offered; until the main menu shows.
+async function startWithSetup(page) {
+  await page.click('#start');
+  await expectText(page, 'page 1/5', 15);
+  await sleep(4000);  // the setup's list takes keys once its colours are back
+  for (let i = 0; i < 4; ++i) await press(page, 'ArrowDown', 300);
+  await press(page, 'Enter');
+  for (const next of ['page 2/5', 'page 3/5', 'page 4/5', 'page 5/5']) {
+    await expectText(page, next, 10);
+    await sleep(kSettle);
+    await press(page, 'Enter');
+  }
+  await expectText(page, '^P pause', 40);
+}
+
+// Waits until the music's loudest sample over 1.5 s is above the audible level (or is 0).
+async function expectMusic(page, heard) {
+  await sleep(1000);
+  const before = (await status(page)).audio.frames;
+  await page.evaluate(() => { window.molvane.status.audio.peak = 0; });
+  await sleep(1500);
+  const audio = (await status(page)).audio;
+  assert(audio.frames > before, `the worklet took no frames: ${JSON.stringify(audio)}`);
+  assert(heard ? audio.peak > kAudible : audio.peak === 0, `${heard ? 'no music' : 'no silence'}: ${JSON.stringify(audio)}`);
 }
 
 const problems = [];
@@ -89,17 +141,7 @@ try {
   let page = null, reloaded = null;
   await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops', async () => {
     page = await openPage(browser, server.url, problems);
-    await page.click('#start');
-    await expectText(page, 'page 1/5', 15);
-    await sleep(4000);  // the setup's list takes keys once its colours are back
-    for (let i = 0; i < 4; ++i) await press(page, 'ArrowDown', 300);
-    await press(page, 'Enter');
-    for (const next of ['page 2/5', 'page 3/5', 'page 4/5', 'page 5/5']) {
-      await expectText(page, next, 10);
-      await sleep(kSettle);
-      await press(page, 'Enter');
-    }
-    await expectText(page, '^P pause', 40);
+    await startWithSetup(page);
     await sleep(1000);
     await page.evaluate(() => { window.molvane.status.audio.peak = 0; });
     await sleep(1500);
@@ -161,35 +203,267 @@ try {
     assert(playing.peak > kAudible, `no music after the page was shown again: ${JSON.stringify(playing)}`);
   });
 
-  await check('on a touch screen its buttons are the keys; the picture scales by whole numbers, and to 4:3', async () => {
-    const page = await openPage(browser, server.url, problems);
-    await page.setViewport({ width: 1600, height: 1000 });
+  await check('on a touch screen its buttons are the keys; S stops the music and P plays it again', async () => {
+    const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), problems);
     const devtools = await page.target().createCDPSession();
     await devtools.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
-    await page.evaluate((config) => localStorage.setItem('molvane2/SOUND.CFG', config),
-                        Buffer.from([kSoundBlaster16, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xac]).toString('base64'));
     await page.reload();
-    await page.waitForFunction(() => window.molvane.status.readyMs !== null, { timeout: 30000 });
-    const size = () => page.evaluate(() => {
-      const box = document.getElementById('canvas').getBoundingClientRect();
-      return [box.width, box.height];
-    });
-    const [width, height] = await size();
-    assert(width % 720 === 0 && width / 720 === height / 400 && width > 720, `the picture is ${width}x${height}`);
-    await page.click('#four-by-three');
-    const [wide, high] = await size();
-    assert(wide % 720 === 0 && wide * 3 === high * 4, `the 4:3 picture is ${wide}x${high}`);
-
-    const tap = (key) => page.$eval(`#touch button[data-key="${key}"]`, (button) => {
+    await ready(page);
+    const tap = (selector) => page.$eval(`#touch button${selector}`, (button) => {
       button.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, cancelable: true, pointerType: 'touch' }));
     });
     assert(await page.$eval('#touch', (nav) => getComputedStyle(nav).display !== 'none'), 'no touch buttons');
-    await tap('Enter');  // starts the magazine
+    await tap('[data-key="Enter"]');  // starts the magazine
     await expectText(page, '^P pause', 40);
     await sleep(kSettle);
-    await tap('Escape');
+    await expectMusic(page, true);
+    await tap('[data-key="s"]');
+    await expectMusic(page, false);
+    await tap('[data-key="p"]:not([data-ctrl])');
+    await expectMusic(page, true);
+    await tap('[data-key="Escape"]');
     await expectText(page, 'thanks for reading', 15);
     await page.close();
+  });
+
+  await check('the site holds only the files a web server serves, and the page needs no other', async () => {
+    const names = fs.readdirSync(site).sort();
+    assert(JSON.stringify(names) === JSON.stringify(kSiteFiles), `the site holds ${names.join(', ')}`);
+    const asked = new Set();
+    const page = await browser.newPage();
+    page.on('response', (response) => {
+      const url = new URL(response.url());
+      if (url.protocol.startsWith('http')) asked.add(`${url.pathname} ${response.status()}`);
+    });
+    await page.goto(server.url);
+    await ready(page);
+    await page.close();
+    const strange = [...asked].filter((line) => {
+      const [pathname, code] = line.split(' ');
+      return !['200', '304'].includes(code) || !(pathname === '/' || kSiteFiles.includes(pathname.slice(1)));
+    });
+    assert(strange.length === 0, `the page asked for ${strange.join(', ')}`);
+  });
+
+  await check('the cover names every key of the touch bar, and that Esc in an article ends the magazine', async () => {
+    const page = await openPage(browser, server.url, problems);
+    const { cover, keys } = await page.evaluate(() => ({
+      cover: document.getElementById('start').innerText.replace(/\s+/g, ' '),
+      keys: [...document.querySelectorAll('#touch button')].map(
+        (button) => (button.dataset.key.startsWith('Arrow') ? button.dataset.key.slice(5) : button.textContent)),
+    }));
+    assert(keys.length > 0, 'no touch buttons to compare with');
+    for (const key of keys) {
+      const word = new RegExp(`(^|[\\s,;(])${key.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}($|[\\s,;.)])`);
+      assert(word.test(cover), `the cover does not name ${key}: ${cover}`);
+    }
+    assert(/In an article [^.]*Esc ends the magazine/.test(cover), `the cover does not say what Esc does in an article: ${cover}`);
+    await page.close();
+  });
+
+  // Each a stored value that no SOUND.CFG is: the start of a good one, one byte too many,
+  // and no base64 at all.
+  const goodConfig = Buffer.from(kSoundBlaster16Config);
+  for (const [name, value] of [['5 bytes long', base64(goodConfig.subarray(0, 5))],
+                               ['9 bytes long', base64(Buffer.concat([goodConfig, Buffer.from([0])]))],
+                               ['not base64', '%not base64%']]) {
+    await check(`a stored SOUND.CFG that is ${name} counts as none: the setup asks`, async () => {
+      const seen = [];
+      const page = await pageWithConfig(server.url, value, seen);
+      await page.click('#start');
+      await expectText(page, 'page 1/5', 15);
+      assert(await page.evaluate((key) => localStorage.getItem(key), kStoredConfig) === null, 'the bad value is still kept');
+      assert(seen.length === 0, seen.join('\n'));
+      await page.close();
+    });
+  }
+
+  // Without a sound path: an old browser, and a page over plain http from another host,
+  // where AudioWorkletNode is there and the context has no audioWorklet.
+  for (const [name, url, setUp] of [
+    ['a browser without AudioWorkletNode', server.url, () => { delete window.AudioWorkletNode; }],
+    ['a page over plain http from another host', asRemote(server.url), null],
+  ]) {
+    await check(`in ${name} the magazine plays silently and the page says so in one line`, async () => {
+      const seen = [];
+      const page = await pageWithConfig(url, base64(kSoundBlaster16Config), seen, setUp);
+      assert(await page.evaluate(() => typeof AudioWorkletNode === 'function' && !window.isSecureContext) === !setUp,
+             'the page is not the case it stands for');
+      await page.click('#start');
+      await expectText(page, '^P pause', 40);
+      const before = await page.evaluate(() => window.molvane.modelTimeMs());
+      await sleep(kSettle);
+      assert(await page.evaluate(() => window.molvane.modelTimeMs()) > before + kSettle / 2, 'the model stands still');
+      const note = await page.$eval('#note', (line) => ({
+        text: line.hidden ? null : line.textContent,
+        lines: Math.round(line.clientHeight / parseFloat(getComputedStyle(line).lineHeight)),
+      }));
+      assert(note.text && note.text.includes('without sound'), `the page does not say it plays without sound: ${note.text}`);
+      assert(note.lines === 1, `the note takes ${note.lines} lines`);
+      assert((await status(page)).audio.frames === 0, 'sound went somewhere');
+      assert(seen.length === 0, seen.join('\n'));
+      await press(page, 'Escape');
+      await expectText(page, 'thanks for reading', 15);
+      await page.close();
+    });
+  }
+
+  await check('a browser that keeps nothing for the page: the magazine runs, and the line says the setup is not kept', async () => {
+    const seen = [];
+    const page = await openPage(browser, server.url, seen, () => {
+      Object.defineProperty(window, 'localStorage', { get: () => { throw new DOMException('refused', 'SecurityError'); } });
+    });
+    await startWithSetup(page);
+    await page.waitForFunction(() => document.getElementById('note').textContent.includes('not kept'), { timeout: 5000 });
+    await sleep(kSettle);
+    await press(page, 'Escape');
+    await expectText(page, 'thanks for reading', 15);
+    assert(seen.length === 0, seen.join('\n'));
+    await page.close();
+  });
+
+  // A browser that refuses the full screen, and one that has none for an element (as on
+  // some phones): the line says so, or the button is not offered; the page goes on.
+  for (const [name, setUp, refused] of [
+    ['refuses the full screen', () => {
+      Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('not allowed here'));
+    }, true],
+    ['has no full screen for an element', () => { delete Element.prototype.requestFullscreen; }, false],
+  ]) {
+    await check(`a browser that ${name}: the page says so or offers none, and goes on`, async () => {
+      const seen = [];
+      const page = await openPage(browser, server.url, seen, setUp);
+      const button = await page.$('#fullscreen');
+      assert(await button.isVisible() === refused, `the full screen button is ${refused ? 'not ' : ''}offered`);
+      if (refused) {
+        await button.click();
+        await page.waitForFunction(() => document.getElementById('note').textContent.includes('Full screen'), { timeout: 5000 });
+      }
+      assert(await page.$eval('#start', (cover) => !cover.hidden && cover.innerText.includes('to start')), 'the cover does not offer the start');
+      assert(seen.length === 0, seen.join('\n'));
+      await page.close();
+    });
+  }
+
+  for (const file of ['molvane2.js', 'molvane2.wasm', 'molvane2.data']) {
+    await check(`a page whose ${file} does not load says so instead of staying blank`, async () => {
+      const page = await browser.newPage();
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (new URL(request.url()).pathname === `/${file}`) request.respond({ status: 404, body: 'gone' });
+        else request.continue();
+      });
+      await page.goto(server.url);
+      await page.waitForFunction(() => {
+        const cover = document.getElementById('start');
+        return !cover.hidden && cover.innerText.includes('The page stopped');
+      }, { timeout: 20000 });
+      await page.close();
+    });
+  }
+
+  // The picture fills the space: a whole multiple where it covers at least three quarters
+  // of the largest size that fits, else that size; its canvas holds every dot as the same
+  // whole number of pixels, scaled down smoothly where that is more than the view.
+  for (const view of [
+    { name: 'a 390x844 touch phone', viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, whole: false },
+    { name: 'a 1280x800 desktop', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 }, whole: false },
+    { name: 'a 1600x1000 desktop', viewport: { width: 1600, height: 1000, deviceScaleFactor: 1 }, whole: true },
+  ]) {
+    await check(`on ${view.name} the picture fills the space with even dots, and in 4:3`, async () => {
+      const page = await openPage(browser, server.url, problems);
+      await page.setViewport(view.viewport);  // a new touch setting loads the page again
+      await ready(page);
+      const run = await page.evaluate(() => window.molvane.runScript('wait 6000\nshot setup.png\n'));
+      const measure = () => page.evaluate((rgba) => {
+        const canvas = document.getElementById('canvas');
+        const box = canvas.getBoundingClientRect(), space = document.getElementById('screen').getBoundingClientRect();
+        const ratio = window.devicePixelRatio;
+        const dots = Uint8Array.from(atob(rgba), (c) => c.charCodeAt(0));
+        const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const across = canvas.width / 720, down = canvas.height / 400;
+        let wrong = 0;
+        for (let y = 0; y < canvas.height; ++y) {
+          for (let x = 0; x < canvas.width; ++x) {
+            const dot = (Math.floor(y / down) * 720 + Math.floor(x / across)) * 4, pixel = (y * canvas.width + x) * 4;
+            if (pixels[pixel] !== dots[dot] || pixels[pixel + 1] !== dots[dot + 1] || pixels[pixel + 2] !== dots[dot + 2]) ++wrong;
+          }
+        }
+        return {
+          view: { x: (box.x - space.x) * ratio, y: (box.y - space.y) * ratio, width: box.width * ratio, height: box.height * ratio },
+          space: { width: Math.floor(space.width * ratio), height: Math.floor(space.height * ratio) },
+          canvas: { width: canvas.width, height: canvas.height, across, down },
+          smooth: getComputedStyle(canvas).imageRendering === 'auto',
+          wrong,
+        };
+      }, run.shots['setup.png'].rgba);
+      for (const [shape, height, whole] of [['9:5', 400, view.whole], ['4:3', 540, false]]) {
+        if (shape === '4:3') await page.click('#four-by-three');
+        const { view: shown, space, canvas, smooth, wrong } = await measure();
+        const where = `${shape}: ${JSON.stringify({ shown, space, canvas })}`;
+        assert(Math.abs(shown.width * height - shown.height * 720) <= 720, `not ${shape}: ${where}`);
+        assert(shown.x > -1 && shown.y > -1 && shown.x + shown.width < space.width + 1 && shown.y + shown.height < space.height + 1,
+               `the picture is not inside the space: ${where}`);
+        const fits = Math.min(space.width / 720, space.height / height), n = Math.floor(fits);
+        if (whole) {
+          assert(n * n >= 0.75 * fits * fits && Math.abs(shown.width - 720 * n) < 0.5, `not ${n} times the picture: ${where}`);
+        } else {
+          assert(n * n < 0.75 * fits * fits, `a whole multiple would fill most of the space: ${where}`);
+          assert(Math.abs(shown.width - space.width) < 1 || Math.abs(shown.height - space.height) < 1, `the picture does not fill the space: ${where}`);
+        }
+        assert(Number.isInteger(canvas.across) && Number.isInteger(canvas.down), `the canvas is no whole multiple of the dots: ${where}`);
+        assert(canvas.width >= shown.width - 0.5 && canvas.width - 720 < shown.width && canvas.height >= shown.height - 0.5 &&
+               canvas.height - 400 < shown.height, `the canvas is not the next whole multiple at or above the view: ${where}`);
+        assert(smooth === (canvas.width > shown.width + 0.5 || canvas.height > shown.height + 0.5),
+               `a canvas larger than the view must be scaled smoothly, one of its size shown as it is: ${where}`);
+        assert(wrong === 0, `${wrong} pixels of the canvas are not the dot under them: ${where}`);
+      }
+      await page.close();
+    });
+  }
+
+  await check('make web ISSUE=DIR builds the site of the issue in DIR, which shows its own titles', async () => {
+    const work = fs.mkdtempSync(path.join(os.tmpdir(), 'molvane-issue-'));
+    try {
+      // The issue's files, one title changed, named in another case as DOS would not mind.
+      const issue = path.join(work, 'issue');
+      fs.mkdirSync(issue);
+      fs.copyFileSync(path.join(files, 'Molvane2.DSM'), path.join(issue, 'MOLVANE2.DSM'));
+      const lines = fs.readFileSync(path.join(files, 'Molvane2.Dat')).toString('latin1').split('\r\n');
+      const at = lines.indexOf('Articles') + 2;  // after the section's line and its first item's marker
+      const [title, changed] = [lines[at], 'A Title Of The Next Issue'];
+      assert(at > 1 && title && title !== changed, 'no first article title in the issue');
+      lines[at] = changed;
+      fs.writeFileSync(path.join(issue, 'molvane2.dat'), Buffer.from(lines.join('\r\n'), 'latin1'));
+
+      const env = { ...process.env };
+      for (const name of ['MAKEFLAGS', 'MFLAGS', 'MAKELEVEL']) delete env[name];
+      const web = path.join(work, 'web');
+      try {
+        execFileSync('make', ['-C', source, 'web', `ISSUE=${issue}`, `WEB_BUILD=${web}`, `BUILD=${build}`,
+                              `JOBS=${Math.min(6, os.cpus().length)}`], { env, stdio: 'pipe' });
+      } catch (error) {
+        throw new Error(`make web ISSUE=DIR failed: ${error.stderr}`);
+      }
+      const other = path.join(web, 'site');
+      const names = fs.readdirSync(other).sort();
+      assert(JSON.stringify(names) === JSON.stringify(kSiteFiles), `the issue's site holds ${names.join(', ')}`);
+
+      const otherServer = await serve(other);
+      try {
+        for (const [url, shows, hides] of [[otherServer.url, changed, title], [server.url, title, changed]]) {
+          const page = await openPage(browser, url, problems);
+          const run = await page.evaluate((script) => window.molvane.runScript(script), kToArticles);
+          const menu = run.texts['section.txt'] ?? '';
+          assert(menu.includes(shows) && !menu.includes(hides), `the site of ${url} shows:\n${menu}`);
+          await page.close();
+        }
+      } finally {
+        otherServer.close();
+      }
+    } finally {
+      fs.rmSync(work, { recursive: true, force: true });
+    }
   });
 
   await check('the pages made no console error and no request to another host', async () => {
