@@ -1,48 +1,73 @@
-# make run: installs what is missing, builds what running needs, and starts the magazine in
-# this terminal.
-# make test: the same set-up, then every test, also in a build with the sanitizers.
-# make web: the magazine as a static web site in build-web/ (WebAssembly, Debian's emscripten).
+# make run: installs what building and running needs when it is missing, builds the program
+# and starts the magazine in this terminal.
+# make web: also the web toolchain; the magazine as a static web site in build-web/
+# (WebAssembly, Debian's emscripten).
+# make test: also what the tests need; every test, in this tree and in a tree with the
+# sanitizers, and the fuzz targets' seeds replayed: the three trees built and tested side by
+# side.
 # make install: the programs, the issue's files and the manual pages under PREFIX (DESTDIR
 # for a staged install).
+# The trees are the presets of CMakePresets.json.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 WEB_BUILD ?= build-web
 JOBS ?= $(shell nproc)
-# Emscripten's optimiser needs Debian's acorn.
-EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+# Empty inside make test, whose builds share its job slots.
+BUILD_JOBS ?= -j$(JOBS)
 PREFIX ?= /usr/local
 
-.PHONY: deps configure build run install test web clean
+.PHONY: deps-run deps-web deps-test host-tools build run install web test test-trees \
+        test-dev test-sanitize test-fuzz clean
 
-deps:
-	@bash scripts/install-deps.sh
+deps-run deps-web deps-test:
+	@bash scripts/install-deps.sh $(@:deps-%=%)
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The program's tree, configured when it has no cache yet; make test turns its tests on.
+$(BUILD)/CMakeCache.txt: | deps-run
+	cmake --preset release -B $(BUILD)
 
-build: configure
-	cmake --build $(BUILD) -j$(JOBS)
+# What the web page's build takes from the program's tree: the glyphs' and the pictures'
+# generators and the music module.
+host-tools: $(BUILD)/CMakeCache.txt
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane_fontgen ans2pic molvane_music_module
 
-run: configure
-	cmake --build $(BUILD) -j$(JOBS) --target molvane2
+build: host-tools
+	+cmake --build $(BUILD) $(BUILD_JOBS)
+
+run: deps-run $(BUILD)/CMakeCache.txt
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2
 	$(BUILD)/molvane2
 
-install: configure
-	cmake --build $(BUILD) -j$(JOBS) --target molvane2 molvane2-tool
+install: deps-run $(BUILD)/CMakeCache.txt
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2 molvane2-tool
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The web page takes its build-time tools (glyphs, pictures, the music module) from $(BUILD).
-web: build
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DMOLVANE_HOST_BUILD=$(abspath $(BUILD))
-	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
+web: deps-web host-tools
+	cmake --preset web -B $(WEB_BUILD) -DMOLVANE_HOST_BUILD=$(abspath $(BUILD))
+	+cmake --build $(WEB_BUILD) $(BUILD_JOBS)
 
-# The browser tests run in $(BUILD)'s ctest, on the site in $(WEB_BUILD).
-test: build web
-	cmake -S . -B $(BUILD) -DMOLVANE_WEB_SITE=$(abspath $(WEB_BUILD))
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVANE_SANITIZE=ON -DMOLVANE_BENCHMARKS=OFF
-	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+# The browser tests run in $(BUILD)'s ctest, on the site in $(WEB_BUILD). The program's tree
+# is configured first, alone, so that its host tools and the rest build in one tree at a time.
+test: deps-test
+	cmake --preset dev -B $(BUILD) -DMOLVANE_WEB_SITE=$(abspath $(WEB_BUILD))
+	+$(MAKE) --no-print-directory -j$(JOBS) BUILD_JOBS= test-trees
+
+# The sanitizer tree first: it takes longest.
+test-trees: test-sanitize test-fuzz test-dev
+
+test-dev: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
+test-sanitize:
+	cmake --preset sanitizer -B $(SANITIZE_BUILD)
+	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+
+test-fuzz:
+	cmake --preset fuzz -B $(FUZZ_BUILD)
+	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target molvane_fuzzers
+	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

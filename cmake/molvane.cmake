@@ -10,6 +10,21 @@ function(molvane_test name)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
+# molvane_script_tests(SUITE [TIMEOUT seconds] COMMAND command... RUNS name seconds...): a test
+# SUITE.name for each run of a script that takes the run's name as its last argument. The
+# seconds a run takes are its COST, so that ctest starts the longest first.
+function(molvane_script_tests suite)
+  cmake_parse_arguments(S "" "TIMEOUT" "COMMAND;RUNS" ${ARGN})
+  if(NOT S_TIMEOUT)
+    set(S_TIMEOUT 120)
+  endif()
+  while(S_RUNS)
+    list(POP_FRONT S_RUNS name seconds)
+    add_test(NAME ${suite}.${name} COMMAND ${S_COMMAND} ${name})
+    set_tests_properties(${suite}.${name} PROPERTIES TIMEOUT ${S_TIMEOUT} COST ${seconds})
+  endwhile()
+endfunction()
+
 # molvane_benchmark(NAME SOURCES... LIBS lib...): one Google Benchmark program (not run by ctest).
 function(molvane_benchmark name)
   if(NOT MOLVANE_BENCHMARKS)
@@ -20,10 +35,11 @@ function(molvane_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} molvane_testing benchmark::benchmark_main)
 endfunction()
 
-# molvane_fuzzer(NAME SOURCES... LIBS lib...): one libFuzzer target (MOLVANE_FUZZ=ON, clang).
-# The whole build has the sanitizers then; coverage goes only to the code under test (the
-# target's own sources, and -fsanitize=fuzzer-no-link where a directory asks for it), since
-# the model's loops would otherwise dominate the runs.
+# molvane_fuzzer(NAME SOURCES... LIBS lib...): one libFuzzer target (MOLVANE_FUZZ=ON, clang),
+# built by the target molvane_fuzzers; ctest runs it once over its folder's seed corpus,
+# fuzz/corpus, without fuzzing. The whole build has the sanitizers then; coverage goes only to
+# the code under test (the target's own sources, and -fsanitize=fuzzer-no-link where a
+# directory asks for it), since the model's loops would otherwise dominate the runs.
 function(molvane_fuzzer name)
   if(NOT MOLVANE_FUZZ)
     return()
@@ -33,4 +49,6 @@ function(molvane_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_dependencies(molvane_fuzzers ${name})
+  add_test(NAME FuzzSeeds.${name} COMMAND ${name} -runs=0 ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus)
 endfunction()

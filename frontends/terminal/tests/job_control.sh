@@ -4,6 +4,8 @@
 # redraws, the model's clock has stood still meanwhile, and keys reach the program again.
 # The same for a SIGTSTP sent from outside.
 # Usage: job_control.sh MOLVANE2_TERMTEST
+# until_true evaluates its condition each time round, so the conditions are single-quoted.
+# shellcheck disable=SC2016
 set -euo pipefail
 
 program=$(realpath "$1")

@@ -2,7 +2,9 @@
 // a key script equals the native headless PNGs, a reader's keys reach every screen on the
 // real clock, the music is heard and stops, SOUND.CFG outlives a reload, a hidden page stops
 // the model, and the touch buttons and the picture's sizes work.
-// Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY
+// Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY [PART]
+// PART runs the checks of one part alone (the parts share no page, so they run side by side
+// as tests of their own); without it, every part.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -12,7 +14,8 @@ import { PNG } from 'pngjs';
 
 import { expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
 
-const [program, files, site] = process.argv.slice(2).map((p) => path.resolve(p));
+const [program, files, site] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const onlyPart = process.argv[5];
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kSoundBlaster16 = 4;  // the card byte of SOUND.CFG
 const kAudible = 0.01;      // a peak above this is sound
@@ -22,7 +25,14 @@ const kSettle = 3000;
 const kHiddenMs = 4000;
 
 const failures = [];
+let part = null, checksOfThePart = 0;
+// The checks that follow belong to the part `name`; null: to every part.
+function beginPart(name) {
+  part = name;
+}
 async function check(name, body) {
+  if (onlyPart && part && part !== onlyPart) return;
+  if (part) ++checksOfThePart;
   try {
     await body();
     console.log(`ok   ${name}`);
@@ -56,6 +66,7 @@ const problems = [];
 const server = await serve(site);
 const browser = await launch();
 try {
+  beginPart('Pages');
   await check('the canvas after a key script equals the native headless PNGs', async () => {
     const script = fs.readFileSync(path.join(here, 'tour.script'), 'utf8');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'molvane-web-'));
@@ -86,6 +97,7 @@ try {
     }
   });
 
+  beginPart('Reader');
   let page = null, reloaded = null;
   await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops', async () => {
     page = await openPage(browser, server.url, problems);
@@ -161,6 +173,7 @@ try {
     assert(playing.peak > kAudible, `no music after the page was shown again: ${JSON.stringify(playing)}`);
   });
 
+  beginPart('Pages');
   await check('on a touch screen its buttons are the keys; the picture scales by whole numbers, and to 4:3', async () => {
     const page = await openPage(browser, server.url, problems);
     await page.setViewport({ width: 1600, height: 1000 });
@@ -192,11 +205,16 @@ try {
     await page.close();
   });
 
+  beginPart(null);
   await check('the pages made no console error and no request to another host', async () => {
     assert(problems.length === 0, problems.join('\n'));
   });
 } finally {
   await browser.close();
   server.close();
+}
+if (checksOfThePart === 0) {
+  console.log(`FAIL no check belongs to the part ${onlyPart}`);
+  failures.push(onlyPart);
 }
 process.exit(failures.length === 0 ? 0 : 1);
