@@ -16,6 +16,8 @@ JOBS ?= $(shell nproc)
 # Empty inside make test, whose builds share its job slots.
 BUILD_JOBS ?= -j$(JOBS)
 PREFIX ?= /usr/local
+# Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
 .PHONY: deps-run deps-web deps-test host-tools build run install web test test-trees \
         test-dev test-sanitize test-fuzz clean
@@ -45,7 +47,7 @@ install: deps-run $(BUILD)/CMakeCache.txt
 
 web: deps-web host-tools
 	cmake --preset web -B $(WEB_BUILD) -DMOLVANE_HOST_BUILD=$(abspath $(BUILD))
-	+cmake --build $(WEB_BUILD) $(BUILD_JOBS)
+	+$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) $(BUILD_JOBS)
 
 # The browser tests run in $(BUILD)'s ctest, on the site in $(WEB_BUILD). The program's tree
 # is configured first, alone, so that its host tools and the rest build in one tree at a time.
