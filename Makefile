@@ -19,8 +19,8 @@ PREFIX ?= /usr/local
 # Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps-run deps-web deps-test host-tools build run install web test test-trees \
-        test-dev test-sanitize test-fuzz clean
+.PHONY: deps-run deps-web deps-test program build run install web test test-trees \
+        test-dev test-web test-sanitize test-fuzz clean
 
 deps-run deps-web deps-test:
 	@bash scripts/install-deps.sh $(@:deps-%=%)
@@ -29,37 +29,40 @@ deps-run deps-web deps-test:
 $(BUILD)/CMakeCache.txt: | deps-run
 	cmake --preset release -B $(BUILD)
 
-# What the web page's build takes from the program's tree: the glyphs' and the pictures'
-# generators and the music module.
-host-tools: $(BUILD)/CMakeCache.txt
-	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane_fontgen ans2pic molvane_music_module
+# The program and all it needs to run; the web page's build takes its build-time tools (the
+# glyphs' and the pictures' generators, the music module) from here.
+program: $(BUILD)/CMakeCache.txt
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2
 
-build: host-tools
+build: program
 	+cmake --build $(BUILD) $(BUILD_JOBS)
 
-run: deps-run $(BUILD)/CMakeCache.txt
-	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2
+run: deps-run program
 	$(BUILD)/molvane2
 
 install: deps-run $(BUILD)/CMakeCache.txt
 	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2 molvane2-tool
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-web: deps-web host-tools
+web: deps-web program
 	cmake --preset web -B $(WEB_BUILD) -DMOLVANE_HOST_BUILD=$(abspath $(BUILD))
 	+$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) $(BUILD_JOBS)
 
-# The browser tests run in $(BUILD)'s ctest, on the site in $(WEB_BUILD). The program's tree
-# is configured first, alone, so that its host tools and the rest build in one tree at a time.
+# The program's tree is configured first, alone, so that it is built by one make at a time.
 test: deps-test
 	cmake --preset dev -B $(BUILD) -DMOLVANE_WEB_SITE=$(abspath $(WEB_BUILD))
 	+$(MAKE) --no-print-directory -j$(JOBS) BUILD_JOBS= test-trees
 
 # The sanitizer tree first: it takes longest.
-test-trees: test-sanitize test-fuzz test-dev
+test-trees: test-sanitize test-fuzz test-web test-dev
 
-test-dev: build web
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+# The browser tests, in $(BUILD)'s ctest on the site in $(WEB_BUILD), need the program and
+# the site alone: they run while the rest of the tree builds.
+test-web: web program
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -R '^WebPage\.'
+
+test-dev: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -E '^WebPage\.'
 
 test-sanitize:
 	cmake --preset sanitizer -B $(SANITIZE_BUILD)
