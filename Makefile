@@ -19,8 +19,8 @@ PREFIX ?= /usr/local
 # Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps-run deps-web deps-test program build run install web test test-trees \
-        test-dev test-web test-sanitize test-fuzz clean
+.PHONY: deps-run deps-web deps-test program build run install web test test-trees test-program \
+        test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz clean
 
 deps-run deps-web deps-test:
 	@bash scripts/install-deps.sh $(@:deps-%=%)
@@ -53,26 +53,36 @@ test: deps-test
 	cmake --preset dev -B $(BUILD) -DMOLVANE_WEB_SITE=$(abspath $(WEB_BUILD))
 	+$(MAKE) --no-print-directory -j$(JOBS) BUILD_JOBS= test-trees
 
-# The sanitizer tree first: it takes longest.
-test-trees: test-sanitize test-fuzz test-web test-dev
+# In each tree the tests labelled `program` (the real-time runs, which need molvane2 alone)
+# and `site` (the browser tests, which also need the web site) start as soon as those are
+# built, while the rest of the tree builds; the sanitizer tree first, as it takes longest.
+test-trees: test-sanitize test-sanitize-program test-fuzz test-web test-program test-dev
+CTEST = ctest --output-on-failure -j$(JOBS) --test-dir
 
-# The browser tests, in $(BUILD)'s ctest on the site in $(WEB_BUILD), need the program and
-# the site alone: they run while the rest of the tree builds.
-test-web: web program
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -R '^WebPage\.'
+test-program: program
+	$(CTEST) $(BUILD) -L '^program$$'
+
+test-web: web
+	$(CTEST) $(BUILD) -L '^site$$'
 
 test-dev: build
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) -E '^WebPage\.'
+	$(CTEST) $(BUILD) -LE '^(program|site)$$'
 
-test-sanitize:
+sanitize-program:
 	cmake --preset sanitizer -B $(SANITIZE_BUILD)
+	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS) --target molvane2
+
+test-sanitize-program: sanitize-program
+	$(CTEST) $(SANITIZE_BUILD) -L '^program$$'
+
+test-sanitize: sanitize-program
 	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
+	$(CTEST) $(SANITIZE_BUILD) -LE '^program$$'
 
 test-fuzz:
 	cmake --preset fuzz -B $(FUZZ_BUILD)
 	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target molvane_fuzzers
-	ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j$(JOBS)
+	$(CTEST) $(FUZZ_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

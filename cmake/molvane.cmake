@@ -10,18 +10,20 @@ function(molvane_test name)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# molvane_script_tests(SUITE [TIMEOUT seconds] COMMAND command... RUNS name seconds...): a test
-# SUITE.name for each run of a script that takes the run's name as its last argument. The
-# seconds a run takes are its COST, so that ctest starts the longest first.
+# molvane_script_tests(SUITE LABEL label [TIMEOUT seconds] COMMAND command... RUNS name seconds...):
+# a test SUITE.name for each run of a script that takes the run's name as its last argument.
+# The seconds a run takes are its COST, so that ctest starts the longest first. The label
+# says what the runs need: `program` (molvane2 and its files alone) or `site` (also the web
+# site), so that make test starts them before the rest of the tree is built.
 function(molvane_script_tests suite)
-  cmake_parse_arguments(S "" "TIMEOUT" "COMMAND;RUNS" ${ARGN})
+  cmake_parse_arguments(S "" "LABEL;TIMEOUT" "COMMAND;RUNS" ${ARGN})
   if(NOT S_TIMEOUT)
     set(S_TIMEOUT 120)
   endif()
   while(S_RUNS)
     list(POP_FRONT S_RUNS name seconds)
     add_test(NAME ${suite}.${name} COMMAND ${S_COMMAND} ${name})
-    set_tests_properties(${suite}.${name} PROPERTIES TIMEOUT ${S_TIMEOUT} COST ${seconds})
+    set_tests_properties(${suite}.${name} PROPERTIES TIMEOUT ${S_TIMEOUT} COST ${seconds} LABELS ${S_LABEL})
   endwhile()
 endfunction()
 
