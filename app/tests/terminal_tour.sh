@@ -32,6 +32,10 @@ expect_restored() {
   grep -qE '(^| )echo( |$)' <<<"$modes" || fail "echo not restored"
 }
 
+# SOUND.CFG as the setup writes it for None: card 0 with the defaults 0x220, IRQ 5, DMA 1,
+# 44100 Hz.
+none_config='\x00\x00\x20\x02\x05\x01\x44\xac'
+
 # No SOUND.CFG, so the setup asks; None needs one page.
 TheSetupAnArticleAndEscToTheEnd() {
   start
@@ -57,13 +61,12 @@ TheSetupAnArticleAndEscToTheEnd() {
   keys Escape
   expect_text "thanks for reading" 15
   expect_restored 0
-  [ -s "$work/SOUND.CFG" ] || fail "SOUND.CFG was not written"
+  cmp -s "$work/SOUND.CFG" <(printf '%b' "$none_config") || fail "SOUND.CFG is not None's 8 bytes"
 }
 
-# A run with a SOUND.CFG (None, as the setup writes it) skips the setup; SIGTERM in the main
-# menu.
+# A run with the SOUND.CFG the setup writes for None skips the setup; SIGTERM in the main menu.
 ARunWithASoundCfgSkipsTheSetupAndSigtermRestoresTheModes() {
-  printf '\x00\x00\x20\x02\x05\x01\x44\xac' >"$work/SOUND.CFG"
+  printf '%b' "$none_config" >"$work/SOUND.CFG"
   start
   expect_text "^P pause" 30
   if pane_text | grep -qF "page 1/5"; then fail "the setup ran again"; fi
