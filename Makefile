@@ -65,7 +65,8 @@ test-program: program
 test-web: web
 	$(CTEST) $(BUILD) -L '^site$$'
 
-test-dev: build
+# After the site too, for a test that needs it without the label.
+test-dev: build web
 	$(CTEST) $(BUILD) -LE '^(program|site)$$'
 
 sanitize-program:
