@@ -1,54 +1,95 @@
-# make run: installs what is missing, builds what running needs, and starts the magazine in
-# this terminal.
-# make test: the same set-up, then every test, also in a build with the sanitizers.
-# make web: the magazine as a static web site in build-web/site/ (WebAssembly, Debian's
-# emscripten); make web ISSUE=DIR: the site of the issue in DIR.
+# make run: installs what building and running needs when it is missing, builds the program
+# and starts the magazine in this terminal.
+# make web: also the web toolchain; the magazine as a static web site in build-web/site/
+# (WebAssembly, Debian's emscripten); make web ISSUE=DIR: the site of the issue in DIR.
+# make test: also what the tests need; every test, in this tree and in a tree with the
+# sanitizers, and the fuzz targets' seeds replayed: the three trees built and tested side by
+# side.
 # make install: the programs, the issue's files and the manual pages under PREFIX (DESTDIR
 # for a staged install).
+# The trees are the presets of CMakePresets.json.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD ?= build-fuzz
 WEB_BUILD ?= build-web
 WEB_SITE ?= $(WEB_BUILD)/site
 JOBS ?= $(shell nproc)
-# Emscripten's optimiser needs Debian's acorn.
-EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
+# Empty inside make test, whose builds share its job slots.
+BUILD_JOBS ?= -j$(JOBS)
 PREFIX ?= /usr/local
+# Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
+EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps configure build run install test web clean
+.PHONY: deps-run deps-web deps-test program build run install web test test-trees test-program \
+        test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz clean
 
-deps:
-	@bash scripts/install-deps.sh
+deps-run deps-web deps-test:
+	@bash scripts/install-deps.sh $(@:deps-%=%)
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The program's tree, configured when it has no cache yet; make test turns its tests on.
+$(BUILD)/CMakeCache.txt: | deps-run
+	cmake --preset release -B $(BUILD)
 
-build: configure
-	cmake --build $(BUILD) -j$(JOBS)
+# The program and all it needs to run; the web page's build takes its build-time tools (the
+# glyphs' and the pictures' generators, the music module) from here.
+program: $(BUILD)/CMakeCache.txt
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2
 
-run: configure
-	cmake --build $(BUILD) -j$(JOBS) --target molvane2
+build: program
+	+cmake --build $(BUILD) $(BUILD_JOBS)
+
+run: deps-run program
 	$(BUILD)/molvane2
 
-install: configure
-	cmake --build $(BUILD) -j$(JOBS) --target molvane2 molvane2-tool
+install: deps-run $(BUILD)/CMakeCache.txt
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2 molvane2-tool
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
-# The web page takes its build-time tools (glyphs, pictures) from $(BUILD), and the issue's
-# files from ISSUE (by default $(BUILD), where they lie beside the program); the site, alone
-# in $(WEB_SITE), is what a web server serves.
+# The web page takes its build-time tools from $(BUILD) and the issue's files from ISSUE (by
+# default $(BUILD), where they lie beside the program); the site, alone in $(WEB_SITE), is what
+# a web server serves.
 ISSUE ?= $(BUILD)
-web: build
-	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DMOLVANE_HOST_BUILD=$(abspath $(BUILD)) \
+web: deps-web program
+	cmake --preset web -B $(WEB_BUILD) -DMOLVANE_HOST_BUILD=$(abspath $(BUILD)) \
 	  -DMOLVANE_ISSUE=$(abspath $(ISSUE)) -DMOLVANE_WEB_SITE=$(abspath $(WEB_SITE))
-	$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) -j$(JOBS)
+	+$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) $(BUILD_JOBS)
 
-# The browser tests run in $(BUILD)'s ctest, on the site in $(WEB_SITE).
-test: build web
-	cmake -S . -B $(BUILD) -DMOLVANE_WEB_SITE=$(abspath $(WEB_SITE))
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLVANE_SANITIZE=ON -DMOLVANE_BENCHMARKS=OFF
-	cmake --build $(SANITIZE_BUILD) -j$(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j$(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+# The program's tree is configured first, alone, so that it is built by one make at a time.
+test: deps-test
+	cmake --preset dev -B $(BUILD) -DMOLVANE_WEB_SITE=$(abspath $(WEB_SITE))
+	+$(MAKE) --no-print-directory -j$(JOBS) BUILD_JOBS= test-trees
+
+# In each tree the tests labelled `program` (the real-time runs, which need molvane2 alone)
+# and `site` (the browser tests, which also need the web site) start as soon as those are
+# built, while the rest of the tree builds; the sanitizer tree first, as it takes longest.
+test-trees: test-sanitize test-sanitize-program test-fuzz test-web test-program test-dev
+CTEST = ctest --output-on-failure -j$(JOBS) --test-dir
+
+test-program: program
+	$(CTEST) $(BUILD) -L '^program$$'
+
+test-web: web
+	$(CTEST) $(BUILD) -L '^site$$'
+
+# After the site too, for a test that needs it without the label.
+test-dev: build web
+	$(CTEST) $(BUILD) -LE '^(program|site)$$'
+
+sanitize-program:
+	cmake --preset sanitizer -B $(SANITIZE_BUILD)
+	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS) --target molvane2
+
+test-sanitize-program: sanitize-program
+	$(CTEST) $(SANITIZE_BUILD) -L '^program$$'
+
+test-sanitize: sanitize-program
+	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS)
+	$(CTEST) $(SANITIZE_BUILD) -LE '^program$$'
+
+test-fuzz:
+	cmake --preset fuzz -B $(FUZZ_BUILD)
+	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target molvane_fuzzers
+	$(CTEST) $(FUZZ_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

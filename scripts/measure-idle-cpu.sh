@@ -18,12 +18,12 @@ socket="molvane-cpu-$$"
 xvfb_pid=""
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
-printf "${MOLVANE_CFG:-\x04\x00\x20\x02\x05\x01\x44\xac}" >"$work/SOUND.CFG"
+printf '%b' "${MOLVANE_CFG:-\x04\x00\x20\x02\x05\x01\x44\xac}" >"$work/SOUND.CFG"
 
 audio="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ${MOLVANE_ENV:-}"
 case "$mode" in
@@ -45,8 +45,10 @@ esac
 # The pane's shell writes its process id, then becomes the magazine.
 sleep 1
 pid=$(cat "$work/pid" 2>/dev/null || true)
-[ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$program" ] ||
-  { echo "the magazine did not start" >&2; exit 1; }
+if [ -z "$pid" ] || [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" != "$program" ]; then
+  echo "the magazine did not start" >&2
+  exit 1
+fi
 # The intro is over well within 20 s; the main menu then waits for a key.
 sleep 20
 

@@ -35,11 +35,11 @@ constexpr const char* kModuleFileName = "Molvane2.DSM";
 
 const char* ModuleErrorMessage(uint16_t error) {
   switch (error) {
-    case 1: return "Not enough system memory.";
-    case 2: return "Not enough card memory.";
-    case 3: return "File not found.";
-    case 4: return "Invalid file format.";
-    case 5: return "File damaged.";
+    case music::kModuleNoMemory: return "Not enough system memory.";
+    case music::kModuleNoCardMemory: return "Not enough card memory.";
+    case music::kModuleNotFound: return "File not found.";
+    case music::kModuleBadFormat: return "Invalid file format.";
+    case music::kModuleDamaged: return "File damaged.";
     default: return nullptr;
   }
 }

@@ -3,8 +3,8 @@
 # issue beside the program; a missing issue is named before anything starts; a host without
 # sound plays on and says why afterwards; F12 and --wav write their files; --setup asks again
 # and --no-sound leaves SOUND.CFG alone; a SOUND.CFG no card could do still fails the start;
-# --help tells the terminal size and the keys.
-# Usage: reader_start.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES
+# --help tells the terminal size and the keys. Each run is a test of its own.
+# Usage: reader_start.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES RUN (a function below)
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -44,62 +44,82 @@ leave() {
 }
 
 first_byte() { od -An -tu1 -N1 "$1" | tr -d ' '; }
+# A Sound Blaster 16 at 0x220, IRQ 5, DMA 1, 44100 Hz.
+write_sound_blaster_16() { printf '\x04\x00\x20\x02\x05\x01\x44\xac' >"$work/bin/SOUND.CFG"; }
 
 # --help and -h: the terminal's size and the keys.
-for option in --help -h; do
-  help=$("$work/bin/molvane2" "$option") || fail "$option did not exit 0"
-  for text in 80x25 80x28 Esc PgUp F1 F12 Ctrl+L --issue --setup --no-sound --shots --wav; do
-    grep -qF -- "$text" <<<"$help" || fail "$option does not mention $text"
+HelpTellsTheSizeAndTheKeys() {
+  for option in --help -h; do
+    help=$("$work/bin/molvane2" "$option") || fail "$option did not exit 0"
+    for text in 80x25 80x28 Esc PgUp F1 F12 Ctrl+L --issue --setup --no-sound --shots --wav; do
+      grep -qF -- "$text" <<<"$help" || fail "$option does not mention $text"
+    done
   done
-done
+}
 
 # No issue in the --issue directory: named with the directory, before any setup runs.
-if (cd "$work/elsewhere" && HOME="$work/home" "$work/bin/molvane2" --issue "$work/elsewhere" 2>"$work/err"); then
-  fail "started without the issue's files"
-fi
-grep -qF "$work/elsewhere (--issue): Molvane2.Dat and Molvane2.DSM missing" "$work/err" || fail "the missing files were not named"
-[ -e "$work/elsewhere/SOUND.CFG" ] && fail "a SOUND.CFG was left in the current directory"
+AMissingIssueIsNamedBeforeAnythingStarts() {
+  if (cd "$work/elsewhere" && HOME="$work/home" "$work/bin/molvane2" --issue "$work/elsewhere" 2>"$work/err"); then
+    fail "started without the issue's files"
+  fi
+  grep -qF "$work/elsewhere (--issue): Molvane2.Dat and Molvane2.DSM missing" "$work/err" || fail "the missing files were not named"
+  if [ -e "$work/elsewhere/SOUND.CFG" ]; then fail "a SOUND.CFG was left in the current directory"; fi
+}
 
 # --no-sound from elsewhere: no setup, the main menu, SOUND.CFG neither read nor written.
-start "" "--no-sound"
-expect_text "^P pause" 40
-grep -qF "page 1/5" <(pane_text -S -100) && fail "--no-sound ran the setup"
-leave
-[ -e "$work/bin/SOUND.CFG" ] && fail "--no-sound wrote SOUND.CFG"
-[ -e "$work/elsewhere/SOUND.CFG" ] && fail "SOUND.CFG went to the current directory"
+NoSoundFromElsewhereLeavesSoundCfgAlone() {
+  start "" "--no-sound"
+  expect_text "^P pause" 40
+  grep -qF "page 1/5" <(pane_text -S -100) && fail "--no-sound ran the setup"
+  leave
+  [ -e "$work/bin/SOUND.CFG" ] && fail "--no-sound wrote SOUND.CFG"
+  if [ -e "$work/elsewhere/SOUND.CFG" ]; then fail "SOUND.CFG went to the current directory"; fi
+}
 
 # A Sound Blaster 16 on a host whose audio cannot be opened: the magazine plays on, F12 takes
 # a screenshot, --wav records, and stderr says why there was no sound.
-printf '\x04\x00\x20\x02\x05\x01\x44\xac' >"$work/bin/SOUND.CFG"  # 0x220, IRQ 5, DMA 1, 44100 Hz
-start "SDL_AUDIODRIVER=molvane-no-such-driver" "--shots '$work/shots' --wav '$work/heard.wav'"
-expect_text "^P pause" 40
-keys F12
-sleep 0.5
-leave
-grep -qF "sound could not be opened" "$work/err" || fail "no word of the missing sound"
-shot=$(ls "$work/shots"/molvane2-*.png 2>/dev/null | head -1)
-[ -n "$shot" ] || fail "F12 wrote no screenshot"
-[ "$(od -An -tx1 -j16 -N8 "$shot" | tr -d ' \n')" = "000002d000000190" ] || fail "the screenshot is not a 720x400 PNG"
-grep -qF "screenshot $shot" "$work/err" || fail "the screenshot was not named"
-[ "$(head -c 4 "$work/heard.wav")" = "RIFF" ] && [ "$(stat -c %s "$work/heard.wav")" -gt 100000 ] ||
-  fail "--wav recorded nothing"
-[ "$(first_byte "$work/bin/SOUND.CFG")" = 4 ] || fail "SOUND.CFG changed"
+AHostWithoutSoundPlaysOnAndSaysWhyAfterwards() {
+  write_sound_blaster_16
+  start "SDL_AUDIODRIVER=molvane-no-such-driver" "--shots '$work/shots' --wav '$work/heard.wav'"
+  expect_text "^P pause" 40
+  keys F12
+  sleep 0.5
+  leave
+  grep -qF "sound could not be opened" "$work/err" || fail "no word of the missing sound"
+  shot=$(find "$work/shots" -name 'molvane2-*.png' | head -1)
+  [ -n "$shot" ] || fail "F12 wrote no screenshot"
+  [ "$(od -An -tx1 -j16 -N8 "$shot" | tr -d ' \n')" = "000002d000000190" ] || fail "the screenshot is not a 720x400 PNG"
+  grep -qF "screenshot $shot" "$work/err" || fail "the screenshot was not named"
+  [ "$(head -c 4 "$work/heard.wav")" = "RIFF" ] || fail "--wav wrote no WAV file"
+  [ "$(stat -c %s "$work/heard.wav")" -gt 100000 ] || fail "--wav recorded nothing"
+  [ "$(first_byte "$work/bin/SOUND.CFG")" = 4 ] || fail "SOUND.CFG changed"
+}
 
 # --setup: asked again although SOUND.CFG is there; None is written.
-start "SDL_AUDIODRIVER=molvane-no-such-driver" "--setup"
-expect_text "page 1/5" 15
-expect_text "Gravis  Ultras0und" 5
-sleep 1  # keys typed before the list waits are thrown away
-keys Enter
-expect_text "^P pause" 40
-leave
-[ "$(first_byte "$work/bin/SOUND.CFG")" = 0 ] || fail "--setup did not write the new card"
-[ "$(stat -c %s "$work/bin/SOUND.CFG")" = 8 ] || fail "SOUND.CFG is not 8 bytes"
+SetupAsksAgainAndWritesTheNewCard() {
+  write_sound_blaster_16
+  start "SDL_AUDIODRIVER=molvane-no-such-driver" "--setup"
+  expect_text "page 1/5" 15
+  expect_text "Gravis  Ultras0und" 5
+  sleep 1  # keys typed before the list waits are thrown away
+  keys Enter
+  expect_text "^P pause" 40
+  leave
+  [ "$(first_byte "$work/bin/SOUND.CFG")" = 0 ] || fail "--setup did not write the new card"
+  [ "$(stat -c %s "$work/bin/SOUND.CFG")" = 8 ] || fail "SOUND.CFG is not 8 bytes"
+}
+
 # A SOUND.CFG that no card could play (1000 Hz) is the kit's refusal, not the host's: the
 # magazine's own start-up error, exit 0, and no word of the host's sound.
-printf '\x04\x00\x20\x02\x05\x01\xe8\x03' >"$work/bin/SOUND.CFG"
-start "SDL_AUDIODRIVER=molvane-no-such-driver" ""
-expect_text "Error Initializing the Sound System." 15
-expect_text "EXIT=0" 15
-grep -qF "sound could not be opened" "$work/err" && fail "the kit's refusal was taken for the host's"
-echo "reader start passed"
+ASoundCfgNoCardCouldPlayFailsTheStart() {
+  printf '\x04\x00\x20\x02\x05\x01\xe8\x03' >"$work/bin/SOUND.CFG"
+  start "SDL_AUDIODRIVER=molvane-no-such-driver" ""
+  expect_text "Error Initializing the Sound System." 15
+  expect_text "EXIT=0" 15
+  if grep -qF "sound could not be opened" "$work/err"; then fail "the kit's refusal was taken for the host's"; fi
+}
+
+run=${3-}
+declare -F "$run" >/dev/null || { echo "usage: $0 MOLVANE2 DIRECTORY RUN; no run named '$run'" >&2; exit 2; }
+"$run"
+echo "reader start: $run passed"

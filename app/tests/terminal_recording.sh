@@ -4,7 +4,9 @@
 # dummy driver; what it played is written by a thread of its own) and without one (what the
 # card played), for SIGTERM and SIGHUP. A run with no card (--no-sound) records its silence,
 # as long as the run.
-# Usage: terminal_recording.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES
+# Usage: terminal_recording.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES RUN
+# RUN: CutShortWithADevice, CutShortWithoutADevice or NoCardRecordsItsSilence, each a test of
+# its own.
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -28,7 +30,9 @@ cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
 printf '\x04\x00\x20\x02\x05\x01\x44\xac' >"$work/SOUND.CFG"  # Sound Blaster 16, 44100 Hz
 u32() { od -An -tu4 -j"$2" -N4 "$1" | tr -d ' '; }
 
-for driver in dummy molvane-no-such-driver; do
+# SIGTERM and SIGHUP in the middle of a recording through the audio driver $1.
+cut_short() {
+  local driver=$1 wav size
   for signal in TERM HUP; do
     wav="$work/$driver-$signal.wav"
     echo "run: SDL_AUDIODRIVER=$driver, SIG$signal" >&2
@@ -46,27 +50,37 @@ SDL_AUDIODRIVER=$driver '$program' --wav '$wav' 2>'$work/err'"
     [ "$(u32 "$wav" 40)" = $((size - 44)) ] || fail "$driver, SIG$signal: data size $(u32 "$wav" 40), file $size bytes"
     [ $(((size - 44) % 4)) = 0 ] || fail "$driver, SIG$signal: a part of a frame at the end"
   done
-done
+}
+CutShortWithADevice() { cut_short dummy; }
+CutShortWithoutADevice() { cut_short molvane-no-such-driver; }
 
 # No card: the magazine plays nothing, and the recording is that silence, as long as the run.
-wav="$work/none.wav"
-echo "run: --no-sound" >&2
-new_pane "$work" "env HOME='$work' TERM=xterm-256color '$program' --no-sound --wav '$wav' 2>'$work/err'; \
+NoCardRecordsItsSilence() {
+  local wav size rate frame started ran_ms recorded_ms
+  wav="$work/none.wav"
+  echo "run: --no-sound" >&2
+  new_pane "$work" "env HOME='$work' TERM=xterm-256color '$program' --no-sound --wav '$wav' 2>'$work/err'; \
 echo EXIT=\$?; sleep 60"
-started=$(date +%s%N)
-expect_text "^P pause" 40
-sleep 1
-keys Escape
-expect_text "EXIT=0" 30
-ran_ms=$((($(date +%s%N) - started) / 1000000))
-[ -f "$wav" ] || fail "--no-sound recorded no file"
-size=$(stat -c %s "$wav")
-rate=$(u32 "$wav" 24)
-frame=$(od -An -tu2 -j32 -N2 "$wav" | tr -d ' ')
-[ "$(u32 "$wav" 40)" = $((size - 44)) ] || fail "--no-sound: data size $(u32 "$wav" 40), file $size bytes"
-recorded_ms=$(((size - 44) / frame * 1000 / rate))
-# From the start of the run to its end: within the time the pane was watched.
-[ "$recorded_ms" -gt 1000 ] && [ "$recorded_ms" -le "$ran_ms" ] ||
-  fail "--no-sound: $recorded_ms ms recorded in a run of at most $ran_ms ms"
-[ -z "$(od -An -v -tx1 -j44 "$wav" | tr -d ' 0\n')" ] || fail "--no-sound: the recording is not silent"
-echo "terminal recordings passed"
+  started=$(date +%s%N)
+  expect_text "^P pause" 40
+  sleep 1
+  keys Escape
+  expect_text "EXIT=0" 30
+  ran_ms=$((($(date +%s%N) - started) / 1000000))
+  [ -f "$wav" ] || fail "--no-sound recorded no file"
+  size=$(stat -c %s "$wav")
+  rate=$(u32 "$wav" 24)
+  frame=$(od -An -tu2 -j32 -N2 "$wav" | tr -d ' ')
+  [ "$(u32 "$wav" 40)" = $((size - 44)) ] || fail "--no-sound: data size $(u32 "$wav" 40), file $size bytes"
+  recorded_ms=$(((size - 44) * 1000 / frame / rate))
+  # From the start of the run to its end: within the time the pane was watched.
+  if [ "$recorded_ms" -le 1000 ] || [ "$recorded_ms" -gt "$ran_ms" ]; then
+    fail "--no-sound: $recorded_ms ms recorded in a run of at most $ran_ms ms"
+  fi
+  [ -z "$(od -An -v -tx1 -j44 "$wav" | tr -d ' 0\n')" ] || fail "--no-sound: the recording is not silent"
+}
+
+run=${3-}
+declare -F "$run" >/dev/null || { echo "usage: $0 MOLVANE2 DIRECTORY RUN; no run named '$run'" >&2; exit 2; }
+"$run"
+echo "terminal recording: $run passed"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The magazine in a real terminal under tmux, as a reader uses it: the setup answered with
 # keys, the intro waited out, the articles section and an article opened, back, Esc to the
-# end; the terminal is usable afterwards and a second run skips the setup. Then SIGTERM in
-# the main menu, and the terminal modes must be back.
-# Usage: terminal_tour.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES
+# end; the terminal is usable afterwards. A later run with a SOUND.CFG skips the setup, and
+# SIGTERM in the main menu gives the terminal modes back. Each run is a test of its own.
+# Usage: terminal_tour.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES RUN (a function below)
 set -euo pipefail
 
 program=$(realpath "$1")
@@ -32,37 +32,50 @@ expect_restored() {
   grep -qE '(^| )echo( |$)' <<<"$modes" || fail "echo not restored"
 }
 
-# First run: no SOUND.CFG, so the setup asks; None needs one page.
-start
-expect_text "page 1/5" 10
-expect_text "Gravis  Ultras0und" 5
-keys Enter
-expect_text "^P pause" 30
-keys Down
-sleep 0.3
-keys Enter
-expect_text "enter reads" 10
-sleep 1
-keys Enter
-expect_text "position" 10
-expect_text "title  :" 5
-sleep 1
-keys Enter
-expect_text "enter reads" 10
-sleep 1
-keys Escape
-expect_text "^P pause" 10
-sleep 1
-keys Escape
-expect_text "thanks for reading" 15
-expect_restored 0
-[ -s "$work/SOUND.CFG" ] || fail "SOUND.CFG was not written"
+# SOUND.CFG as the setup writes it for None: card 0 with the defaults 0x220, IRQ 5, DMA 1,
+# 44100 Hz.
+none_config='\x00\x00\x20\x02\x05\x01\x44\xac'
 
-# Second run: the setup is skipped; SIGTERM in the main menu.
-start
-expect_text "^P pause" 30
-if pane_text | grep -qF "page 1/5"; then fail "the setup ran again"; fi
-shell_pid=$(tmux -L "$socket" display-message -p -t "$pane" '#{pane_pid}')
-pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"
-expect_restored 143
-echo "terminal tour passed"
+# No SOUND.CFG, so the setup asks; None needs one page.
+TheSetupAnArticleAndEscToTheEnd() {
+  start
+  expect_text "page 1/5" 10
+  expect_text "Gravis  Ultras0und" 5
+  keys Enter
+  expect_text "^P pause" 30
+  keys Down
+  sleep 0.3
+  keys Enter
+  expect_text "enter reads" 10
+  sleep 1
+  keys Enter
+  expect_text "position" 10
+  expect_text "title  :" 5
+  sleep 1
+  keys Enter
+  expect_text "enter reads" 10
+  sleep 1
+  keys Escape
+  expect_text "^P pause" 10
+  sleep 1
+  keys Escape
+  expect_text "thanks for reading" 15
+  expect_restored 0
+  cmp -s "$work/SOUND.CFG" <(printf '%b' "$none_config") || fail "SOUND.CFG is not None's 8 bytes"
+}
+
+# A run with the SOUND.CFG the setup writes for None skips the setup; SIGTERM in the main menu.
+ARunWithASoundCfgSkipsTheSetupAndSigtermRestoresTheModes() {
+  printf '%b' "$none_config" >"$work/SOUND.CFG"
+  start
+  expect_text "^P pause" 30
+  if pane_text | grep -qF "page 1/5"; then fail "the setup ran again"; fi
+  shell_pid=$(tmux -L "$socket" display-message -p -t "$pane" '#{pane_pid}')
+  pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"
+  expect_restored 143
+}
+
+run=${3-}
+declare -F "$run" >/dev/null || { echo "usage: $0 MOLVANE2 DIRECTORY RUN; no run named '$run'" >&2; exit 2; }
+"$run"
+echo "terminal tour: $run passed"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # The program in a tmux pane, for the scripts that drive it as a reader would. The script
 # sets $pane (the session's name) and defines fail() before it sources this file.
 # Each run gets a tmux server of its own: a server being killed may still answer a new client.
@@ -11,13 +12,14 @@ kill_servers() {
 
 # new_pane DIRECTORY COMMAND: a fresh 100x32 pane in DIRECTORY running COMMAND.
 new_pane() {
-  [ -n "$socket" ] && tmux -L "$socket" kill-server 2>/dev/null || true
+  if [ -n "$socket" ]; then tmux -L "$socket" kill-server 2>/dev/null || true; fi
   runs=$((runs + 1))
   socket="molvane-$pane-$$-$runs"
   tmux -L "$socket" new-session -d -s "$pane" -x 100 -y 32 -c "$1" "$2"
 }
 
 # What the pane shows; extra arguments go to capture-pane (e.g. -S -50 for its history).
+# shellcheck disable=SC2120
 pane_text() { tmux -L "$socket" capture-pane -p -t "$pane" "$@"; }
 
 # Waits until the pane shows the text, for at most $2 seconds.

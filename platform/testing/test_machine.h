@@ -27,7 +27,6 @@ struct TestMachine {
     for (int i = 0; i < length; ++i) s += static_cast<char>(Char(column + i, row));
     return s;
   }
-  double Seconds() const { return static_cast<double>(clock.Now()) / kNsPerSecond; }
 };
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 # recipe, as `make run` starts the magazine, and a shell script): Ctrl+Z stops the whole
 # process group, so the shell comes back, and fg brings back the program and then the parent.
 # Usage: job_control.sh MOLVANE2_TERMTEST
+# until_true evaluates its condition each time round, so the conditions are single-quoted.
+# shellcheck disable=SC2016
 set -euo pipefail
 
 program=$(realpath "$1")

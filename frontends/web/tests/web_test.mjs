@@ -6,7 +6,9 @@
 // without local storage, and a file that does not load each end in what the page says, never
 // in a blank page; the picture fills phones and desktops with even dots; make web ISSUE=DIR
 // builds the site of another issue.
-// Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD
+// Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD [PART]
+// PART runs the checks of one part alone (the parts share no page, so they run side by side
+// as tests of their own); without it, every part.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -16,7 +18,8 @@ import { PNG } from 'pngjs';
 
 import { asRemote, expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
 
-const [program, files, site, source, build] = process.argv.slice(2).map((p) => path.resolve(p));
+const [program, files, site, source, build] = process.argv.slice(2, 7).map((p) => path.resolve(p));
+const onlyPart = process.argv[7];
 const here = path.dirname(fileURLToPath(import.meta.url));
 const kSoundBlaster16 = 4;  // the card byte of SOUND.CFG
 const kSoundBlaster16Config = [kSoundBlaster16, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xac];
@@ -32,7 +35,14 @@ const kSettle = 3000;
 const kHiddenMs = 4000;
 
 const failures = [];
+let part = null, checksOfThePart = 0;
+// The checks that follow belong to the part `name`; null: to every part.
+function beginPart(name) {
+  part = name;
+}
 async function check(name, body) {
+  if (onlyPart && part && part !== onlyPart) return;
+  if (part) ++checksOfThePart;
   try {
     await body();
     console.log(`ok   ${name}`);
@@ -108,6 +118,7 @@ const problems = [];
 const server = await serve(site);
 const browser = await launch();
 try {
+  beginPart('Pages');
   await check('the canvas after a key script equals the native headless PNGs', async () => {
     const script = fs.readFileSync(path.join(here, 'tour.script'), 'utf8');
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'molvane-web-'));
@@ -138,6 +149,7 @@ try {
     }
   });
 
+  beginPart('Reader');
   let page = null, reloaded = null;
   await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops', async () => {
     page = await openPage(browser, server.url, problems);
@@ -203,6 +215,7 @@ try {
     assert(playing.peak > kAudible, `no music after the page was shown again: ${JSON.stringify(playing)}`);
   });
 
+  beginPart('Pages');
   await check('on a touch screen its buttons are the keys; S stops the music and P plays it again', async () => {
     const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), problems);
     const devtools = await page.target().createCDPSession();
@@ -263,6 +276,7 @@ try {
 
   // Each a stored value that no SOUND.CFG is: the start of a good one, one byte too many,
   // and no base64 at all.
+  beginPart('Failures');
   const goodConfig = Buffer.from(kSoundBlaster16Config);
   for (const [name, value] of [['5 bytes long', base64(goodConfig.subarray(0, 5))],
                                ['9 bytes long', base64(Buffer.concat([goodConfig, Buffer.from([0])]))],
@@ -365,6 +379,7 @@ try {
   // The picture fills the space: a whole multiple where it covers at least three quarters
   // of the largest size that fits, else that size; its canvas holds every dot as the same
   // whole number of pixels, scaled down smoothly where that is more than the view.
+  beginPart('Scale');
   for (const view of [
     { name: 'a 390x844 touch phone', viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, whole: false },
     { name: 'a 1280x800 desktop', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 }, whole: false },
@@ -422,6 +437,7 @@ try {
     });
   }
 
+  beginPart('Issue');
   await check('make web ISSUE=DIR builds the site of the issue in DIR, which shows its own titles', async () => {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'molvane-issue-'));
     try {
@@ -440,8 +456,11 @@ try {
       for (const name of ['MAKEFLAGS', 'MFLAGS', 'MAKELEVEL']) delete env[name];
       const web = path.join(work, 'web');
       try {
-        execFileSync('make', ['-C', source, 'web', `ISSUE=${issue}`, `WEB_BUILD=${web}`, `BUILD=${build}`,
-                              `JOBS=${Math.min(6, os.cpus().length)}`], { env, stdio: 'pipe' });
+        // The native tree is built already (make test may still be building the rest of it):
+        // make takes it as it is.
+        execFileSync('make', ['-C', source, '-o', 'program', '-o', 'deps-web', 'web', `ISSUE=${issue}`,
+                              `WEB_BUILD=${web}`, `BUILD=${build}`, `JOBS=${Math.min(6, os.cpus().length)}`],
+                     { env, stdio: 'pipe' });
       } catch (error) {
         throw new Error(`make web ISSUE=DIR failed: ${error.stderr}`);
       }
@@ -466,11 +485,16 @@ try {
     }
   });
 
+  beginPart(null);
   await check('the pages made no console error and no request to another host', async () => {
     assert(problems.length === 0, problems.join('\n'));
   });
 } finally {
   await browser.close();
   server.close();
+}
+if (onlyPart && checksOfThePart === 0) {
+  console.log(`FAIL no check belongs to the part ${onlyPart}`);
+  failures.push(onlyPart);
 }
 process.exit(failures.length === 0 ? 0 : 1);

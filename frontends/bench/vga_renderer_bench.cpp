@@ -1,3 +1,4 @@
+// Time of drawing the model's screen into pixels: one whole frame of varied characters and colours.
 #include <benchmark/benchmark.h>
 
 #include "frontends/vga_renderer.h"
