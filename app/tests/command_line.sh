@@ -51,8 +51,9 @@ CASES
 code=0
 SDL_VIDEODRIVER=molvane-no-such-driver "$program" --issue "$issue" --no-sound --window --scale 2 --4x3 --fullscreen \
   2>"$work/err" || code=$?
-[ "$code" = 1 ] && grep -qF "molvane2: cannot start SDL video" "$work/err" ||
+if [ "$code" != 1 ] || ! grep -qF "molvane2: cannot start SDL video" "$work/err"; then
   fail "--window with its options did not try to open the window (exit $code): $(cat "$work/err")"
+fi
 
 # In a pseudo-terminal (script): ENVIRONMENT ; REDIRECTION ; the line on stderr. The output
 # (a file, a pipe, or the terminal itself) must get none of the screen. A magazine started

@@ -26,8 +26,8 @@ const kSoundBlaster16Config = [kSoundBlaster16, 0x00, 0x20, 0x02, 0x05, 0x01, 0x
 const kStoredConfig = 'molvane2/SOUND.CFG';
 // What a web server serves, and nothing else.
 const kSiteFiles = ['index.html', 'molvane.js', 'molvane2.data', 'molvane2.js', 'molvane2.wasm', 'sound_worklet.js'];
-// Through the setup (no card) and the intro to the articles' section menu, on the virtual clock.
-const kToArticles = 'wait 6000\nkey Enter\nwait 17000\nkey Down\nwait 1500\nkey Enter\nwait 3000\ntext section.txt\n';
+// Through the setup (no card) and the intro to the first section's menu, on the virtual clock.
+const kToFirstSection = 'wait 6000\nkey Enter\nwait 17000\nkey Enter\nwait 3000\ntext section.txt\n';
 const kAudible = 0.01;      // a peak above this is sound
 // A screen throws away keys typed before it has drawn itself and waits: keys go this long
 // after its text shows.
@@ -438,19 +438,23 @@ try {
   }
 
   beginPart('Issue');
-  await check('make web ISSUE=DIR builds the site of the issue in DIR, which shows its own titles', async () => {
+  await check('a new issue made with molvane2-tool new and build is a site of its own with make web ISSUE=DIR', async () => {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'molvane-issue-'));
     try {
-      // The issue's files, one title changed, named in another case as DOS would not mind.
+      // The skeleton of a new issue, its files named in another case as DOS would not mind.
       const issue = path.join(work, 'issue');
-      fs.mkdirSync(issue);
-      fs.copyFileSync(path.join(files, 'Molvane2.DSM'), path.join(issue, 'MOLVANE2.DSM'));
-      const lines = fs.readFileSync(path.join(files, 'Molvane2.Dat')).toString('latin1').split('\r\n');
-      const at = lines.indexOf('Articles') + 2;  // after the section's line and its first item's marker
-      const [title, changed] = [lines[at], 'A Title Of The Next Issue'];
-      assert(at > 1 && title && title !== changed, 'no first article title in the issue');
-      lines[at] = changed;
-      fs.writeFileSync(path.join(issue, 'molvane2.dat'), Buffer.from(lines.join('\r\n'), 'latin1'));
+      const tool = path.join(build, 'molvane2-tool');
+      execFileSync(tool, ['new', issue], { stdio: 'pipe' });
+      execFileSync(tool, ['build', issue], { stdio: 'pipe' });
+      fs.renameSync(path.join(issue, 'Molvane2.DSM'), path.join(issue, 'MOLVANE2.DSM'));
+      fs.renameSync(path.join(issue, 'Molvane2.Dat'), path.join(issue, 'molvane2.dat'));
+      const firstTitle = (dat) => {
+        const lines = fs.readFileSync(dat).toString('latin1').split('\r\n');
+        return lines[lines.indexOf('Intro') + 2];  // after the section's line and its first marker
+      };
+      const changed = firstTitle(path.join(issue, 'molvane2.dat'));
+      const title = firstTitle(path.join(files, 'Molvane2.Dat'));
+      assert(changed && title && changed !== title, `the first items' titles: "${changed}" and "${title}"`);
 
       const env = { ...process.env };
       for (const name of ['MAKEFLAGS', 'MFLAGS', 'MAKELEVEL']) delete env[name];
@@ -472,7 +476,7 @@ try {
       try {
         for (const [url, shows, hides] of [[otherServer.url, changed, title], [server.url, title, changed]]) {
           const page = await openPage(browser, url, problems);
-          const run = await page.evaluate((script) => window.molvane.runScript(script), kToArticles);
+          const run = await page.evaluate((script) => window.molvane.runScript(script), kToFirstSection);
           const menu = run.texts['section.txt'] ?? '';
           assert(menu.includes(shows) && !menu.includes(hides), `the site of ${url} shows:\n${menu}`);
           await page.close();
