@@ -20,9 +20,7 @@ HeadlessRun::HeadlessRun(const std::vector<ScriptStep>& steps, const std::string
   platform::TimeNs at = 0;
   for (const ScriptStep& step : steps) {
     switch (step.kind) {
-      case ScriptStep::Kind::kWait:
-        at += platform::TimeNs{step.wait_ms} * platform::kNsPerMs;
-        break;
+      case ScriptStep::Kind::kWait: at += platform::TimeNs{step.wait_ms} * platform::kNsPerMs; break;
       case ScriptStep::Kind::kKey:
         pc.At(at, [&pc, step] {
           if (!pc.keyboard.Push(step.key.character, step.key.scan_code))

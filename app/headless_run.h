@@ -21,7 +21,7 @@ constexpr int kBadScriptExitCode = 2;
 // What a run does at the script's `shot FILE` and `text FILE` lines; false when the output
 // could not be made.
 struct ScriptOutputs {
-  std::function<bool(const platform::Machine&, const std::string& file)> shot, text;
+  std::function<bool(const platform::Machine&, const std::string&file)> shot, text;
 };
 
 // The script's steps are scheduled at their moments; tests add probes of their own with
@@ -44,7 +44,7 @@ class HeadlessRun {
   platform::Machine pc_{clock_};
   ScriptOutputs outputs_;
   frontends::audio::WavSink* wav_ = nullptr;  // owned by the machine's sound output
-  bool steps_written_ = true;  // every screenshot and text dump of the script was written
+  bool steps_written_ = true;                 // every screenshot and text dump of the script was written
 };
 
 }  // namespace app

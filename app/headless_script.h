@@ -13,10 +13,10 @@ namespace app {
 
 struct ScriptStep {
   enum class Kind { kWait, kKey, kShot, kText } kind;
-  uint32_t wait_ms = 0;           // kWait
-  platform::KeyWord key{};    // kKey
-  std::string file;               // kShot, kText
-  int line = 0;                   // where it stands in the script
+  uint32_t wait_ms = 0;     // kWait
+  platform::KeyWord key{};  // kKey
+  std::string file;         // kShot, kText
+  int line = 0;             // where it stands in the script
 };
 
 struct ScriptError {

@@ -104,8 +104,8 @@ std::optional<IssueDirectories> FindIssue(const IssuePlaces& places, std::string
     if (!check.holds_any) continue;
     IssueDirectories found{directory, UserDirectory(places, directory), ""};
     if (!check.problem.empty())
-      found.incomplete =
-          "the issue's directory " + directory + " is incomplete (" + check.problem + "); looked in:" + looked;
+      found.incomplete = "the issue's directory " + directory + " is incomplete (" + check.problem +
+                         "); looked in:" + looked;
     return found;
   }
   std::vector<std::string> files(kIssueFiles.begin(), kIssueFiles.end());
@@ -141,11 +141,10 @@ void UseIssue(platform::Machine& pc, const IssueDirectories& directories, SoundC
 void ReportIssueFiles(const platform::Machine& pc, const IssueDirectories& directories) {
   if (!directories.incomplete.empty()) std::fprintf(stderr, "molvane2: %s\n", directories.incomplete.c_str());
   for (const auto& failure : pc.dos_files.save_failures()) {
-    const std::string what =
-        failure.path.empty()
-            ? ": " + failure.reason + " (" + directories.issue +
-                  " cannot be written, and neither XDG_CONFIG_HOME nor HOME is set)"
-            : " as " + failure.path + ": " + failure.reason;
+    const std::string what = failure.path.empty()
+                                 ? ": " + failure.reason + " (" + directories.issue +
+                                       " cannot be written, and neither XDG_CONFIG_HOME nor HOME is set)"
+                                 : " as " + failure.path + ": " + failure.reason;
     std::fprintf(stderr, "molvane2: %s could not be saved%s; this run played with the settings chosen\n",
                  failure.name.c_str(), what.c_str());
   }

@@ -13,9 +13,9 @@
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
 #include "platform/pc/clock.h"
-#include "platform/runtime/console.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "platform/runtime/console.h"
 #include "shell/program_flow.h"
 
 namespace app {

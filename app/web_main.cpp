@@ -22,9 +22,8 @@
 
 namespace {
 EM_JS(void, PageShot, (const char* name), { Module.page.shot(UTF8ToString(name)); });
-EM_JS(void, PageText, (const char* name, const char* text), {
-  Module.page.text(UTF8ToString(name), UTF8ToString(text));
-});
+EM_JS(void, PageText, (const char* name, const char* text),
+      { Module.page.text(UTF8ToString(name), UTF8ToString(text)); });
 
 int Finish(int code, const std::string& report) {
   if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
@@ -88,8 +87,6 @@ EMSCRIPTEN_KEEPALIVE int molvane_sound_pull(frontends::web::PageSoundSink* sink,
   return static_cast<int>(sink->Pull(static_cast<size_t>(frames)));
 }
 
-EMSCRIPTEN_KEEPALIVE const float* molvane_sound_samples(frontends::web::PageSoundSink* sink) {
-  return sink->samples();
-}
+EMSCRIPTEN_KEEPALIVE const float* molvane_sound_samples(frontends::web::PageSoundSink* sink) { return sink->samples(); }
 
 }  // extern "C"

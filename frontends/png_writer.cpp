@@ -45,8 +45,8 @@ bool WritePngTo(int fd, const Image& image, std::string* error) {
   png.width = static_cast<png_uint_32>(image.width);
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB;
-  const bool written = png_image_write_to_stdio(&png, file.get(), 0, image.rgb.data(),
-                                                static_cast<png_int_32>(row_bytes), nullptr) != 0;
+  const bool written =
+      png_image_write_to_stdio(&png, file.get(), 0, image.rgb.data(), static_cast<png_int_32>(row_bytes), nullptr) != 0;
   if (!written) {
     *error = png.message;
     png_image_free(&png);

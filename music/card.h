@@ -12,10 +12,10 @@
 namespace music {
 
 struct CardInfo {
-  bool silent = true;               // the silent device: no output at all
+  bool silent = true;            // the silent device: no output at all
   platform::SoundFormat format;  // what the card plays (the silent device keeps time at its rate)
-  uint8_t storage = 2;              // KitSampleStorage's answer
-  size_t memory_bytes = 0;          // on-card sample memory, 0 = none
+  uint8_t storage = 2;           // KitSampleStorage's answer
+  size_t memory_bytes = 0;       // on-card sample memory, 0 = none
 };
 
 constexpr size_t kGravisMemoryBytes = size_t{1} << 20;

@@ -20,14 +20,14 @@ constexpr int kKitVoices = 16;
 
 // The kit's playing state of one voice, as other code may read it.
 struct VoiceStatus {
-  uint8_t MeterLevel;   // 0..64: the voice's volume when a row gives it an instrument,
-                        // then 2 lower (not below 0) on each tick between rows
-  uint8_t Volume;       // current volume 0..64
-  uint8_t Pan;          // stereo position 0 (left) .. 255 (right)
-  uint8_t Instrument;   // last instrument number 1..100, 0 = none yet
-  uint8_t Note;         // last note 1..96, 0 = none yet
-  uint8_t Playing;      // 1 while the voice sounds a sample
-  uint16_t Period;      // current period in MOD period units, 0 = none
+  uint8_t MeterLevel;  // 0..64: the voice's volume when a row gives it an instrument,
+                       // then 2 lower (not below 0) on each tick between rows
+  uint8_t Volume;      // current volume 0..64
+  uint8_t Pan;         // stereo position 0 (left) .. 255 (right)
+  uint8_t Instrument;  // last instrument number 1..100, 0 = none yet
+  uint8_t Note;        // last note 1..96, 0 = none yet
+  uint8_t Playing;     // 1 while the voice sounds a sample
+  uint16_t Period;     // current period in MOD period units, 0 = none
 };
 
 // What KitVoiceTable points at: the channel count of the playing module, then 16 voices.

@@ -66,9 +66,8 @@ int32_t RowPeriod(const int16_t* row, int note) {
 }
 
 // The convention's vibrato and tremolo sine, half a wave.
-constexpr uint8_t kSine[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212,
-                               224, 235, 244, 250, 253, 255, 253, 250, 244, 235, 224,
-                               212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
+constexpr uint8_t kSine[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197, 212, 224, 235, 244, 250, 253,
+                               255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
 
 // The size of a vibrato or tremolo waveform (E4x / E7x: 0 sine, 1 ramp, 2 and 3 square) at a
 // position; the second half of the wave (position bit 7) is subtracted.
@@ -369,9 +368,7 @@ void Player::RowEffects(int n, Voices& voices) {
       if (hi != 0) c.tremolo_speed = hi;
       if (lo != 0) c.tremolo_depth = lo;
       break;
-    case Effect::kPan:
-      c.pan = p;
-      break;
+    case Effect::kPan: c.pan = p; break;
     case Effect::kOrderJump:
       // A break to the left on the same row is sent back to row 0. ProTracker takes the low
       // 7 bits of any parameter, and a target past the song goes to order 0.
@@ -381,23 +378,15 @@ void Player::RowEffects(int n, Voices& voices) {
         break_row_ = 0;
       }
       break;
-    case Effect::kSetVolume:
-      c.volume = ClampVolume(p);
-      break;
+    case Effect::kSetVolume: c.volume = ClampVolume(p); break;
     case Effect::kPatternBreak:
       break_ = true;
       break_row_ = hi * 10 + lo;
       if (break_row_ >= kPatternRows) break_row_ = 0;
       break;
-    case Effect::kGlissando:
-      c.glissando = lo != 0;
-      break;
-    case Effect::kVibratoWaveform:
-      c.vibrato_wave = lo;
-      break;
-    case Effect::kTremoloWaveform:
-      c.tremolo_wave = lo;
-      break;
+    case Effect::kGlissando: c.glissando = lo != 0; break;
+    case Effect::kVibratoWaveform: c.vibrato_wave = lo; break;
+    case Effect::kTremoloWaveform: c.tremolo_wave = lo; break;
     case Effect::kPatternLoop:
       if (lo == 0) {
         c.loop_row = static_cast<uint8_t>(row_);
@@ -423,9 +412,7 @@ void Player::RowEffects(int n, Voices& voices) {
       if (p >= 1 && p <= 31) speed_ = p;
       else if (p >= 32) tempo_ = p;
       break;
-    default:
-      FineEffects(c);
-      break;
+    default: FineEffects(c); break;
   }
   if (gave_instrument) c.meter = c.volume;
   c.out_period = c.period;
@@ -484,8 +471,7 @@ void Player::TickEffects(int n, Voices& voices) {
         Trigger(n, voices);
       }
       break;
-    default:
-      break;
+    default: break;
   }
   if (effect == Effect::kVibrato || effect == Effect::kVibratoVolumeSlide) {
     const int32_t delta = ((WaveSize(c.vibrato_wave, c.vibrato_position) * c.vibrato_depth) >> 7) * kPeriodScale;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/program_image.h"
 
 namespace music {

@@ -13,7 +13,7 @@ namespace music {
 using TimerProcedure = platform::InterruptHandler;
 
 constexpr uint32_t kPitInputHz = 1'193'182;
-constexpr uint8_t kPitControlWord = 0x36;  // channel 0, low byte then high byte, mode 3, binary
+constexpr uint8_t kPitControlWord = 0x36;       // channel 0, low byte then high byte, mode 3, binary
 constexpr uint16_t kTimerStartDivisor = 65535;  // the step taken for the PIT's count 0 (65536)
 constexpr uint16_t kTimerSlowestRateHz = 19;    // the slowest rate whose divisor fits 16 bits
 

@@ -4,8 +4,8 @@
 
 #include "music/kit.h"
 #include "platform/bios/bios.h"
-#include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/program_image.h"
 #include "screen/text_screen.h"
 

@@ -5,22 +5,22 @@
 
 #include <cstdint>
 
-#include "platform/runtime/console_state.h"
 #include "platform/common/interrupts.h"
+#include "platform/runtime/console_state.h"
 
 namespace music {
 
 constexpr int kVuVoices = 4;
-constexpr int kVuFirstRow = 9;       // voice v on row 9 + 2v
-constexpr int kVuFieldColumn = 32;   // the bar field: columns 32..48
+constexpr int kVuFirstRow = 9;      // voice v on row 9 + 2v
+constexpr int kVuFieldColumn = 32;  // the bar field: columns 32..48
 constexpr int kVuFieldCells = 17;
-constexpr uint8_t kVuBarColour = 3;    // cyan, on black
+constexpr uint8_t kVuBarColour = 3;     // cyan, on black
 constexpr uint8_t kVuLabelColour = 11;  // light cyan
 
 struct VuState {
-  uint8_t VuEnabled = 0;                                // 0 = off, 1 = on
-  platform::InterruptHandler OldTickVector = nullptr;   // INT 1Ch handler found at start-up
-  platform::ExitProcedure previous_exit = nullptr;      // kept while VuHookRemove is in the chain
+  uint8_t VuEnabled = 0;                               // 0 = off, 1 = on
+  platform::InterruptHandler OldTickVector = nullptr;  // INT 1Ch handler found at start-up
+  platform::ExitProcedure previous_exit = nullptr;     // kept while VuHookRemove is in the chain
 };
 extern VuState vu;
 

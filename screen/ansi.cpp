@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/console.h"
 #include "platform/runtime/program_image.h"
 #include "screen/text_screen.h"
 
@@ -81,18 +81,10 @@ bool RunCommand(char final) {
       y = static_cast<uint16_t>(row);
       return true;
     }
-    case 'A':
-      y = static_cast<uint16_t>(std::max(y - AtLeastOne(NextParam()), 1));
-      return true;
-    case 'B':
-      y = static_cast<uint16_t>(std::min(y + AtLeastOne(NextParam()), 25));
-      return true;
-    case 'C':
-      x = static_cast<uint16_t>(std::min(x + AtLeastOne(NextParam()), 80));
-      return true;
-    case 'D':
-      x = static_cast<uint16_t>(std::max(x - AtLeastOne(NextParam()), 1));
-      return true;
+    case 'A': y = static_cast<uint16_t>(std::max(y - AtLeastOne(NextParam()), 1)); return true;
+    case 'B': y = static_cast<uint16_t>(std::min(y + AtLeastOne(NextParam()), 25)); return true;
+    case 'C': x = static_cast<uint16_t>(std::min(x + AtLeastOne(NextParam()), 80)); return true;
+    case 'D': x = static_cast<uint16_t>(std::max(x - AtLeastOne(NextParam()), 1)); return true;
     case 'J':
       platform::ClrScr();
       x = 1;
@@ -104,9 +96,7 @@ bool RunCommand(char final) {
       x = saved;
       return true;
     }
-    case 'm':
-      SelectGraphicRendition();
-      return true;
+    case 'm': SelectGraphicRendition(); return true;
     case 's':
       ansi.AnsiSavedX = static_cast<uint8_t>(x);
       ansi.AnsiSavedY = static_cast<uint8_t>(y);
@@ -115,8 +105,7 @@ bool RunCommand(char final) {
       x = ansi.AnsiSavedX;
       y = ansi.AnsiSavedY;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/console.h"
 
 namespace screen {
 
@@ -52,7 +52,8 @@ void WritePlainText(std::string_view text) {
 void FlushKeyboard() { platform::dos::FlushKeyboard(); }
 
 void WaitVerticalRetrace() {
-  const uint16_t status_port = static_cast<uint16_t>(platform::BiosDataWord(platform::bios::kBdaCrtcBasePort) + kInputStatusOffset);
+  const uint16_t status_port =
+      static_cast<uint16_t>(platform::BiosDataWord(platform::bios::kBdaCrtcBasePort) + kInputStatusOffset);
   while ((platform::PortIn8(status_port) & kRetraceBit) == 0) {
   }
 }

@@ -22,7 +22,7 @@ namespace {
 }  // namespace
 
 namespace {
-constexpr int kPageLines = 19;   // read per page; the first of them is dropped
+constexpr int kPageLines = 19;  // read per page; the first of them is dropped
 constexpr int kScrollStep = 3;
 
 // Opens the file and reads the item's title line; none when the file or the section ended
@@ -49,10 +49,8 @@ bool IsViewerKey(uint16_t key) {
     case kKeyPgUp:
     case kKeyEnd:
     case kKeyDown:
-    case kKeyPgDn:
-      return true;
-    default:
-      return false;
+    case kKeyPgDn: return true;
+    default: return false;
   }
 }
 
@@ -105,9 +103,8 @@ void ShowPosition() {
   // An article of at most 19 lines fits on one page: it is all in view, so 100. Otherwise
   // the nearest whole percent, halves upward, in integers: 23 of 40 is 57.5, which floating
   // point holds as 57.4999... and would show as 57.
-  const int p = viewer.ViewRange == 0
-                    ? 100
-                    : std::min((200 * viewer.ViewTop + viewer.ViewRange) / (2 * viewer.ViewRange), 100);
+  const int p =
+      viewer.ViewRange == 0 ? 100 : std::min((200 * viewer.ViewTop + viewer.ViewRange) / (2 * viewer.ViewRange), 100);
   platform::TextColor(15);
   screen::SetCursorPos(32, 23);
   platform::Write("    ");

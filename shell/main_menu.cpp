@@ -164,8 +164,14 @@ void MainMenu() {
           case kKeyLowerS: MusicOff(); break;
           case kKeyCloseBracket: VolumeUp(); break;
           case kKeyOpenBracket: VolumeDown(); break;
-          case kKeyF1: ShowHelp(); start_over = true; break;
-          case kKeyCtrlP: ShowPause(); start_over = true; break;
+          case kKeyF1:
+            ShowHelp();
+            start_over = true;
+            break;
+          case kKeyCtrlP:
+            ShowPause();
+            start_over = true;
+            break;
           default: break;
         }
         if (start_over) break;

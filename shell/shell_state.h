@@ -52,15 +52,15 @@ constexpr std::array<SectionEntry, 6> SectionTable{{
 constexpr int16_t kExitChoice = 7;
 
 struct ShellState {
-  platform::TextFile MagazineFile;     // bound by the flow, opened anew for every use
+  platform::TextFile MagazineFile;       // bound by the flow, opened anew for every use
   music::MusicModule* module = nullptr;  // loaded by the flow, played for the whole run
-  int16_t MusicVolume = 255;           // 0..255
+  int16_t MusicVolume = 255;             // 0..255
   bool MusicPlaying = false;
-  int16_t MenuChoice = 0;              // 1..7
-  uint16_t LastKey = 0;                // 0..255, the last key a shell screen read
-  std::string SectionName;             // at most 20 characters
+  int16_t MenuChoice = 0;   // 1..7
+  uint16_t LastKey = 0;     // 0..255, the last key a shell screen read
+  std::string SectionName;  // at most 20 characters
   int16_t SectionItemCount = 0;
-  int16_t SelectedItem = 0;            // 1-based
+  int16_t SelectedItem = 0;  // 1-based
 };
 
 extern ShellState state;

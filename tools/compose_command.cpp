@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "music/module_format/module_writer.h"
-#include "tools/score/score.h"
-#include "tools/score/song_time.h"
 #include "tools/commands.h"
 #include "tools/output_file.h"
+#include "tools/score/score.h"
+#include "tools/score/song_time.h"
 
 int RunComposeCommand(int argc, char** argv) {
   if (argc != 3) return CommandLineError("compose", "takes a score and the module file to write");
@@ -29,13 +29,15 @@ int RunComposeCommand(int argc, char** argv) {
   }
   const music::ModuleBuilder module = music::score::ComposeModule(parsed.score);
   const std::vector<uint8_t> bytes = music::WriteModule(module.Module());
-  if (const auto problem = tools::WriteWholeFile(argv[2], {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+  if (const auto problem =
+          tools::WriteWholeFile(argv[2], {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
     std::cerr << prefix << *problem << "\n";
     return 1;
   }
   const music::score::SongTime time = music::score::PlayingTime(module.Module());
-  std::printf("molvane2-tool compose: %s: %zu bytes, %zu instruments, %zu patterns, %zu orders, %.1f s before it loops\n", argv[2],
-              bytes.size(), parsed.score.instruments.size(), parsed.score.patterns.size(), parsed.score.order.size(),
-              time.seconds);
+  std::printf(
+      "molvane2-tool compose: %s: %zu bytes, %zu instruments, %zu patterns, %zu orders, %.1f s before it loops\n",
+      argv[2], bytes.size(), parsed.score.instruments.size(), parsed.score.patterns.size(), parsed.score.order.size(),
+      time.seconds);
   return 0;
 }

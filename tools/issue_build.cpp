@@ -44,8 +44,8 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
   const PackedIssue packed = PackSources(sources);
   for (const std::string& fault : packed.faults) err << fault << "\n";
   if (!packed.faults.empty()) {
-    err << CommandPrefix(command) << packed.faults.size() << (packed.faults.size() == 1 ? " fault" : " faults")
-        << "; " << magazine.string() << " is left as it was\n";
+    err << CommandPrefix(command) << packed.faults.size() << (packed.faults.size() == 1 ? " fault" : " faults") << "; "
+        << magazine.string() << " is left as it was\n";
     return false;
   }
   ReplacingFile file(magazine, packed.bytes);
@@ -93,7 +93,8 @@ std::optional<std::filesystem::path> MusicSource(const std::filesystem::path& di
   if (found.size() == 1) return found[0];
   std::sort(found.begin(), found.end());
   if (found.empty()) {
-    fault = (directory / "").string() + ": no music; put the issue's tune here as one .mod file (4 channels, "
+    fault = (directory / "").string() +
+            ": no music; put the issue's tune here as one .mod file (4 channels, "
             "ProTracker) or one .score file";
   } else {
     fault = (directory / "").string() + ": more than one tune (";

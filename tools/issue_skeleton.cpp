@@ -50,7 +50,8 @@ format) that `molvane2-tool compose` compiles, or instead a 4-channel ProTracker
 `music.mod`, converted as `molvane2-tool mod2dsm` converts one. Keep only one of them.
 )";
 
-constexpr std::string_view kScore = R"(# The issue's tune: replace it by your own score, or delete it and put a 4-channel
+constexpr std::string_view kScore =
+    R"(# The issue's tune: replace it by your own score, or delete it and put a 4-channel
 # ProTracker module (music.mod) here instead.
 #
 # The score in short: the header lines, then one line per instrument (numbered 01, 02, ...
@@ -110,7 +111,8 @@ constexpr std::string_view kWelcome =
 
 std::string Placeholder(std::string_view title, std::string_view what) {
   return "Title: " + std::string(title) + "\nAuthor: the editors\nDescription: " + std::string(what) +
-         " - waiting for its text\n\n\n  " + std::string(what) + " goes here. Replace this file's text with your own.\n";
+         " - waiting for its text\n\n\n  " + std::string(what) +
+         " goes here. Replace this file's text with your own.\n";
 }
 
 // A small drawing in code page 437 with colours, saved as ANSI editors save one: CR LF line
@@ -120,15 +122,21 @@ std::string Drawing() {
       "Title: A drawing\r\nAuthor: the editors\r\nDescription: A placeholder picture in code page 437\r\n\r\n\r\n";
   const std::string_view rows[] = {
       "\x1b[0;36m  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
-      "  \xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;36m\xBA",
+      "  "
+      "\xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;"
+      "36m\xBA",
       "  \xBA\x1b[1;37m   a drawing    \x1b[0;36m\xBA",
-      "  \xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;36m\xBA",
+      "  "
+      "\xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;"
+      "36m\xBA",
       "  \xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC\x1b[0m",
   };
   for (std::string_view row : rows) art += std::string(row) + "\r\n";
   const size_t size = art.size();
   std::string sauce = "SAUCE00";
-  const auto field = [&](std::string_view text, size_t width) { sauce += std::string(text) + std::string(width - text.size(), ' '); };
+  const auto field = [&](std::string_view text, size_t width) {
+    sauce += std::string(text) + std::string(width - text.size(), ' ');
+  };
   field("A drawing", 35);
   field("the editors", 20);
   field("", 20);

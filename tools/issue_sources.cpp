@@ -83,7 +83,8 @@ class Packer {
     const std::string contents = Shown(kContentsFile);
     const std::optional<std::string> bytes = ReadFile(directory_ / kContentsFile);
     if (!bytes) {
-      Fault(contents + ": cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton, "
+      Fault(contents +
+            ": cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton, "
             "molvane2-tool unpack FILE.Dat DIR the sources of a magazine file)");
       return std::move(packed_);
     }
@@ -98,21 +99,20 @@ class Packer {
       if (const shell::SectionEntry* section = SectionNamed(entry)) {
         if (open_section_line != 0) CloseSection(open_section_line);
         if (const auto [it, fresh] = listed.emplace(section->SectionName, number); !fresh)
-          Fault(At(contents, number) + "section \"" + std::string(entry) +
-                "\" again; it is listed at line " + std::to_string(it->second));
+          Fault(At(contents, number) + "section \"" + std::string(entry) + "\" again; it is listed at line " +
+                std::to_string(it->second));
         Add(std::string(entry), at);
         ++packed_.sections;
         open_section_line = number;
       } else if (entry.ends_with(".txt") || entry.ends_with(".ans")) {
         if (open_section_line == 0) {
-          Fault(At(contents, number) + "an item file before any section's name (" +
-                SectionNames() + ")");
+          Fault(At(contents, number) + "an item file before any section's name (" + SectionNames() + ")");
           continue;
         }
         Item(entry, at);
       } else {
-        Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" +
-              SectionNames() + ") nor an item file (.txt in UTF-8, .ans in code page 437)");
+        Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" + SectionNames() +
+              ") nor an item file (.txt in UTF-8, .ans in code page 437)");
       }
     }
     if (open_section_line != 0) CloseSection(open_section_line);
@@ -141,9 +141,8 @@ class Packer {
   void Item(std::string_view relative, const SourceLine& listed_at) {
     const std::string where = At(listed_at.file, listed_at.line);
     const std::filesystem::path path{std::string(relative)};
-    const bool inside = path.is_relative() && std::none_of(path.begin(), path.end(), [](const auto& part) {
-                          return part == "..";
-                        });
+    const bool inside = path.is_relative() &&
+                        std::none_of(path.begin(), path.end(), [](const auto& part) { return part == ".."; });
     if (!inside) {
       Fault(where + "\"" + std::string(relative) + "\" is outside the issue's directory; item files lie inside it");
       return;
@@ -171,11 +170,13 @@ class Packer {
       const std::string at = At(file, static_cast<int>(i) + 1);
       const size_t colon = lines[i].find(':');
       const auto field = std::find_if(kFields.begin(), kFields.end(), [&](std::string_view name) {
-        return colon != std::string::npos && Lowered(Trimmed(std::string_view(lines[i]).substr(0, colon))) == Lowered(name);
+        return colon != std::string::npos &&
+               Lowered(Trimmed(std::string_view(lines[i]).substr(0, colon))) == Lowered(name);
       });
       if (field == kFields.end()) {
-        Fault(at + "the header holds \"Title: ...\", \"Author: ...\" and \"Description: ...\", then an empty line "
-                   "before the article");
+        Fault(at +
+              "the header holds \"Title: ...\", \"Author: ...\" and \"Description: ...\", then an empty line "
+              "before the article");
         continue;
       }
       auto& value = values[field - kFields.begin()];
@@ -206,13 +207,12 @@ class Packer {
       if (const size_t control = text.find_first_of("\r\x1a"); control != std::string::npos)
         Fault(At(file, line, static_cast<int>(control) + 1) +
               (text[control] == '\r' ? "a CR alone, which would end the line in the magazine file"
-                                      : "a Ctrl-Z, which would end the magazine file here"));
+                                     : "a Ctrl-Z, which would end the magazine file here"));
       Add(text, at);
       return;
     }
     Cp437Line converted = Utf8ToCp437(text);
-    if (converted.fault)
-      Fault(At(file, line, converted.fault->column + offset) + converted.fault->message);
+    if (converted.fault) Fault(At(file, line, converted.fault->column + offset) + converted.fault->message);
     Add(std::move(converted.bytes), at);
   }
 
@@ -226,8 +226,7 @@ std::string Slug(std::string_view title) {
   for (const char c : title) {
     if (std::isalnum(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 128)
       slug += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    else if (!slug.empty() && slug.back() != '-')
-      slug += '-';
+    else if (!slug.empty() && slug.back() != '-') slug += '-';
   }
   while (slug.ends_with('-')) slug.pop_back();
   return slug;
@@ -254,7 +253,8 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
   while (!magazine.empty()) {
     const size_t end = magazine.find_first_of("\r\n\x1a");
     if (end == std::string_view::npos) return fail(lines.size(), "the last line has no line end (CR LF)");
-    if (magazine[end] == '\x1a') return fail(lines.size(), "a Ctrl-Z ends the file here; the sources end with the file");
+    if (magazine[end] == '\x1a')
+      return fail(lines.size(), "a Ctrl-Z ends the file here; the sources end with the file");
     if (magazine[end] == '\n') return fail(lines.size(), "a line feed inside the line, which the sources cannot hold");
     if (magazine.substr(end, 2) != kLineEnd) return fail(lines.size(), "the line ends in CR alone, not CR LF");
     lines.push_back(magazine.substr(0, end));
@@ -291,7 +291,8 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
       names.push_back(name);
       i += 3;
       while (i < lines.size() && lines[i] != shell::ItemMarker) item += Cp437ToUtf8(lines[i++]) + "\n";
-      if (i >= lines.size()) return fail(marker, "this item's article runs to the end of the file with no marker after it");
+      if (i >= lines.size())
+        return fail(marker, "this item's article runs to the end of the file with no marker after it");
       const std::string path = folder + "/" + name + ".txt";
       contents += "  " + path + "\n";
       unpacked.files.push_back({path, std::move(item)});

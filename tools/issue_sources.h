@@ -33,9 +33,9 @@ struct SourceLine {
 };
 
 struct PackedIssue {
-  std::string bytes;                 // the magazine file, every line ending in CR LF
-  std::vector<SourceLine> origins;   // the source of each of its lines
-  std::vector<std::string> faults;   // "FILE:LINE[:COLUMN]: what is wrong"; nothing packed when any
+  std::string bytes;                // the magazine file, every line ending in CR LF
+  std::vector<SourceLine> origins;  // the source of each of its lines
+  std::vector<std::string> faults;  // "FILE:LINE[:COLUMN]: what is wrong"; nothing packed when any
   int sections = 0, items = 0;
 };
 PackedIssue PackSources(const std::filesystem::path& directory);

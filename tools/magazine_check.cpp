@@ -112,8 +112,9 @@ class Checker {
       case Where::kArticle:
         if (line == ItemMarker) return IsClosingMarker(i) ? CloseSection(i) : OpenItem(i);
         if (where_ == Where::kArticle && ++article_lines_ == kMaxArticleLines + 1)
-          Report(i, ItemName() + " has more than " + std::to_string(kMaxArticleLines) +
-                        " article lines; the viewer counts no further, so no key reaches this line or the ones after it");
+          Report(i,
+                 ItemName() + " has more than " + std::to_string(kMaxArticleLines) +
+                     " article lines; the viewer counts no further, so no key reaches this line or the ones after it");
         // An "EOS" that another item's marker follows is an article line; the index reading
         // still stops at it.
         if (line == kEndOfSection && where_ == Where::kArticle && item_ < Count() && IsMarker(i + 1)) {
@@ -145,8 +146,7 @@ class Checker {
     where_ = Where::kPreamble;
     stray_ = false;
     counted_ = is_header && headers_[s] == 0;
-    if (counted_)
-      headers_[s] = i + 1;
+    if (counted_) headers_[s] = i + 1;
     else if (is_header)
       Report(i, "second header line for section " + Quoted(Name()) + "; the readers use only the one at line " +
                     std::to_string(headers_[s]));
@@ -179,7 +179,8 @@ class Checker {
     const size_t held[] = {kTitleLength, kAuthorLength, kDescriptionLength};
     for (size_t k = 0; k < 3; ++k) {
       const std::string_view kept = std::string_view(lines_[marker + 1 + k]).substr(0, held[k]);
-      const auto control = std::find_if(kept.begin(), kept.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+      const auto control =
+          std::find_if(kept.begin(), kept.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
       if (control != kept.end())
         Report(marker + 1 + k, std::string(kParts[k]) + " holds the control character " +
                                    std::to_string(static_cast<unsigned char>(*control)) +
@@ -259,8 +260,8 @@ class Checker {
   size_t current_ = 0;
   int item_ = 0;
   int article_lines_ = 0;  // of the current item, as the viewer counts them
-  bool counted_ = false;  // false in a second or misspelt header's section, whose items no reader sees
-  bool stray_ = false;    // a stray marker or "EOS" outside the sections was told since the last header
+  bool counted_ = false;   // false in a second or misspelt header's section, whose items no reader sees
+  bool stray_ = false;     // a stray marker or "EOS" outside the sections was told since the last header
 };
 
 }  // namespace

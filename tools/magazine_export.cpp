@@ -142,10 +142,11 @@ std::string EscapeHtml(std::string_view utf8) {
 namespace {
 std::string Page(const std::string& title, const std::string& body) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" + EscapeHtml(title) +
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         EscapeHtml(title) +
          "</title>\n<style>body{background:#000;color:#aaa;font-family:sans-serif}"
-         "pre{font-family:monospace;line-height:1.2;overflow-x:auto}a{color:#5ff}</style>\n</head>\n<body>\n" + body +
-         "</body>\n</html>\n";
+         "pre{font-family:monospace;line-height:1.2;overflow-x:auto}a{color:#5ff}</style>\n</head>\n<body>\n" +
+         body + "</body>\n</html>\n";
 }
 
 std::string Link(const std::string& href, const std::string& text) {
@@ -168,16 +169,15 @@ std::string ArticleHtml(const std::vector<ExportedArticle>& articles, size_t ind
   const ExportedArticle& article = articles[index];
   const std::string navigation = Navigation(articles, index);
   std::string body = navigation + "<h1>" + EscapeHtml(article.title) + "</h1>\n<p>" +
-                     EscapeHtml(Byline(article.author)) + "</p>\n<p>" + EscapeHtml(article.description) +
-                     "</p>\n<pre>";
+                     EscapeHtml(Byline(article.author)) + "</p>\n<p>" + EscapeHtml(article.description) + "</p>\n<pre>";
   for (const ExportLine& line : article.lines) {
     const size_t used = UsedLength(line, colours.blink);
     for (size_t i = 0; i < used;) {
       const uint8_t attribute = line[i].attribute;
       std::string run;
       for (; i < used && line[i].attribute == attribute; ++i) frontends::AppendUtf8(run, line[i].glyph);
-      body += "<span style=\"color:" + colours.css[attribute & 15] + ";background:" +
-              colours.css[Background(attribute, colours.blink)] + "\">" + EscapeHtml(run) + "</span>";
+      body += "<span style=\"color:" + colours.css[attribute & 15] +
+              ";background:" + colours.css[Background(attribute, colours.blink)] + "\">" + EscapeHtml(run) + "</span>";
     }
     body += "\n";
   }
@@ -195,8 +195,7 @@ std::string IndexHtml(const std::vector<ExportedArticle>& articles) {
     }
     const std::string file = ArticleFileName(article);
     body += "<li>" + Link(file + ".html", article.title) + " " + EscapeHtml(Byline(article.author)) + " (" +
-            Link(file + ".txt", "text") + "): " +
-            EscapeHtml(article.description) + "</li>\n";
+            Link(file + ".txt", "text") + "): " + EscapeHtml(article.description) + "</li>\n";
   }
   if (!section.empty()) body += "</ul>\n";
   return Page("Molvane #2", body);

@@ -21,10 +21,10 @@ struct ExportCell {
 using ExportLine = std::array<ExportCell, platform::pc::kColumns>;
 
 struct ExportedArticle {
-  std::string section;  // the section's header line, from the section table
-  int item = 0;         // 1-based within the section
+  std::string section;                     // the section's header line, from the section table
+  int item = 0;                            // 1-based within the section
   std::string title, author, description;  // UTF-8
-  std::vector<ExportLine> lines;  // every line the viewer shows: all but the article's first
+  std::vector<ExportLine> lines;           // every line the viewer shows: all but the article's first
 };
 
 // Reads every item of every section of the table that the open file holds, drawing the lines

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <vector>
 
-#include "tools/mod_convert.h"
 #include "music/module_format/module_writer.h"
-#include "tools/score/song_time.h"
 #include "tools/commands.h"
+#include "tools/mod_convert.h"
 #include "tools/output_file.h"
+#include "tools/score/song_time.h"
 
 int RunMod2DsmCommand(int argc, char** argv) {
   if (argc != 3) return CommandLineError("mod2dsm", "takes a ProTracker module and the module file to write");
@@ -31,12 +31,13 @@ int RunMod2DsmCommand(int argc, char** argv) {
   }
   const music::MusicModule& module = converted.module->Module();
   const std::vector<uint8_t> bytes = music::WriteModule(module);
-  if (const auto problem = tools::WriteWholeFile(argv[2], {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+  if (const auto problem =
+          tools::WriteWholeFile(argv[2], {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
     std::cerr << prefix << *problem << "\n";
     return 1;
   }
   const music::score::SongTime time = music::score::PlayingTime(module);
-  std::printf("molvane2-tool mod2dsm: %s: %zu bytes, %d orders, amplification %d, %d rows in %.1f s before it loops\n", argv[2],
-              bytes.size(), module.Song.OrderCount, module.Song.Amplification, time.rows, time.seconds);
+  std::printf("molvane2-tool mod2dsm: %s: %zu bytes, %d orders, amplification %d, %d rows in %.1f s before it loops\n",
+              argv[2], bytes.size(), module.Song.OrderCount, module.Song.Amplification, time.rows, time.seconds);
   return 0;
 }

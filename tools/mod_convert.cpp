@@ -33,10 +33,10 @@ constexpr int kFullScalePeak = 127;
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 struct SampleHeader {
-  const uint8_t* name;  // 22 bytes
-  uint32_t length;      // bytes
-  int finetune;         // -8..7
-  uint8_t volume;       // as stored; ProTracker's are 0..64
+  const uint8_t* name;     // 22 bytes
+  uint32_t length;         // bytes
+  int finetune;            // -8..7
+  uint8_t volume;          // as stored; ProTracker's are 0..64
   uint32_t repeat_start;   // bytes
   uint32_t repeat_length;  // bytes
 };
@@ -156,8 +156,8 @@ int ModPeriodNote(int period) {
 ModConversion ConvertMod(std::span<const uint8_t> bytes) {
   ModConversion result;
   if (bytes.size() < kModHeaderBytes) {
-    result.error = "too short for a ProTracker module: " + std::to_string(bytes.size()) + " bytes, the header alone is " +
-                   std::to_string(kModHeaderBytes);
+    result.error = "too short for a ProTracker module: " + std::to_string(bytes.size()) +
+                   " bytes, the header alone is " + std::to_string(kModHeaderBytes);
     return result;
   }
   const std::span<const uint8_t> signature = bytes.subspan(kSignatureAt, 4);

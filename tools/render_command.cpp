@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "frontends/audio/wav_sink.h"
 #include "music/card.h"
 #include "music/kit.h"
 #include "music/module_format/loader.h"
-#include "frontends/audio/wav_sink.h"
 #include "platform/bound_machine.h"
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
@@ -53,7 +53,8 @@ std::optional<std::string> ParseOptions(int argc, char** argv, RenderOptions& op
     const std::string_view value = argv[++i];
     bool ok = false;
     if (name == "--card") ok = ParseNumber(value, options.card) && options.card >= 0 && options.card <= 255;
-    else if (name == "--rate") ok = ParseNumber(value, options.rate_hz) && options.rate_hz > 0 && options.rate_hz <= 65535;
+    else if (name == "--rate")
+      ok = ParseNumber(value, options.rate_hz) && options.rate_hz > 0 && options.rate_hz <= 65535;
     else ok = ParseNumber(value, options.seconds) && options.seconds >= 0;
     const char* takes = name == "--card" ? "0..255" : name == "--rate" ? "1..65535 Hz" : "seconds, 0 or more";
     if (!ok) return std::string(name) + " takes " + takes + ", not " + std::string(value);
@@ -79,9 +80,9 @@ std::string RenderCards() {
   for (uint8_t card = soundsetup::CardSoundBlaster; card <= soundsetup::CardGravisUltraSound; ++card) {
     const soundsetup::CardRange& range = *soundsetup::CardRangeOf(card);
     text += "  " + std::to_string(card) + "  " + kCardNames[card - 1] +
-            (card == soundsetup::CardSoundBlaster16 ? " (the default)" : "") + ": " + std::to_string(range.min_rate_hz) + "-" +
-            std::to_string(range.max_rate_hz) + " Hz, " + (range.channels == 1 ? "mono" : "stereo") + ", " +
-            std::to_string(range.bits) + "-bit\n";
+            (card == soundsetup::CardSoundBlaster16 ? " (the default)" : "") + ": " +
+            std::to_string(range.min_rate_hz) + "-" + std::to_string(range.max_rate_hz) + " Hz, " +
+            (range.channels == 1 ? "mono" : "stereo") + ", " + std::to_string(range.bits) + "-bit\n";
   }
   return text + "  0 and 6..255 are the silent device, which plays nothing\n";
 }
@@ -130,8 +131,7 @@ int RunRenderCommand(int argc, char** argv) {
   };
   if (music::KitInit(config)) {
     const soundsetup::CardRange& range = *soundsetup::CardRangeOf(config.CardType);
-    if (!written.error().empty())
-      std::fprintf(stderr, "%s%s\n", prefix.c_str(), written.error().c_str());
+    if (!written.error().empty()) std::fprintf(stderr, "%s%s\n", prefix.c_str(), written.error().c_str());
     else
       std::fprintf(stderr, "%sthe %s cannot start at %d Hz; it plays %u-%u Hz\n", prefix.c_str(),
                    kCardNames[config.CardType - 1], options.rate_hz, range.min_rate_hz, range.max_rate_hz);

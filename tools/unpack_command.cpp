@@ -30,7 +30,7 @@ int RunUnpackCommand(int argc, char** argv) {
     std::cerr << prefix << *problem << "\n";
     return 1;
   }
-  std::cout << prefix << (unpacked.files.size() - 1) << " items written to " << target.string() << " (list: "
-            << (target / tools::kContentsFile).string() << ")\n";
+  std::cout << prefix << (unpacked.files.size() - 1) << " items written to " << target.string()
+            << " (list: " << (target / tools::kContentsFile).string() << ")\n";
   return 0;
 }

@@ -25,14 +25,15 @@ void BM_MagazineTour(benchmark::State& bench) {
   dir.Write("Molvane2.DSM", ModuleBytes());
   const std::vector<ScriptStep> script = {
       Step(ScriptStep::Kind::kWait, 20000), Step(ScriptStep::Kind::kKey, 0, "Down"),
-      Step(ScriptStep::Kind::kWait, 1000), Step(ScriptStep::Kind::kKey, 0, "Enter"),
-      Step(ScriptStep::Kind::kWait, 5000), Step(ScriptStep::Kind::kKey, 0, "Enter"),
-      Step(ScriptStep::Kind::kWait, 5000), Step(ScriptStep::Kind::kKey, 0, "Esc"),
+      Step(ScriptStep::Kind::kWait, 1000),  Step(ScriptStep::Kind::kKey, 0, "Enter"),
+      Step(ScriptStep::Kind::kWait, 5000),  Step(ScriptStep::Kind::kKey, 0, "Enter"),
+      Step(ScriptStep::Kind::kWait, 5000),  Step(ScriptStep::Kind::kKey, 0, "Esc"),
       Step(ScriptStep::Kind::kWait, 60000), Step(ScriptStep::Kind::kKey, 0, "Esc"),
       Step(ScriptStep::Kind::kWait, 15000),
   };
   double virtual_seconds = 0;
-  dir.Write("SOUND.CFG", bench.range(0) == 4 ? std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8) : std::string(8, '\0'));
+  dir.Write("SOUND.CFG",
+            bench.range(0) == 4 ? std::string("\x04\x00\x20\x02\x05\x01\x44\xAC", 8) : std::string(8, '\0'));
   for (auto _ : bench) {
     HeadlessRun run(script);
     std::string report;

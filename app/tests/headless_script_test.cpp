@@ -37,12 +37,8 @@ TEST(HeadlessScript, RefusesBadLinesWithTheirNumber) {
     int line;
     const char* mentions;
   } cases[] = {
-      {"wait 10\nkey F13\n", 2, "F13"},
-      {"jump 3\n", 1, "jump"},
-      {"wait ten\n", 1, "ten"},
-      {"wait -5\n", 1, "-5"},
-      {"\n\nshot\n", 3, "file"},
-      {"type \x01\n", 1, "code 1"},
+      {"wait 10\nkey F13\n", 2, "F13"}, {"jump 3\n", 1, "jump"},   {"wait ten\n", 1, "ten"},
+      {"wait -5\n", 1, "-5"},           {"\n\nshot\n", 3, "file"}, {"type \x01\n", 1, "code 1"},
   };
   for (const Case& c : cases) {
     std::optional<ScriptError> error;

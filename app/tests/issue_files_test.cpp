@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
 #include "platform/dos/dos.h"
+#include "platform/platform.h"
 #include "platform/testing/read_only_mount.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
@@ -89,10 +89,16 @@ TEST_F(IssueFilesTest, RefusedWhenNoDirectoryHoldsEitherFileAndNamesEveryDirecto
   ASSERT_FALSE(FindIssue(places, &error));
   EXPECT_EQ(error,
             "the issue's files Molvane2.Dat and Molvane2.DSM were not found; looked in:\n"
-            "  " + at("empty") + " (the current directory): Molvane2.Dat and Molvane2.DSM missing\n"
-            "  " + at("home") + " (the program's directory): Molvane2.Dat and Molvane2.DSM missing\n"
-            "  " + (root() / "share/molvane2").string() + " (the installed data directory): no such directory\n"
-            "Start molvane2 with --issue DIR, or from the directory that holds them.");
+            "  " +
+                at("empty") +
+                " (the current directory): Molvane2.Dat and Molvane2.DSM missing\n"
+                "  " +
+                at("home") +
+                " (the program's directory): Molvane2.Dat and Molvane2.DSM missing\n"
+                "  " +
+                (root() / "share/molvane2").string() +
+                " (the installed data directory): no such directory\n"
+                "Start molvane2 with --issue DIR, or from the directory that holds them.");
 }
 
 // The issue's directory lacks a file: the run goes on to meet the magazine's own failure, and
@@ -150,7 +156,7 @@ TEST_F(IssueFilesTest, WhatCannotBeReadIsSaidSoWithTheReason) {
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> arrange;  // in a directory of both files
-    std::string problem;                            // the directory's line
+    std::string problem;                           // the directory's line
   };
   const Case cases[] = {
       {"a directory without read permission",
@@ -163,12 +169,14 @@ TEST_F(IssueFilesTest, WhatCannotBeReadIsSaidSoWithTheReason) {
       {"a file without read permission",
        [](const fs::path& d) { fs::permissions(d / "Molvane2.Dat", fs::perms::none); },
        "Molvane2.Dat cannot be read: Permission denied"},
-      {"a link that loops", [](const fs::path& d) {
+      {"a link that loops",
+       [](const fs::path& d) {
          fs::remove(d / "Molvane2.Dat");
          fs::create_symlink("Molvane2.Dat", d / "Molvane2.Dat");
        },
        "Molvane2.Dat cannot be read: Too many levels of symbolic links"},
-      {"a directory in the file's place", [](const fs::path& d) {
+      {"a directory in the file's place",
+       [](const fs::path& d) {
          fs::remove(d / "molvane2.dsm");
          fs::create_directory(d / "Molvane2.DSM");
        },

@@ -126,8 +126,7 @@ TEST_F(IssueStart, AMissingFileOfTheIssueGetsTheMagazinesOwnFailure) {
       {"a module that cannot be read", true, false, "wait 10000\n", 0, "File not found.",
        "molvane2: the issue's directory ", "(Molvane2.DSM cannot be read: Too many levels of symbolic links)"},
       {"no magazine file", false, true, kIntoTheFirstSection, 2, nullptr,
-       "Runtime error 2.\nmolvane2: the issue's directory ",
-       "(Molvane2.Dat missing)"},
+       "Runtime error 2.\nmolvane2: the issue's directory ", "(Molvane2.Dat missing)"},
       {"neither", false, false, "wait 10000\n", 1, nullptr,
        "molvane2: the issue's files Molvane2.Dat and Molvane2.DSM were not found",
        "(--issue): Molvane2.Dat and Molvane2.DSM missing"},
@@ -195,8 +194,8 @@ TEST_F(IssueStart, SetupAgainChangesSoundCfgOnlyWhenTheNewOneIsWritten) {
   };
   const Case cases[] = {
       {"left on its first page", "wait 3000\n", kScriptEndedExitCode, kSoundBlaster16},
-      {"left on its second page", "wait 4000\nkey Down\nwait 150\nkey Enter\nwait 2500\n",
-       kScriptEndedExitCode, kSoundBlaster16},
+      {"left on its second page", "wait 4000\nkey Down\nwait 150\nkey Enter\nwait 2500\n", kScriptEndedExitCode,
+       kSoundBlaster16},
       {"answered", kSetupNone, kScriptEndedExitCode, kNoDevice},
   };
   for (const Case& c : cases) {
@@ -226,8 +225,8 @@ std::pair<int, int> WavChannelsAndRate(const std::string& wav) {
 TEST_F(IssueStart, ASaveThatFailsIsToldAndTheRunGoesOnWithTheCardChosen) {
   const std::string program = Installed();
   Put(at("not-a-directory"), "a file");
-  const Outcome run = Start(program, kSetupSoundBlaster16, {"--wav", at("heard.wav")},
-                            {"XDG_CONFIG_HOME=" + at("not-a-directory")});
+  const Outcome run =
+      Start(program, kSetupSoundBlaster16, {"--wav", at("heard.wav")}, {"XDG_CONFIG_HOME=" + at("not-a-directory")});
   EXPECT_EQ(run.code, kScriptEndedExitCode) << run.err;
   EXPECT_NE(run.err.find("molvane2: SOUND.CFG could not be saved as " + at("not-a-directory") +
                          "/molvane2/SOUND.CFG: Not a directory; this run played with the settings chosen"),

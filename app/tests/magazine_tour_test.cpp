@@ -11,13 +11,13 @@
 
 #include "app/headless.h"
 #include "app/tests/tour_fixture.h"
+#include "frontends/audio/capture_sink.h"
+#include "frontends/audio/sdl_sink.h"
 #include "frontends/text_dump.h"
 #include "music/kit.h"
 #include "music/processor_check.h"
 #include "music/tests/loader_fixture.h"
 #include "music/timer.h"
-#include "frontends/audio/capture_sink.h"
-#include "frontends/audio/sdl_sink.h"
 #include "platform/bios/bios.h"
 #include "platform/testing/scratch_directory.h"
 #include "shell/program_flow.h"
@@ -120,7 +120,9 @@ TEST_F(MagazineTour, WholeTour) {
   });
   // Volume down and up.
   tour.Key("[");
-  tour.At([&](platform::Machine& pc) { expect(Screen(pc).find("%  98") != std::string::npos || Screen(pc).find("% 98") != std::string::npos, "volume 98%"); });
+  tour.At([&](platform::Machine& pc) {
+    expect(Screen(pc).find("%  98") != std::string::npos || Screen(pc).find("% 98") != std::string::npos, "volume 98%");
+  });
   tour.Key("]");
   tour.At([&](platform::Machine& pc) { expect(Screen(pc).find("%100") != std::string::npos, "volume 100%"); });
   tour.Key("s");
@@ -131,7 +133,9 @@ TEST_F(MagazineTour, WholeTour) {
   // Help and pause screens, each left with a key.
   tour.Key("F1");
   tour.Wait(3000);
-  tour.At([&](platform::Machine& pc) { expect(pc.vga.memory[23 * 160 + 1] == 0x08, "help marquee in dark grey on row 24"); });
+  tour.At([&](platform::Machine& pc) {
+    expect(pc.vga.memory[23 * 160 + 1] == 0x08, "help marquee in dark grey on row 24");
+  });
   tour.Key("x");
   tour.Wait(3000);
   tour.Key("Ctrl+P");
@@ -142,7 +146,8 @@ TEST_F(MagazineTour, WholeTour) {
   });
   tour.Key("x");
   tour.Wait(3000);
-  tour.At([&](platform::Machine&) { expect(music::kit.mixer.music_volume() == 255, "the volume back after the pause"); });
+  tour.At(
+      [&](platform::Machine&) { expect(music::kit.mixer.music_volume() == 255, "the volume back after the pause"); });
 
   // Each section, its first item, back with Enter, back to the menu with Esc.
   for (int section = 1; section <= 6; ++section) {
@@ -164,7 +169,9 @@ TEST_F(MagazineTour, WholeTour) {
     });
     tour.Key("Enter");
     tour.Wait(5000);
-    tour.At([&, id](platform::Machine& pc) { expect(Screen(pc).find(id) != std::string::npos, id + ": back in the section"); });
+    tour.At([&, id](platform::Machine& pc) {
+      expect(Screen(pc).find(id) != std::string::npos, id + ": back in the section");
+    });
     tour.Key("Esc");
     tour.Wait(4000);
     tour.At([&, id](platform::Machine& pc) {
@@ -388,7 +395,9 @@ struct Recording {
 Recording ReadWav(const std::string& bytes) {
   Recording r;
   if (bytes.size() < 44) return r;
-  const auto u16 = [&](size_t at) { return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8; };
+  const auto u16 = [&](size_t at) {
+    return static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8;
+  };
   r.rate = u16(24) | static_cast<uint32_t>(u16(26)) << 16;
   const int channels = u16(22), bits = u16(34);
   const size_t frame = static_cast<size_t>(channels * bits / 8);
@@ -534,7 +543,7 @@ TEST(HeadlessOutputs, AWavFileThatWouldPass4GiBIsRefusedBeforeTheRun) {
   dir.Write("Molvane2.Dat", MagazineText());
   dir.Write("Molvane2.DSM", ModuleBytes());
   dir.Write("SOUND.CFG", std::string("\x04\x00\x20\x02\x05\x01\x44\xac", 8));  // 44100 Hz
-  dir.Write("script.txt", "wait 30000000\n");  // 8 h 20 min: 5.3 GB of 16-bit stereo
+  dir.Write("script.txt", "wait 30000000\n");                                  // 8 h 20 min: 5.3 GB of 16-bit stereo
   HeadlessOptions options;
   options.script = "script.txt";
   ReaderOptions reader;

@@ -25,7 +25,8 @@ TEST(ReaderHost, HearsEachTimeTheCardHasOpenedTheAudioDevice) {
     platform::ScratchDirectory dir;
     platform::TestMachine t;
     ReaderOptions options;
-    options.directories = {dir.path().string(), dir.path().string()};
+    options.directories.issue = dir.path().string();
+    options.directories.user = dir.path().string();
     options.sound = SoundChoice::kNone;
     ReaderHost host(t.pc, options);
     int opened = 0;

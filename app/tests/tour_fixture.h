@@ -43,7 +43,7 @@ inline std::string ModuleBytes() {
   rows += {49, 1, 64, 0};
   rows += std::string(63, '\0');
   std::string instrument = fx::InstrumentData(inst);
-  instrument.replace(20, 4, fx::Le32(0));                            // loop start
+  instrument.replace(20, 4, fx::Le32(0));                                     // loop start
   instrument.replace(24, 4, fx::Le32(static_cast<uint32_t>(square.size())));  // loop end
   return fx::Form(fx::Chunk("SONG", fx::SongData(fx::Song{})) + fx::Chunk("INST", instrument) +
                   fx::Chunk("PATT", fx::PatternData(rows)));

@@ -34,8 +34,8 @@ void PutSizes(std::array<uint8_t, kWavHeaderBytes>& header, uint32_t data_bytes)
 // The recording that FinishRecordingNow finishes: the first WAV file open, with what the
 // signal path needs precomputed, and the one write into it that may be under way.
 struct RecordingState {
-  std::atomic<int> fd{-1};           // -1: none
-  std::atomic<int> finished_fd{-1};  // finished for the way out: no more writes into it
+  std::atomic<int> fd{-1};                        // -1: none
+  std::atomic<int> finished_fd{-1};               // finished for the way out: no more writes into it
   std::array<uint8_t, kWavHeaderBytes> header{};  // its format; set before fd
   uint32_t frame_bytes = 1;
   std::atomic<bool> writing{false};

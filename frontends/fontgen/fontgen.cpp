@@ -33,8 +33,7 @@ struct Font {
 };
 
 // Renders one character; returns false with a message when it does not fit the cell.
-bool Render(FT_Face face, char32_t c, int height, int baseline, std::vector<uint16_t>& rows,
-            std::string& error) {
+bool Render(FT_Face face, char32_t c, int height, int baseline, std::vector<uint16_t>& rows, std::string& error) {
   const FT_UInt index = FT_Get_Char_Index(face, c);
   if (index == 0) {
     error = "no glyph";
@@ -95,8 +94,8 @@ bool WriteTable(FT_Library library, const Font& font, std::ofstream& out) {
     std::string error;
     const char32_t c = frontends::Cp437ToUnicode(static_cast<uint8_t>(code));
     if (!Render(face, c, font.height, baseline, rows, error)) {
-      std::fprintf(stderr, "fontgen: %s: code %02Xh (U+%04X): %s\n", font.path.c_str(), code,
-                   static_cast<unsigned>(c), error.c_str());
+      std::fprintf(stderr, "fontgen: %s: code %02Xh (U+%04X): %s\n", font.path.c_str(), code, static_cast<unsigned>(c),
+                   error.c_str());
       ok = false;
       break;
     }

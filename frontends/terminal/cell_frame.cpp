@@ -55,7 +55,8 @@ void CaptureFrame(const platform::pc::DisplayedFrame& in, CellFrame& out, const 
   for (int row = 0; row < in.rows; ++row) {
     const size_t bytes = static_cast<size_t>(at) * 2;
     if (rows_kept && at + columns <= count &&
-        std::equal(in.cells.begin() + static_cast<long>(bytes), in.cells.begin() + static_cast<long>(bytes) + columns * 2,
+        std::equal(in.cells.begin() + static_cast<long>(bytes),
+                   in.cells.begin() + static_cast<long>(bytes) + columns * 2,
                    before.cells.begin() + static_cast<long>(bytes))) {
       at = (at + columns) % count;
       c += columns;

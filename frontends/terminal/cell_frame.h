@@ -27,12 +27,14 @@ struct Cell {
 static_assert(offsetof(Cell, paper) == offsetof(Cell, ink) + sizeof(Rgb) && sizeof(Rgb) == 3);
 
 struct CellFrame {
-  int rows = 0;  // the mode's rows: 25, or 28 in the 80x28 mode
+  int rows = 0;             // the mode's rows: 25, or 28 in the 80x28 mode
   std::vector<Cell> cells;  // rows x 80, row after row
   bool cursor_shown = false;
   int cursor_column = 0, cursor_row = 0;  // 0-based on the page
 
-  const Cell& at(int column, int row) const { return cells[static_cast<size_t>(row) * platform::pc::kColumns + column]; }
+  const Cell& at(int column, int row) const {
+    return cells[static_cast<size_t>(row) * platform::pc::kColumns + column];
+  }
 };
 
 // The page the frame shows: cells from the display start (whole rows; a preset row scan of
@@ -41,6 +43,7 @@ struct CellFrame {
 CellFrame CaptureFrame(const platform::pc::DisplayedFrame& frame);
 // The same into `out`, which holds the capture of `before` (or nothing): when the two frames
 // differ only in their cells, only the rows whose cells differ are converted again.
-void CaptureFrame(const platform::pc::DisplayedFrame& frame, CellFrame& out, const platform::pc::DisplayedFrame& before);
+void CaptureFrame(const platform::pc::DisplayedFrame& frame, CellFrame& out,
+                  const platform::pc::DisplayedFrame& before);
 
 }  // namespace frontends::terminal

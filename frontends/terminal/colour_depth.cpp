@@ -40,8 +40,8 @@ ColourDepth DetectColourDepth(const TerminalAnnouncement& announced, std::option
   const std::string_view term = announced.term;
   if (term == "linux") return ColourDepth::k16Ink8Paper;
   if (announced.terminfo_colours) return *announced.terminfo_colours >= 256 ? ColourDepth::k256 : ColourDepth::k16;
-  if (term.empty() || term == "dumb" || term == "ansi" || term == "cons25" ||
-      StartsWith(term, "vt") || EndsWith(term, "-16color")) {
+  if (term.empty() || term == "dumb" || term == "ansi" || term == "cons25" || StartsWith(term, "vt") ||
+      EndsWith(term, "-16color")) {
     return ColourDepth::k16;
   }
   return ColourDepth::k256;

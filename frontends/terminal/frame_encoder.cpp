@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <utility>
 #include <cstdlib>
+#include <utility>
 
 #include "frontends/cp437.h"
 
@@ -38,9 +38,22 @@ TerminalColour To256(const Rgb& c) {
 
 // The 16 colours as a VGA shows them by default, in PC order.
 constexpr std::array<Rgb, 16> kPcColours = {{
-    {0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
-    {170, 85, 0},  {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 // The nearest of the first `count` PC colours.
@@ -232,7 +245,9 @@ class Encoder {
 
   void EncodeRow(int row, bool whole) {
     const size_t base = static_cast<size_t>(row) * kColumns;
-    const auto changed = [&](int column) { return whole || !Same(shown_.cells[base + column], wanted_[base + column]); };
+    const auto changed = [&](int column) {
+      return whole || !Same(shown_.cells[base + column], wanted_[base + column]);
+    };
     int column = 0;
     while (column < kColumns) {
       if (!changed(column)) {
@@ -333,7 +348,7 @@ class Encoder {
 
   static constexpr int kMinRowsWorthAScroll = 3;
   static constexpr char32_t kUnknownGlyph = 0;  // never a glyph of a frame
-  static constexpr uint64_t kNoHash = 0;  // a row not hashed yet (one whose hash is 0 is hashed again)
+  static constexpr uint64_t kNoHash = 0;        // a row not hashed yet (one whose hash is 0 is hashed again)
 
   TerminalPicture& shown_;
   std::string& out_;
@@ -354,8 +369,6 @@ TerminalColour ToTerminalColour(const Rgb& rgb, ColourDepth depth, bool paper) {
   return 0;
 }
 
-void EncodeFrame(TerminalPicture& shown, const CellFrame& next, std::string& out) {
-  Encoder(shown, out).Encode(next);
-}
+void EncodeFrame(TerminalPicture& shown, const CellFrame& next, std::string& out) { Encoder(shown, out).Encode(next); }
 
 }  // namespace frontends::terminal

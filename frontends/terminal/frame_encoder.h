@@ -23,7 +23,7 @@ TerminalColour ToTerminalColour(const Rgb& rgb, ColourDepth depth, bool paper = 
 struct TerminalPicture {
   ColourDepth depth = ColourDepth::kTrueColour;
   int origin_column = 0, origin_row = 0;  // 0-based terminal position of the page's top left
-  int rows = 0;  // 0: unknown, the next frame is drawn whole
+  int rows = 0;                           // 0: unknown, the next frame is drawn whole
   struct Shown {
     char32_t glyph;
     TerminalColour ink, paper;

@@ -48,15 +48,15 @@ struct TildeKey {
   Modifier modifier;
 };
 constexpr TildeKey kTildeKeys[] = {
-    {1, Key::kHome, Modifier::kNone},   {2, Key::kInsert, Modifier::kNone}, {3, Key::kDelete, Modifier::kNone},
-    {4, Key::kEnd, Modifier::kNone},    {5, Key::kPgUp, Modifier::kNone},   {6, Key::kPgDn, Modifier::kNone},
-    {7, Key::kHome, Modifier::kNone},   {8, Key::kEnd, Modifier::kNone},    {11, Key::kF1, Modifier::kNone},
-    {12, Key::kF2, Modifier::kNone},    {13, Key::kF3, Modifier::kNone},    {14, Key::kF4, Modifier::kNone},
-    {15, Key::kF5, Modifier::kNone},    {17, Key::kF6, Modifier::kNone},    {18, Key::kF7, Modifier::kNone},
-    {19, Key::kF8, Modifier::kNone},    {20, Key::kF9, Modifier::kNone},    {21, Key::kF10, Modifier::kNone},
-    {23, Key::kF11, Modifier::kNone},   {24, Key::kF12, Modifier::kNone},   {25, Key::kF3, Modifier::kShift},
-    {26, Key::kF4, Modifier::kShift},   {28, Key::kF5, Modifier::kShift},   {29, Key::kF6, Modifier::kShift},
-    {31, Key::kF7, Modifier::kShift},   {32, Key::kF8, Modifier::kShift},   {33, Key::kF9, Modifier::kShift},
+    {1, Key::kHome, Modifier::kNone},  {2, Key::kInsert, Modifier::kNone}, {3, Key::kDelete, Modifier::kNone},
+    {4, Key::kEnd, Modifier::kNone},   {5, Key::kPgUp, Modifier::kNone},   {6, Key::kPgDn, Modifier::kNone},
+    {7, Key::kHome, Modifier::kNone},  {8, Key::kEnd, Modifier::kNone},    {11, Key::kF1, Modifier::kNone},
+    {12, Key::kF2, Modifier::kNone},   {13, Key::kF3, Modifier::kNone},    {14, Key::kF4, Modifier::kNone},
+    {15, Key::kF5, Modifier::kNone},   {17, Key::kF6, Modifier::kNone},    {18, Key::kF7, Modifier::kNone},
+    {19, Key::kF8, Modifier::kNone},   {20, Key::kF9, Modifier::kNone},    {21, Key::kF10, Modifier::kNone},
+    {23, Key::kF11, Modifier::kNone},  {24, Key::kF12, Modifier::kNone},   {25, Key::kF3, Modifier::kShift},
+    {26, Key::kF4, Modifier::kShift},  {28, Key::kF5, Modifier::kShift},   {29, Key::kF6, Modifier::kShift},
+    {31, Key::kF7, Modifier::kShift},  {32, Key::kF8, Modifier::kShift},   {33, Key::kF9, Modifier::kShift},
     {34, Key::kF10, Modifier::kShift},
 };
 

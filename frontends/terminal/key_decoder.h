@@ -46,7 +46,7 @@ class KeyDecoder {
 
   State state_ = State::kGround;
   int parameters_[kMaxParameters] = {};
-  int parameter_count_ = 0;  // parameters begun so far
+  int parameter_count_ = 0;      // parameters begun so far
   bool private_marker_ = false;  // '<', '=', '>' or '?' first: not a key report
   bool bytes_in_csi_ = false;    // anything after ESC [
 };

@@ -24,14 +24,15 @@ std::string TooSmallMessage(int needed_rows, int columns, int rows) {
 TerminalFrontend::TerminalFrontend(platform::Machine& machine, ColourDepth depth, int input_fd, int output_fd)
     : machine_(machine), input_fd_(input_fd), output_fd_(output_fd) {
   shown_.depth = depth;
-  machine_.OnRetrace([this] { OnRetrace(); }, [this](const platform::pc::DisplayedFrame& frame) { return Wants(frame); });
+  machine_.OnRetrace([this] { OnRetrace(); },
+                     [this](const platform::pc::DisplayedFrame& frame) { return Wants(frame); });
 }
 
 void TerminalFrontend::UseForWaits(platform::RealClock& clock) {
   waits_are_real_ = true;
   TerminalSession::HoldWhileStopped(&clock);
-  UseRealClockWaits(clock, [this](std::chrono::steady_clock::time_point until, bool) { return Sleep(until); },
-                    halt_requested_);
+  UseRealClockWaits(
+      clock, [this](std::chrono::steady_clock::time_point until, bool) { return Sleep(until); }, halt_requested_);
 }
 
 TerminalFrontend::~TerminalFrontend() {
@@ -55,7 +56,7 @@ void TerminalFrontend::CheckSize() {
     terminal_columns_ = platform::pc::kColumns;
     terminal_rows_ = 28;
   }
-  shown_.rows = 0;  // re-centre: draw whole
+  shown_.rows = 0;           // re-centre: draw whole
   too_small_shown_ = false;  // or say again how large the terminal is now
 }
 
@@ -154,7 +155,8 @@ bool TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
     if (decoder_.Pending() && escape_deadline_ < wake) wake = escape_deadline_;
     if (note_until_ != Clock::time_point{} && note_until_ < wake) wake = note_until_;
     const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
-    timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000), static_cast<long>(wait.count() % 1'000'000'000)};
+    timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
+                     static_cast<long>(wait.count() % 1'000'000'000)};
     pollfd p{input_fd_, POLLIN, 0};
     const int ready = ppoll(&p, input_open_ ? 1 : 0, &timeout, nullptr);
     input_idle = ready == 0;

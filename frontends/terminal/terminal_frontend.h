@@ -13,8 +13,8 @@
 #include "frontends/terminal/frame_encoder.h"
 #include "frontends/terminal/key_decoder.h"
 #include "platform/pc/clock.h"
-#include "platform/pc/scan_out.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/scan_out.h"
 
 namespace frontends::terminal {
 
@@ -77,7 +77,7 @@ class TerminalFrontend {
   int input_fd_, output_fd_;
   TerminalPicture shown_;
   platform::pc::DisplayedFrame presented_, scanned_;  // the frame drawn last, and the newest one
-  platform::pc::DisplayedFrame captured_;  // the last frame drawn, and it as cells
+  platform::pc::DisplayedFrame captured_;             // the last frame drawn, and it as cells
   CellFrame cells_;
   KeyDecoder decoder_;
   std::vector<KeyWord> keys_;

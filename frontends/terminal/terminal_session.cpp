@@ -34,15 +34,15 @@ constexpr char kPopTitleBytes[] = "\x1b[23;2t";
 
 // Every signal whose default action ends the process, but for the real-time ones (added
 // from SIGRTMIN to SIGRTMAX, which the C library numbers at run time).
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,
-                                  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,   SIGALRM, SIGTERM,
-                                  SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR, SIGSYS};
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                                  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
 
 struct SessionState {
   int input_fd = -1, output_fd = -1;
   termios saved{}, raw{};
-  std::atomic<bool> entered{false};  // between Enter and Restore
-  std::atomic<bool> active{false};   // the terminal is in raw mode on the alternate screen
+  std::atomic<bool> entered{false};    // between Enter and Restore
+  std::atomic<bool> active{false};     // the terminal is in raw mode on the alternate screen
   std::atomic<int64_t> stopped_at{0};  // CLOCK_MONOTONIC ns of the SIGTSTP being served, 0 = none
   std::atomic<platform::RealClock*> clock{nullptr};
   std::atomic<bool> title_pushed{false};  // a title of ours is on the terminal, the old one saved

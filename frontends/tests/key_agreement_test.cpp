@@ -51,19 +51,32 @@ struct HostNames {
   int xterm_number;         // ESC [ n ; m ~ for the others
 };
 const HostNames kHostNames[] = {
-    {Key::kUp, SDLK_UP, "ArrowUp", "A", 0},        {Key::kDown, SDLK_DOWN, "ArrowDown", "B", 0},
-    {Key::kRight, SDLK_RIGHT, "ArrowRight", "C", 0}, {Key::kLeft, SDLK_LEFT, "ArrowLeft", "D", 0},
-    {Key::kHome, SDLK_HOME, "Home", "H", 0},       {Key::kEnd, SDLK_END, "End", "F", 0},
-    {Key::kF1, SDLK_F1, "F1", "P", 0},             {Key::kF2, SDLK_F2, "F2", "Q", 0},
-    {Key::kF3, SDLK_F3, "F3", "R", 0},             {Key::kF4, SDLK_F4, "F4", "S", 0},
-    {Key::kInsert, SDLK_INSERT, "Insert", nullptr, 2}, {Key::kDelete, SDLK_DELETE, "Delete", nullptr, 3},
-    {Key::kPgUp, SDLK_PAGEUP, "PageUp", nullptr, 5}, {Key::kPgDn, SDLK_PAGEDOWN, "PageDown", nullptr, 6},
-    {Key::kF5, SDLK_F5, "F5", nullptr, 15},        {Key::kF6, SDLK_F6, "F6", nullptr, 17},
-    {Key::kF7, SDLK_F7, "F7", nullptr, 18},        {Key::kF8, SDLK_F8, "F8", nullptr, 19},
-    {Key::kF9, SDLK_F9, "F9", nullptr, 20},        {Key::kF10, SDLK_F10, "F10", nullptr, 21},
-    {Key::kF11, SDLK_F11, nullptr, nullptr, 23},   {Key::kF12, SDLK_F12, nullptr, nullptr, 24},
-    {Key::kEnter, SDLK_RETURN, "Enter", nullptr, 0}, {Key::kEsc, SDLK_ESCAPE, "Escape", nullptr, 0},
-    {Key::kTab, SDLK_TAB, "Tab", nullptr, 0},      {Key::kBackspace, SDLK_BACKSPACE, "Backspace", nullptr, 0},
+    {Key::kUp, SDLK_UP, "ArrowUp", "A", 0},
+    {Key::kDown, SDLK_DOWN, "ArrowDown", "B", 0},
+    {Key::kRight, SDLK_RIGHT, "ArrowRight", "C", 0},
+    {Key::kLeft, SDLK_LEFT, "ArrowLeft", "D", 0},
+    {Key::kHome, SDLK_HOME, "Home", "H", 0},
+    {Key::kEnd, SDLK_END, "End", "F", 0},
+    {Key::kF1, SDLK_F1, "F1", "P", 0},
+    {Key::kF2, SDLK_F2, "F2", "Q", 0},
+    {Key::kF3, SDLK_F3, "F3", "R", 0},
+    {Key::kF4, SDLK_F4, "F4", "S", 0},
+    {Key::kInsert, SDLK_INSERT, "Insert", nullptr, 2},
+    {Key::kDelete, SDLK_DELETE, "Delete", nullptr, 3},
+    {Key::kPgUp, SDLK_PAGEUP, "PageUp", nullptr, 5},
+    {Key::kPgDn, SDLK_PAGEDOWN, "PageDown", nullptr, 6},
+    {Key::kF5, SDLK_F5, "F5", nullptr, 15},
+    {Key::kF6, SDLK_F6, "F6", nullptr, 17},
+    {Key::kF7, SDLK_F7, "F7", nullptr, 18},
+    {Key::kF8, SDLK_F8, "F8", nullptr, 19},
+    {Key::kF9, SDLK_F9, "F9", nullptr, 20},
+    {Key::kF10, SDLK_F10, "F10", nullptr, 21},
+    {Key::kF11, SDLK_F11, nullptr, nullptr, 23},
+    {Key::kF12, SDLK_F12, nullptr, nullptr, 24},
+    {Key::kEnter, SDLK_RETURN, "Enter", nullptr, 0},
+    {Key::kEsc, SDLK_ESCAPE, "Escape", nullptr, 0},
+    {Key::kTab, SDLK_TAB, "Tab", nullptr, 0},
+    {Key::kBackspace, SDLK_BACKSPACE, "Backspace", nullptr, 0},
 };
 
 std::vector<KeyWord> FromTerminal(const std::string& bytes) {
@@ -104,9 +117,7 @@ uint16_t SdlMod(Modifier m) {
   return KMOD_NUM;
 }
 
-web::DomModifiers DomMod(Modifier m) {
-  return {m == Modifier::kShift, m == Modifier::kCtrl, m == Modifier::kAlt};
-}
+web::DomModifiers DomMod(Modifier m) { return {m == Modifier::kShift, m == Modifier::kCtrl, m == Modifier::kAlt}; }
 
 std::vector<KeyWord> FromWindowKey(SDL_Keycode key, Modifier m) {
   const auto word = window::KeyForSdlKey(key, SdlMod(m));

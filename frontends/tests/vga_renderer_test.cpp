@@ -105,8 +105,8 @@ TEST(VgaRendererTest, DisplayStartAndPresetRowScanPickTheTopLine) {
     int char_height;
     uint16_t start;
     uint8_t preset;
-    int top_cell;   // cell shown in column 1 of the top line
-    int top_line;   // its glyph line
+    int top_cell;  // cell shown in column 1 of the top line
+    int top_line;  // its glyph line
   };
   const Case cases[] = {
       {"origin", 16, 0, 0, 0, 0},
@@ -152,8 +152,7 @@ TEST(VgaRendererTest, ScrollingShiftsTheImageByExactlyTheLines) {
   SetStartAddress(vga, 80, 4);  // 20 lines down
   const Image scrolled = Render(vga, 0);
   for (int y = 0; y + 20 < 400; ++y)
-    for (int x = 0; x < 720; ++x)
-      ASSERT_EQ(Pixel(scrolled, x, y), Pixel(top, x, y + 20)) << "x " << x << ", y " << y;
+    for (int x = 0; x < 720; ++x) ASSERT_EQ(Pixel(scrolled, x, y), Pixel(top, x, y + 20)) << "x " << x << ", y " << y;
 }
 
 TEST(VgaRendererTest, BlinkingTextFollowsTheFrameNumber) {
@@ -164,9 +163,9 @@ TEST(VgaRendererTest, BlinkingTextFollowsTheFrameNumber) {
     Rgb8 block;  // a full block in attribute 8Fh
   };
   const Case cases[] = {
-      {"frame 0: on", true, 0, kWhite},          {"frame 15: on", true, 15, kWhite},
-      {"frame 16: off", true, 16, kBlack},       {"frame 31: off", true, 31, kBlack},
-      {"frame 32: on again", true, 32, kWhite},  {"bit 7 as bright background, frame 16", false, 16, kWhite},
+      {"frame 0: on", true, 0, kWhite},         {"frame 15: on", true, 15, kWhite},
+      {"frame 16: off", true, 16, kBlack},      {"frame 31: off", true, 31, kBlack},
+      {"frame 32: on again", true, 32, kWhite}, {"bit 7 as bright background, frame 16", false, 16, kWhite},
   };
   for (const Case& c : cases) {
     platform::TestMachine t;

@@ -14,12 +14,12 @@ constexpr struct {
   std::string_view name;
   Key key;
 } kNamedKeys[] = {
-    {"Enter", Key::kEnter},   {"Escape", Key::kEsc},       {"Tab", Key::kTab},         {"Backspace", Key::kBackspace},
-    {"ArrowUp", Key::kUp},    {"ArrowDown", Key::kDown},   {"ArrowLeft", Key::kLeft},  {"ArrowRight", Key::kRight},
-    {"Home", Key::kHome},     {"End", Key::kEnd},          {"PageUp", Key::kPgUp},     {"PageDown", Key::kPgDn},
-    {"Insert", Key::kInsert}, {"Delete", Key::kDelete},    {"F1", Key::kF1},           {"F2", Key::kF2},
-    {"F3", Key::kF3},         {"F4", Key::kF4},            {"F5", Key::kF5},           {"F6", Key::kF6},
-    {"F7", Key::kF7},         {"F8", Key::kF8},            {"F9", Key::kF9},           {"F10", Key::kF10},
+    {"Enter", Key::kEnter},   {"Escape", Key::kEsc},     {"Tab", Key::kTab},        {"Backspace", Key::kBackspace},
+    {"ArrowUp", Key::kUp},    {"ArrowDown", Key::kDown}, {"ArrowLeft", Key::kLeft}, {"ArrowRight", Key::kRight},
+    {"Home", Key::kHome},     {"End", Key::kEnd},        {"PageUp", Key::kPgUp},    {"PageDown", Key::kPgDn},
+    {"Insert", Key::kInsert}, {"Delete", Key::kDelete},  {"F1", Key::kF1},          {"F2", Key::kF2},
+    {"F3", Key::kF3},         {"F4", Key::kF4},          {"F5", Key::kF5},          {"F6", Key::kF6},
+    {"F7", Key::kF7},         {"F8", Key::kF8},          {"F9", Key::kF9},          {"F10", Key::kF10},
 };
 
 Modifier ModifierOf(DomModifiers m) {

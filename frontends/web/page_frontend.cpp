@@ -16,9 +16,8 @@ constexpr const char* kSoundConfig = "SOUND.CFG";
 // How often the front-end looks whether the magazine wrote SOUND.CFG: twice a second.
 constexpr uint64_t kConfigCheckFrames = 35;
 
-EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height, int x, int y, int area_width, int area_height), {
-  Module.page.draw(rgba, width, height, x, y, area_width, area_height);
-});
+EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height, int x, int y, int area_width, int area_height),
+      { Module.page.draw(rgba, width, height, x, y, area_width, area_height); });
 EM_JS(void, PageAttach, (void* frontend), { Module.page.attach(frontend); });
 EM_JS(void, PageKeepFile, (const char* name), { Module.page.keepFile(UTF8ToString(name)); });
 

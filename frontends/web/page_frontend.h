@@ -49,7 +49,7 @@ class PageFrontend {
   std::vector<platform::KeyWord> keys_;
   std::string text_;
   uint64_t next_config_check_ = 0;  // the model's frame from which SOUND.CFG is looked at again
-  int64_t config_stamp_ = 0;  // the last SOUND.CFG kept: its change time in ns, 0 for none
+  int64_t config_stamp_ = 0;        // the last SOUND.CFG kept: its change time in ns, 0 for none
 };
 
 }  // namespace frontends::web

@@ -7,7 +7,8 @@ namespace frontends::web {
 namespace {
 // False where the page cannot play sound (no AudioWorklet, which browsers give only to
 // https and localhost pages).
-EM_JS(int, PageSoundOpen, (void* sink, int rate, int channels), { return Module.page.soundOpen(sink, rate, channels); });
+EM_JS(int, PageSoundOpen, (void* sink, int rate, int channels),
+      { return Module.page.soundOpen(sink, rate, channels); });
 EM_JS(void, PageSoundClose, (), { Module.page.soundClose(); });
 }  // namespace
 

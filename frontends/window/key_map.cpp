@@ -14,13 +14,33 @@ constexpr struct {
   SDL_Keycode sdl;
   Key key;
 } kKeys[] = {
-    {SDLK_RETURN, Key::kEnter},  {SDLK_KP_ENTER, Key::kEnter}, {SDLK_ESCAPE, Key::kEsc},     {SDLK_TAB, Key::kTab},
-    {SDLK_BACKSPACE, Key::kBackspace}, {SDLK_UP, Key::kUp},    {SDLK_DOWN, Key::kDown},      {SDLK_LEFT, Key::kLeft},
-    {SDLK_RIGHT, Key::kRight},   {SDLK_HOME, Key::kHome},      {SDLK_END, Key::kEnd},        {SDLK_PAGEUP, Key::kPgUp},
-    {SDLK_PAGEDOWN, Key::kPgDn}, {SDLK_INSERT, Key::kInsert},  {SDLK_DELETE, Key::kDelete}, {SDLK_F1, Key::kF1},
-    {SDLK_F2, Key::kF2},         {SDLK_F3, Key::kF3},          {SDLK_F4, Key::kF4},          {SDLK_F5, Key::kF5},
-    {SDLK_F6, Key::kF6},         {SDLK_F7, Key::kF7},          {SDLK_F8, Key::kF8},          {SDLK_F9, Key::kF9},
-    {SDLK_F10, Key::kF10},       {SDLK_F11, Key::kF11},        {SDLK_F12, Key::kF12},
+    {SDLK_RETURN, Key::kEnter},
+    {SDLK_KP_ENTER, Key::kEnter},
+    {SDLK_ESCAPE, Key::kEsc},
+    {SDLK_TAB, Key::kTab},
+    {SDLK_BACKSPACE, Key::kBackspace},
+    {SDLK_UP, Key::kUp},
+    {SDLK_DOWN, Key::kDown},
+    {SDLK_LEFT, Key::kLeft},
+    {SDLK_RIGHT, Key::kRight},
+    {SDLK_HOME, Key::kHome},
+    {SDLK_END, Key::kEnd},
+    {SDLK_PAGEUP, Key::kPgUp},
+    {SDLK_PAGEDOWN, Key::kPgDn},
+    {SDLK_INSERT, Key::kInsert},
+    {SDLK_DELETE, Key::kDelete},
+    {SDLK_F1, Key::kF1},
+    {SDLK_F2, Key::kF2},
+    {SDLK_F3, Key::kF3},
+    {SDLK_F4, Key::kF4},
+    {SDLK_F5, Key::kF5},
+    {SDLK_F6, Key::kF6},
+    {SDLK_F7, Key::kF7},
+    {SDLK_F8, Key::kF8},
+    {SDLK_F9, Key::kF9},
+    {SDLK_F10, Key::kF10},
+    {SDLK_F11, Key::kF11},
+    {SDLK_F12, Key::kF12},
 };
 
 // The keypad with Num Lock off: its digits are the cursor keys (with Num Lock on they type).
@@ -28,8 +48,8 @@ constexpr struct {
   SDL_Keycode keypad;
   Key key;
 } kKeypad[] = {
-    {SDLK_KP_8, Key::kUp},   {SDLK_KP_2, Key::kDown}, {SDLK_KP_4, Key::kLeft},   {SDLK_KP_6, Key::kRight},
-    {SDLK_KP_7, Key::kHome}, {SDLK_KP_1, Key::kEnd},  {SDLK_KP_9, Key::kPgUp},   {SDLK_KP_3, Key::kPgDn},
+    {SDLK_KP_8, Key::kUp},     {SDLK_KP_2, Key::kDown},        {SDLK_KP_4, Key::kLeft}, {SDLK_KP_6, Key::kRight},
+    {SDLK_KP_7, Key::kHome},   {SDLK_KP_1, Key::kEnd},         {SDLK_KP_9, Key::kPgUp}, {SDLK_KP_3, Key::kPgDn},
     {SDLK_KP_0, Key::kInsert}, {SDLK_KP_PERIOD, Key::kDelete},
 };
 

@@ -18,18 +18,15 @@ void SharpScaler::Axis::Build(int dot_count, int pixel_count) {
     first_dot[p] = first;
     taps[p] = static_cast<int>(weights.size());
     for (int d = first; d <= last; ++d)
-      weights.push_back(static_cast<int>(std::min(end, int64_t{d + 1} * pixels) - std::max(start, int64_t{d} * pixels)));
+      weights.push_back(
+          static_cast<int>(std::min(end, int64_t{d + 1} * pixels) - std::max(start, int64_t{d} * pixels)));
   }
   taps[pixels] = static_cast<int>(weights.size());
 }
 
-int SharpScaler::Axis::FirstPixelOf(int first) const {
-  return static_cast<int>(int64_t{first} * pixels / dots);
-}
+int SharpScaler::Axis::FirstPixelOf(int first) const { return static_cast<int>(int64_t{first} * pixels / dots); }
 
-int SharpScaler::Axis::EndPixelOf(int end) const {
-  return static_cast<int>((int64_t{end} * pixels + dots - 1) / dots);
-}
+int SharpScaler::Axis::EndPixelOf(int end) const { return static_cast<int>((int64_t{end} * pixels + dots - 1) / dots); }
 
 void SharpScaler::Resize(Size view) {
   columns_.Build(kScreenWidth, std::max(0, view.width));

@@ -27,9 +27,7 @@ Rect Fit(Size space, Size shape) {
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 }  // namespace
 
-Size PictureSize(bool four_by_three) {
-  return {kScreenWidth, four_by_three ? kFourByThreeHeight : kScreenHeight};
-}
+Size PictureSize(bool four_by_three) { return {kScreenWidth, four_by_three ? kFourByThreeHeight : kScreenHeight}; }
 
 int WholeScale(Size space, Size picture) {
   if (picture.width <= 0 || picture.height <= 0) return 0;
@@ -63,8 +61,7 @@ Size PrescaledSize(Rect view) {
 }
 
 bool IsWholeMultiple(Rect view) {
-  return view.width > 0 && view.width % kScreenWidth == 0 &&
-         view.width / kScreenWidth * kScreenHeight == view.height;
+  return view.width > 0 && view.width % kScreenWidth == 0 && view.width / kScreenWidth * kScreenHeight == view.height;
 }
 
 }  // namespace frontends::window

@@ -82,7 +82,8 @@ int DisplayConnection(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return ConnectionNumber(info.info.x11.display);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+    return ConnectionNumber(info.info.x11.display);
 #endif
   return -1;
 }
@@ -134,20 +135,20 @@ bool WindowFrontend::Open(std::string* error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
   video_ = true;
   // Only keys, the wheel and the window's own events matter; the rest would only wake the waits.
-  for (const uint32_t type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERMOTION,
-                              SDL_FINGERDOWN, SDL_FINGERUP})
+  for (const uint32_t type :
+       {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, SDL_FINGERMOTION, SDL_FINGERDOWN, SDL_FINGERUP})
     SDL_EventState(type, SDL_IGNORE);
 
   SDL_Rect usable{};
-  const Size desktop =
-      SDL_GetDisplayUsableBounds(0, &usable) == 0 ? Size{usable.w, usable.h - kFrameAllowance} : kFallbackDesktop;
+  const Size desktop = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? Size{usable.w, usable.h - kFrameAllowance}
+                                                                   : kFallbackDesktop;
   const Size size = InitialWindowSize(desktop, options_.scale, options_.four_by_three);
   const int scale = FittingScale(desktop, options_.scale, options_.four_by_three);
   scale_note_.clear();
   if (options_.scale > scale)
     scale_note_ = "--scale " + std::to_string(options_.scale) + " is larger than the screen (" +
-                  std::to_string(desktop.width) + "x" + std::to_string(desktop.height) + " free): " +
-                  std::to_string(scale) + " is used";
+                  std::to_string(desktop.width) + "x" + std::to_string(desktop.height) +
+                  " free): " + std::to_string(scale) + " is used";
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
@@ -157,8 +158,8 @@ bool WindowFrontend::Open(std::string* error) {
   if (!renderer_) return fail("cannot draw in the window");
   SDL_RendererInfo info;
   keeps_picture_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  screen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                              kScreenHeight);
+  screen_ =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   if (!screen_) return fail("cannot make the screen texture");
   SDL_SetTextureScaleMode(screen_, SDL_ScaleModeNearest);
   SDL_StartTextInput();
@@ -256,9 +257,7 @@ bool WindowFrontend::WaitForEvents(std::chrono::steady_clock::time_point until, 
 
 bool WindowFrontend::Handle(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT:
-      RequestHalt(kWindowClosedExitCode);
-      return true;
+    case SDL_QUIT: RequestHalt(kWindowClosedExitCode); return true;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
         RequestHalt(kWindowClosedExitCode);
@@ -267,9 +266,7 @@ bool WindowFrontend::Handle(const SDL_Event& event) {
       stale_ = true;  // shown, exposed, resized, moved to another display: draw again
       return false;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      stale_ = true;
-      return false;
+    case SDL_RENDER_DEVICE_RESET: stale_ = true; return false;
     case SDL_KEYDOWN:
       text_follows_ = KeyTypesText(event.key.keysym.mod);
       if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
@@ -284,8 +281,7 @@ bool WindowFrontend::Handle(const SDL_Event& event) {
       if (!text_follows_) return false;
       KeysForText(event.text.text, keys_);
       return Deliver();
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -436,8 +432,8 @@ void WindowFrontend::DrawWhole(const Rect& view, Size output) {
     const Size size = PrescaledSize(view);
     if (!prescaled_ || !(size == prescaled_size_)) {
       if (prescaled_) SDL_DestroyTexture(prescaled_);
-      prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, size.width,
-                                     size.height);
+      prescaled_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, size.width, size.height);
       prescaled_size_ = size;
       if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
     }

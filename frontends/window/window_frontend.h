@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frontends/vga_renderer.h"
-#include "frontends/window/key_map.h"
 #include "frontends/window/changed_areas.h"
+#include "frontends/window/key_map.h"
 #include "frontends/window/sharp_scaler.h"
 #include "frontends/window/view_geometry.h"
 #include "platform/pc/clock.h"
@@ -120,14 +120,14 @@ class WindowFrontend {
   SDL_Texture* view_ = nullptr;       // the scaled picture, for views of no whole multiple
   SharpScaler scaler_;
   Size prescaled_size_;
-  Image image_, shown_;  // the newest picture, and the one in the window
+  Image image_, shown_;                               // the newest picture, and the one in the window
   platform::pc::DisplayedFrame presented_, scanned_;  // the frame drawn last, and the newest one
-  std::vector<ScreenArea> areas_;     // the areas of the new frame that changed
-  std::vector<uint32_t> upload_;      // one area in the texture's format
-  int event_fd_ = -1;      // the display server connection, which the waits watch themselves
-  bool pump_due_ = false;  // events may have been read from it outside the waits
-  bool keeps_picture_ = false;  // the renderer draws on a surface that keeps the last frame
-  bool stale_ = true;  // the window needs drawing whatever the inputs say (first frame, resize, expose)
+  std::vector<ScreenArea> areas_;                     // the areas of the new frame that changed
+  std::vector<uint32_t> upload_;                      // one area in the texture's format
+  int event_fd_ = -1;                                 // the display server connection, which the waits watch themselves
+  bool pump_due_ = false;                             // events may have been read from it outside the waits
+  bool keeps_picture_ = false;                        // the renderer draws on a surface that keeps the last frame
+  bool stale_ = true;         // the window needs drawing whatever the inputs say (first frame, resize, expose)
   bool text_follows_ = true;  // the last key press types the text input that follows it
   std::vector<KeyWord> keys_;
   std::function<void()> screenshot_;

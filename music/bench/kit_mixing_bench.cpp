@@ -33,8 +33,12 @@ void MixFourChannels(benchmark::State& state, uint8_t card, uint16_t rate) {
     std::vector<Cell> cells;
     for (int row = 0; row < 64; row += 4) {
       for (int ch = 0; ch < 4; ++ch) {
-        cells.push_back({.row = row, .channel = ch, .note = 37 + (row + ch * 7) % 36, .instrument = 1,
-                         .command = ch == 1 ? 4 : (ch == 2 ? 0xA : 0), .parameter = ch == 1 ? 0x46 : (ch == 2 ? 0x01 : 0x37)});
+        cells.push_back({.row = row,
+                         .channel = ch,
+                         .note = 37 + (row + ch * 7) % 36,
+                         .instrument = 1,
+                         .command = ch == 1 ? 4 : (ch == 2 ? 0xA : 0),
+                         .parameter = ch == 1 ? 0x46 : (ch == 2 ? 0x01 : 0x37)});
       }
     }
     m.AddPattern(cells);

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (MusicModule* module = run.Load()) {
     for (const ModuleInstrument* i : module->Instruments)
-      if (i != nullptr) fuzz::Require((i->Sample == nullptr) == (i->Length == 0), "sample reference and length disagree");
+      if (i != nullptr)
+        fuzz::Require((i->Sample == nullptr) == (i->Length == 0), "sample reference and length disagree");
     for (const ModulePattern* p : module->Patterns)
       if (p != nullptr) fuzz::Require(p->Length >= 2, "pattern shorter than its length word");
     FreeModule(module);

@@ -17,14 +17,14 @@ constexpr int kPatternRows = 64;
 
 // The "SONG" chunk's data, 192 bytes, byte for byte (little-endian).
 struct SongHeader {
-  uint8_t Name[36];           // not read
-  uint16_t OrderCount;        // only the low byte counts; 1..128
-  uint8_t Origin[4];          // not read by the loader; kProTrackerOrigin or zero
-  uint16_t ChannelCount;      // 1..16
-  uint8_t Unused44;           // not read
-  uint8_t Amplification;      // handed to KitSetVoices by the shell
-  uint8_t Speed;              // ticks per row
-  uint8_t Tempo;              // tempo * 2 / 5 ticks per second
+  uint8_t Name[36];                     // not read
+  uint16_t OrderCount;                  // only the low byte counts; 1..128
+  uint8_t Origin[4];                    // not read by the loader; kProTrackerOrigin or zero
+  uint16_t ChannelCount;                // 1..16
+  uint8_t Unused44;                     // not read
+  uint8_t Amplification;                // handed to KitSetVoices by the shell
+  uint8_t Speed;                        // ticks per row
+  uint8_t Tempo;                        // tempo * 2 / 5 ticks per second
   uint8_t ChannelPan[kModuleChannels];  // initial stereo position of channels 0..15
   uint8_t Orders[kModuleOrders];        // pattern numbers; 128 or more are passed over
 };
@@ -46,15 +46,15 @@ constexpr size_t kInstrumentRecordBytes = 64;
 // the sample data. The 4 bytes at offset 28 keep whatever the file held there; the
 // reference to the data lives in `Sample`, since a host address does not fit in 32 bits.
 struct ModuleInstrument {
-  uint8_t Name[13];           // not read
-  uint16_t Flags;             // kSampleLoop | kSampleSigned | kSampleDelta
-  uint8_t Volume;             // default volume 0..64
-  uint32_t Length;            // sample bytes 0..65535 (0 = no sample data)
-  uint32_t LoopStart;         // byte offset within the sample
-  uint32_t LoopEnd;           // byte offset within the sample
-  uint32_t SampleField;       // as stored in the file; ignored
-  uint16_t MiddleCRate;       // Hz; the pitch is scaled by rate / 8363
-  uint8_t Unused34[30];       // not read
+  uint8_t Name[13];      // not read
+  uint16_t Flags;        // kSampleLoop | kSampleSigned | kSampleDelta
+  uint8_t Volume;        // default volume 0..64
+  uint32_t Length;       // sample bytes 0..65535 (0 = no sample data)
+  uint32_t LoopStart;    // byte offset within the sample
+  uint32_t LoopEnd;      // byte offset within the sample
+  uint32_t SampleField;  // as stored in the file; ignored
+  uint16_t MiddleCRate;  // Hz; the pitch is scaled by rate / 8363
+  uint8_t Unused34[30];  // not read
   // Address of the sample data: set by the loader (none when Length is 0); from
   // KitLoadSample on the kit may replace it with its own reference.
   uint8_t* Sample;

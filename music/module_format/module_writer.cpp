@@ -88,10 +88,9 @@ std::vector<uint8_t> PackPatternRows(const PatternRows& rows, int channels) {
     for (int n = 0; n < channels && n < kModuleChannels; ++n) {
       const PatternCell& c = row[n];
       const bool command = c.command != 0 || c.parameter != 0;
-      const uint8_t control = static_cast<uint8_t>((c.note != 0 ? kEntryNote : 0) |
-                                                   (c.instrument != 0 ? kEntryInstrument : 0) |
-                                                   (c.volume != 0xFF ? kEntryVolume : 0) |
-                                                   (command ? kEntryCommand : 0) | n);
+      const uint8_t control =
+          static_cast<uint8_t>((c.note != 0 ? kEntryNote : 0) | (c.instrument != 0 ? kEntryInstrument : 0) |
+                               (c.volume != 0xFF ? kEntryVolume : 0) | (command ? kEntryCommand : 0) | n);
       // Cells without a field are left out: channel 0's control byte would be 0, the row's end.
       if ((control & ~kEntryChannelMask) == 0) continue;
       out.push_back(control);

@@ -91,12 +91,9 @@ TEST(KitInterface, MainFlowOperationsEnableInterruptsOnReturn) {
   m.AddPattern({{.note = 49, .instrument = 1}});
   ModuleInstrument spare{};
   const std::pair<const char*, std::function<void()>> calls[] = {
-      {"KitSetVoices", [] { KitSetVoices(4, 32); }},
-      {"KitSetVoicePan", [] { KitSetVoicePan(0, 164); }},
-      {"KitPlayMusic", [&] { KitPlayMusic(m.get()); }},
-      {"KitSetMusicVolume", [] { KitSetMusicVolume(100); }},
-      {"KitLoadSample", [&] { KitLoadSample(&spare); }},
-      {"KitFreeSample", [&] { KitFreeSample(&spare); }},
+      {"KitSetVoices", [] { KitSetVoices(4, 32); }},     {"KitSetVoicePan", [] { KitSetVoicePan(0, 164); }},
+      {"KitPlayMusic", [&] { KitPlayMusic(m.get()); }},  {"KitSetMusicVolume", [] { KitSetMusicVolume(100); }},
+      {"KitLoadSample", [&] { KitLoadSample(&spare); }}, {"KitFreeSample", [&] { KitFreeSample(&spare); }},
       {"KitStopMusic", [] { KitStopMusic(); }},
   };
   auto& pc = run.machine().pc;
@@ -106,7 +103,9 @@ TEST(KitInterface, MainFlowOperationsEnableInterruptsOnReturn) {
     EXPECT_TRUE(pc.interrupt_flag) << name;
   }
   for (const auto& [name, call] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
-           {"KitPoll", [] { KitPoll(); }}, {"KitVoiceTable", [] { KitVoiceTable(); }}, {"KitSampleStorage", [] { KitSampleStorage(); }}}) {
+           {"KitPoll", [] { KitPoll(); }},
+           {"KitVoiceTable", [] { KitVoiceTable(); }},
+           {"KitSampleStorage", [] { KitSampleStorage(); }}}) {
     pc.interrupt_flag = false;
     call();
     EXPECT_FALSE(pc.interrupt_flag) << name << " leaves the flag alone";
@@ -126,7 +125,10 @@ TEST(KitInterface, LoadSampleConvertsInPlace) {
       {"unsigned bytes get the top bit inverted", 0, {0x80, 0xFF, 0x00, 0x7F}, {0x00, 0x7F, 0x80, 0xFF}},
       {"signed bytes stay", kSampleSigned, {0x80, 0xFF, 0x00, 0x7F}, {0x80, 0xFF, 0x00, 0x7F}},
       {"signed differences are summed from 0", kSampleSigned | kSampleDelta, {1, 1, 1, 0xFE}, {1, 2, 3, 1}},
-      {"unsigned differences are summed, then signed", kSampleDelta, {0x80, 0x01, 0xFF, 0x10}, {0x00, 0x01, 0x00, 0x10}},
+      {"unsigned differences are summed, then signed",
+       kSampleDelta,
+       {0x80, 0x01, 0xFF, 0x10},
+       {0x00, 0x01, 0x00, 0x10}},
       {"the loop flag changes nothing", kSampleLoop | kSampleSigned, {5, 6}, {5, 6}},
   };
   for (uint8_t card : {uint8_t{4}, uint8_t{5}}) {
@@ -172,7 +174,8 @@ TEST(KitInterface, GravisCardMemoryRunsShort) {
     insts[i].Length = 65535;
     insts[i].Sample = blocks[i].data();
   }
-  for (int i = 0; i < 16; ++i) EXPECT_FALSE(KitLoadSample(&insts[i])) << "sample " << i << " of 16 x 65535 bytes fits in 1 MiB";
+  for (int i = 0; i < 16; ++i)
+    EXPECT_FALSE(KitLoadSample(&insts[i])) << "sample " << i << " of 16 x 65535 bytes fits in 1 MiB";
   EXPECT_TRUE(KitLoadSample(&insts[16])) << "the 17th does not";
   KitFreeSample(&insts[3]);
   EXPECT_EQ(insts[3].Sample, nullptr);
@@ -255,11 +258,26 @@ TEST(KitInterface, BrokenModulesNeitherHangNorReadOutside) {
          m.get()->Song.Tempo = 0;
        }},
       {"pattern length below 2", [](TestModule& m) { m.get()->Patterns[0]->Length = 1; }},
-      {"rows cut off inside an entry", [](TestModule& m) { m.AddRawPattern({0x80 | 0x40 | 0x10, 49, 1, 0x0A}); m.get()->Song.Orders[0] = 1; }},
-      {"no row end at all", [](TestModule& m) { m.AddRawPattern({0x80, 49, 0x80, 50, 0x80}); m.get()->Song.Orders[0] = 1; }},
+      {"rows cut off inside an entry",
+       [](TestModule& m) {
+         m.AddRawPattern({0x80 | 0x40 | 0x10, 49, 1, 0x0A});
+         m.get()->Song.Orders[0] = 1;
+       }},
+      {"no row end at all",
+       [](TestModule& m) {
+         m.AddRawPattern({0x80, 49, 0x80, 50, 0x80});
+         m.get()->Song.Orders[0] = 1;
+       }},
       {"instrument 99 not loaded and 250",
-       [](TestModule& m) { m.AddPattern({{.note = 49, .instrument = 99}, {.row = 1, .note = 49, .instrument = 250}}); m.get()->Song.Orders[0] = 1; }},
-      {"note 200 and volume 100", [](TestModule& m) { m.AddPattern({{.note = 200, .instrument = 1, .volume = 100}}); m.get()->Song.Orders[0] = 1; }},
+       [](TestModule& m) {
+         m.AddPattern({{.note = 49, .instrument = 99}, {.row = 1, .note = 49, .instrument = 250}});
+         m.get()->Song.Orders[0] = 1;
+       }},
+      {"note 200 and volume 100",
+       [](TestModule& m) {
+         m.AddPattern({{.note = 200, .instrument = 1, .volume = 100}});
+         m.get()->Song.Orders[0] = 1;
+       }},
       {"jumps everywhere: B to itself with D to row 63 on every row",
        [](TestModule& m) {
          std::vector<Cell> cells;
@@ -267,12 +285,21 @@ TEST(KitInterface, BrokenModulesNeitherHangNorReadOutside) {
          m.AddPattern(cells);
          m.get()->Song.Orders[0] = 1;
        }},
-      {"sample offset far past the end", [](TestModule& m) { m.AddPattern({{.note = 49, .instrument = 1, .command = 9, .parameter = 0xFF}}); m.get()->Song.Orders[0] = 1; }},
+      {"sample offset far past the end",
+       [](TestModule& m) {
+         m.AddPattern({{.note = 49, .instrument = 1, .command = 9, .parameter = 0xFF}});
+         m.get()->Song.Orders[0] = 1;
+       }},
       {"loop end past the sample", [](TestModule& m) { m.instrument(1)->LoopEnd = 100000; }},
-      {"loop start past the loop end", [](TestModule& m) { m.instrument(1)->LoopStart = 60; m.instrument(1)->LoopEnd = 10; }},
+      {"loop start past the loop end",
+       [](TestModule& m) {
+         m.instrument(1)->LoopStart = 60;
+         m.instrument(1)->LoopEnd = 10;
+       }},
       {"slides to the ends of the range",
        [](TestModule& m) {
-         m.AddPattern({{.note = 96, .instrument = 1, .command = 1, .parameter = 0xFF}, {.channel = 1, .note = 1, .instrument = 1, .command = 2, .parameter = 0xFF},
+         m.AddPattern({{.note = 96, .instrument = 1, .command = 1, .parameter = 0xFF},
+                       {.channel = 1, .note = 1, .instrument = 1, .command = 2, .parameter = 0xFF},
                        {.row = 1, .channel = 2, .note = 96, .instrument = 1, .command = 0, .parameter = 0xFF}});
          m.get()->Song.Orders[0] = 1;
        }},

@@ -66,7 +66,8 @@ TEST(SoundOutput, FramesTheCardDidNotWriteAreSilence) {
     const size_t frames = c.format.rate_hz / 100;
     ASSERT_EQ(capture->bytes.size(), frames * c.format.FrameBytes()) << c.name;
     EXPECT_TRUE(std::equal(data.begin(), data.end(), capture->bytes.begin())) << c.name;
-    for (size_t i = data.size(); i < capture->bytes.size(); ++i) ASSERT_EQ(capture->bytes[i], c.silence) << c.name << " byte " << i;
+    for (size_t i = data.size(); i < capture->bytes.size(); ++i)
+      ASSERT_EQ(capture->bytes[i], c.silence) << c.name << " byte " << i;
     EXPECT_EQ(out.frames_written(), frames) << c.name << ": the card goes on from the present";
   }
 }
@@ -85,7 +86,9 @@ TEST(SoundOutput, WavFileHoldsEverythingPlayed) {
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   std::filesystem::remove(path);
   ASSERT_EQ(bytes.size(), 44u + 1102 * 4);
-  auto u32 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24; };
+  auto u32 = [&](size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24;
+  };
   auto u16 = [&](size_t at) { return bytes[at] | bytes[at + 1] << 8; };
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
   EXPECT_EQ(u32(4), 36u + 1102 * 4);

@@ -67,9 +67,11 @@ int PlayingOf(const VoiceStatus& v) { return v.Playing; }
 
 TEST(KitPlayer, PitchEffectsInPeriodUnits) {
   const TickCase cases[] = {
-      {"1 slides the period down by 2 on ticks 1..5", {{.note = 49, .instrument = 1, .command = 1, .parameter = 2}},
+      {"1 slides the period down by 2 on ticks 1..5",
+       {{.note = 49, .instrument = 1, .command = 1, .parameter = 2}},
        {428, 426, 424, 422, 420, 418, 418}},
-      {"2 slides the period up by 3", {{.note = 49, .instrument = 1, .command = 2, .parameter = 3}},
+      {"2 slides the period up by 3",
+       {{.note = 49, .instrument = 1, .command = 2, .parameter = 3}},
        {428, 431, 434, 437, 440, 443, 443}},
       {"3 slides to the row's note and stops there",
        {{.note = 49, .instrument = 1}, {.row = 1, .note = 61, .command = 3, .parameter = 0x40}},
@@ -79,16 +81,19 @@ TEST(KitPlayer, PitchEffectsInPeriodUnits) {
         {.row = 1, .note = 37, .command = 3, .parameter = 0x10},
         {.row = 2, .command = 3, .parameter = 0}},
        {428, 428, 428, 428, 428, 428, 428, 444, 460, 476, 492, 508, 508, 524, 540, 556, 572, 588}},
-      {"0 arpeggio over the note, +3 and +7 semitones", {{.note = 49, .instrument = 1, .command = 0, .parameter = 0x37}},
+      {"0 arpeggio over the note, +3 and +7 semitones",
+       {{.note = 49, .instrument = 1, .command = 0, .parameter = 0x37}},
        {428, 360, 285, 428, 360, 285}},
-      {"4 vibrato speed 8 depth 4 on the convention's sine", {{.note = 49, .instrument = 1, .command = 4, .parameter = 0x84}},
+      {"4 vibrato speed 8 depth 4 on the convention's sine",
+       {{.note = 49, .instrument = 1, .command = 4, .parameter = 0x84}},
        {428, 428, 433, 435, 433, 428, 428}},
       {"4 with 0 nibbles keeps speed and depth",
        {{.note = 49, .instrument = 1, .command = 4, .parameter = 0x84}, {.row = 1, .command = 4, .parameter = 0x00}},
        {428, 428, 433, 435, 433, 428, 428, 423, 421, 423, 428, 433}},
       {"E1 fine slide up once", {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0x13}}, {425, 425, 425}},
       {"E2 fine slide down once", {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0x25}}, {433, 433, 433}},
-      {"E5 fine tune -8 lowers the note's pitch an eighth of a tone", {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0x58}},
+      {"E5 fine tune -8 lowers the note's pitch an eighth of a tone",
+       {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0x58}},
        {453, 453}},
       {"F03 makes the next row start at tick 3",
        {{.note = 49, .instrument = 1, .command = 0xF, .parameter = 3}, {.row = 1, .note = 61}},
@@ -99,27 +104,33 @@ TEST(KitPlayer, PitchEffectsInPeriodUnits) {
 
 TEST(KitPlayer, VolumeEffects) {
   const TickCase cases[] = {
-      {"EC3 cuts the note at tick 3", {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0xC3}},
+      {"EC3 cuts the note at tick 3",
+       {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0xC3}},
        {64, 64, 64, 0, 0, 0}},
-      {"7 tremolo speed 8 depth 8 around 32", {{.note = 49, .instrument = 1, .volume = 32, .command = 7, .parameter = 0x88}},
+      {"7 tremolo speed 8 depth 8 around 32",
+       {{.note = 49, .instrument = 1, .volume = 32, .command = 7, .parameter = 0x88}},
        {32, 32, 54, 63, 54, 32}},
       {"5 slides the volume with the running slide to note",
-       {{.note = 49, .instrument = 1, .command = 3, .parameter = 1}, {.row = 1, .note = 37, .command = 5, .parameter = 0x02}},
+       {{.note = 49, .instrument = 1, .command = 3, .parameter = 1},
+        {.row = 1, .note = 37, .command = 5, .parameter = 0x02}},
        {64, 64, 64, 64, 64, 64, 64, 62, 60, 58, 56, 54}},
       {"6 slides the volume with the running vibrato",
        {{.note = 49, .instrument = 1, .command = 4, .parameter = 0x11}, {.row = 1, .command = 6, .parameter = 0x30}},
        {64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64}},
       {"an instrument without a note sets its volume again",
-       {{.note = 49, .instrument = 1, .volume = 10}, {.row = 1, .instrument = 1}}, {10, 10, 10, 10, 10, 10, 64}},
+       {{.note = 49, .instrument = 1, .volume = 10}, {.row = 1, .instrument = 1}},
+       {10, 10, 10, 10, 10, 10, 64}},
   };
   for (const TickCase& c : cases) CheckTicks(c, VolumeOf);
 }
 
 TEST(KitPlayer, NoteDelayStartsTheSampleLater) {
-  CheckTicks({"ED2 starts the note at tick 2", {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0xD2}},
+  CheckTicks({"ED2 starts the note at tick 2",
+              {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0xD2}},
               {0, 0, 1, 1, 1}},
              PlayingOf);
-  CheckTicks({"ED9 beyond the row never starts it", {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0xD9}},
+  CheckTicks({"ED9 beyond the row never starts it",
+              {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0xD9}},
               {0, 0, 0, 0, 0, 0, 0}},
              PlayingOf);
 }
@@ -202,12 +213,14 @@ TEST(KitPlayer, OrderJumpsAndPatternBreaksVisitTheRightRows) {
        {1, 32, 33}},
       {"B and D together (D on channel 1): order 2 at row 3",
        {0, 1, 2},
-       {Join(rows(10, 4, {{.row = 0, .command = 0xB, .parameter = 2}}), {{.row = 0, .channel = 1, .command = 0xD, .parameter = 3}}),
+       {Join(rows(10, 4, {{.row = 0, .command = 0xB, .parameter = 2}}),
+             {{.row = 0, .channel = 1, .command = 0xD, .parameter = 3}}),
         rows(30, 4), rows(50, 8)},
        {10, 53, 54}},
       {"after the last order the song starts again at order 0",
        {0, 1},
-       {rows(10, 2, {{.row = 1, .command = 0xD, .parameter = 0}}), rows(30, 2, {{.row = 1, .command = 0xD, .parameter = 0}})},
+       {rows(10, 2, {{.row = 1, .command = 0xD, .parameter = 0}}),
+        rows(30, 2, {{.row = 1, .command = 0xD, .parameter = 0}})},
        {10, 11, 30, 31, 10, 11}},
       {"order entries of 128 and more and missing patterns are passed over",
        {0, 200, 9, 1},

@@ -11,9 +11,9 @@
 
 #include <unistd.h>
 
-#include "music/tests/kit_test_support.h"
 #include "frontends/audio/capture_sink.h"
 #include "frontends/audio/sdl_sink.h"
+#include "music/tests/kit_test_support.h"
 #include "platform/platform.h"
 #include "platform/testing/test_machine.h"
 
@@ -37,8 +37,10 @@ std::unique_ptr<TestModule> Song() {
   m->AddInstrument(Tone());
   std::vector<Cell> cells;
   for (int row = 0; row < 64; row += 2) {
-    cells.push_back({.row = row, .channel = 0, .note = 40 + row % 24, .instrument = 1, .command = 4, .parameter = 0x44});
-    cells.push_back({.row = row, .channel = 1, .note = 52 + row % 12, .instrument = 1, .command = 8, .parameter = row * 4});
+    cells.push_back(
+        {.row = row, .channel = 0, .note = 40 + row % 24, .instrument = 1, .command = 4, .parameter = 0x44});
+    cells.push_back(
+        {.row = row, .channel = 1, .note = 52 + row % 12, .instrument = 1, .command = 8, .parameter = row * 4});
   }
   m->AddPattern(cells);
   return m;
@@ -46,7 +48,8 @@ std::unique_ptr<TestModule> Song() {
 
 std::vector<int16_t> Decode(const std::vector<uint8_t>& bytes, size_t from) {
   std::vector<int16_t> out;
-  for (size_t at = from; at + 1 < bytes.size(); at += 2) out.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+  for (size_t at = from; at + 1 < bytes.size(); at += 2)
+    out.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
   return out;
 }
 

@@ -72,7 +72,9 @@ struct TimingCase {
 
 // A short pulse on every row: the distance between onsets is the row length.
 TEST(KitSound, RowTimingFromSpeedAndTempo) {
-  const TimingCase cases[] = {{"speed 6 tempo 125", 6, 125}, {"speed 3 tempo 150", 3, 150}, {"speed 4 tempo 97", 4, 97}};
+  const TimingCase cases[] = {{"speed 6 tempo 125", 6, 125},
+                              {"speed 3 tempo 150", 3, 150},
+                              {"speed 4 tempo 97", 4, 97}};
   for (const TimingCase& c : cases) {
     KitRun run(soundsetup::CardSoundBlaster16, kRate);
     TestModule m({.speed = c.speed, .tempo = c.tempo, .channels = 1});
@@ -107,7 +109,8 @@ TEST(KitSound, PatternLoopsAndDelaysStartEachRowOnItsSample) {
   m.AddInstrument(pulse);
   std::vector<Cell> first, second;
   for (int row = 0; row < 8; ++row) {
-    first.push_back({.row = row, .note = 49, .instrument = 1, .command = row == 4 ? 0xD : -1, .parameter = row == 4 ? 2 : 0});
+    first.push_back(
+        {.row = row, .note = 49, .instrument = 1, .command = row == 4 ? 0xD : -1, .parameter = row == 4 ? 2 : 0});
     second.push_back({.row = row, .note = 49, .instrument = 1});
   }
   // Rows 1 and 2 three times; row 3 three rows long; row 4 two rows long, then a break to
@@ -167,7 +170,10 @@ TEST(KitSound, SampleOffsetShortensAOneShot) {
     int parameter;
     int bytes_played;
   };
-  const Case cases[] = {{"offset 0", 0, 2048}, {"offset 2 x 256", 2, 1536}, {"offset 7 x 256", 7, 256}, {"offset past the end", 9, 0}};
+  const Case cases[] = {{"offset 0", 0, 2048},
+                        {"offset 2 x 256", 2, 1536},
+                        {"offset 7 x 256", 7, 256},
+                        {"offset past the end", 9, 0}};
   for (const Case& c : cases) {
     KitRun run(soundsetup::CardSoundBlaster16, kRate);
     TestModule m({.channels = 1});
@@ -195,14 +201,20 @@ struct SlideCase {
 // The level of a steady looped tone in the row's last tick, against volume 64.
 TEST(KitSound, VolumeSlideEndVolume) {
   const SlideCase cases[] = {
-      {"A04 from 64 slides down 4 on five ticks", {{.note = 49, .instrument = 1, .command = 0xA, .parameter = 0x04}}, 44},
-      {"A20 from volume 32 slides up", {{.note = 49, .instrument = 1, .volume = 32, .command = 0xA, .parameter = 0x20}}, 42},
+      {"A04 from 64 slides down 4 on five ticks",
+       {{.note = 49, .instrument = 1, .command = 0xA, .parameter = 0x04}},
+       44},
+      {"A20 from volume 32 slides up",
+       {{.note = 49, .instrument = 1, .volume = 32, .command = 0xA, .parameter = 0x20}},
+       42},
       {"A0F from 30 stops at 0", {{.note = 49, .instrument = 1, .volume = 30, .command = 0xA, .parameter = 0x0F}}, 0},
       {"AF0 from 60 stops at 64", {{.note = 49, .instrument = 1, .volume = 60, .command = 0xA, .parameter = 0xF0}}, 64},
       {"C10 sets 16", {{.note = 49, .instrument = 1, .command = 0xC, .parameter = 0x10}}, 16},
       {"C7F is held at 64", {{.note = 49, .instrument = 1, .volume = 8, .command = 0xC, .parameter = 0x7F}}, 64},
       {"EA5 fine slide up once", {{.note = 49, .instrument = 1, .volume = 20, .command = 0xE, .parameter = 0xA5}}, 25},
-      {"EB5 fine slide down once", {{.note = 49, .instrument = 1, .volume = 20, .command = 0xE, .parameter = 0xB5}}, 15},
+      {"EB5 fine slide down once",
+       {{.note = 49, .instrument = 1, .volume = 20, .command = 0xE, .parameter = 0xB5}},
+       15},
       {"volume byte 100 is held at 64", {{.note = 49, .instrument = 1, .volume = 100}}, 64},
   };
   auto level = [](const std::vector<Cell>& cells) {
@@ -288,8 +300,14 @@ TEST(KitSound, StartsCutsAndVolumeJumpsDoNotClick) {
   const Case cases[] = {
       {"note start at the sine's peak (offset)", {{.note = 49, .instrument = 1, .command = 9, .parameter = 0}}, -1},
       {"EC3 cuts the note", {{.note = 49, .instrument = 1, .command = 0xE, .parameter = 0xC3}}, -1},
-      {"C00 then C40 on the next row", {{.note = 49, .instrument = 1}, {.row = 1, .command = 0xC, .parameter = 0}, {.row = 2, .command = 0xC, .parameter = 0x40}}, -1},
-      {"a new note on a sounding voice", {{.note = 49, .instrument = 1}, {.row = 1, .note = 49, .instrument = 1, .command = 9, .parameter = 0}}, -1},
+      {"C00 then C40 on the next row",
+       {{.note = 49, .instrument = 1},
+        {.row = 1, .command = 0xC, .parameter = 0},
+        {.row = 2, .command = 0xC, .parameter = 0x40}},
+       -1},
+      {"a new note on a sounding voice",
+       {{.note = 49, .instrument = 1}, {.row = 1, .note = 49, .instrument = 1, .command = 9, .parameter = 0}},
+       -1},
       {"music volume 255 to 0", {{.note = 49, .instrument = 1}}, 0},
   };
   for (const Case& c : cases) {

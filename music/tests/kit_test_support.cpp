@@ -51,7 +51,8 @@ TestModule::TestModule(const SongSpec& song) {
   h.OrderCount = static_cast<uint16_t>(song.order_count >= 0 ? song.order_count : static_cast<int>(song.orders.size()));
   h.Amplification = song.amplification;
   for (auto& pan : h.ChannelPan) pan = song.pan;
-  for (size_t i = 0; i < song.orders.size() && i < kModuleOrders; ++i) h.Orders[i] = static_cast<uint8_t>(song.orders[i]);
+  for (size_t i = 0; i < song.orders.size() && i < kModuleOrders; ++i)
+    h.Orders[i] = static_cast<uint8_t>(song.orders[i]);
 }
 
 TestModule::~TestModule() {
@@ -101,9 +102,7 @@ KitRun::KitRun(uint8_t card, uint16_t rate_hz) {
   start_ns_ = kit.start_ns;
 }
 
-KitRun::~KitRun() {
-  Finish();
-}
+KitRun::~KitRun() { Finish(); }
 
 void KitRun::RunTo(double seconds) {
   const auto end = start_ns_ + static_cast<platform::TimeNs>(std::llround(seconds * platform::kNsPerSecond));

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "frontends/audio/capture_sink.h"
 #include "music/kit.h"
 #include "music/module_format/module.h"
-#include "frontends/audio/capture_sink.h"
 #include "platform/testing/test_machine.h"
 
 namespace music::test {
@@ -41,7 +41,7 @@ struct SongSpec {
   std::vector<int> orders = {0};
   int order_count = -1;  // -1: the number of orders
   uint8_t amplification = 32;
-  uint8_t pan = 128;     // every channel's initial position
+  uint8_t pan = 128;  // every channel's initial position
 };
 
 // The packed rows of a pattern: 64 rows, each closed by a 0 byte.

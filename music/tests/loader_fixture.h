@@ -2,7 +2,6 @@
 // directory that is the model's current DOS directory for the length of one test.
 #pragma once
 
-
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -28,7 +28,8 @@ soundsetup::SoundCardConfig Card(uint8_t type) {
 // One note on each of four channels in row 0: instrument 1 at volumes 64, 48, 32, 16.
 std::string FourNotes() {
   std::string rows;
-  for (int ch = 0; ch < 4; ++ch) rows += std::string{static_cast<char>(0xE0 | ch), 49, 1, static_cast<char>(64 - 16 * ch)};
+  for (int ch = 0; ch < 4; ++ch)
+    rows += std::string{static_cast<char>(0xE0 | ch), 49, 1, static_cast<char>(64 - 16 * ch)};
   rows += '\0';
   rows += std::string(kPatternRows - 1, '\0');
   return rows;
@@ -36,9 +37,7 @@ std::string FourNotes() {
 
 class LoaderKitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    heap.HeapErrorHandler = true;
-  }
+  void SetUp() override { heap.HeapErrorHandler = true; }
   void TearDown() override {
     TimerStop();
     KitDone();
@@ -96,8 +95,8 @@ TEST_F(LoaderKitTest, TheGravisCardsMemoryRunsOutAtThe17thLongSample) {
 
 TEST_F(LoaderKitTest, ALoadedModulePlaysAndTheMetersShowItsVoices) {
   ASSERT_FALSE(KitInit(Card(soundsetup::CardNone)));
-  MusicModule* module = Load(Form(Chunk("SONG", SongData({})) + Chunk("INST", Sampled(4000)) +
-                                  Chunk("PATT", PatternData(FourNotes()))));
+  MusicModule* module =
+      Load(Form(Chunk("SONG", SongData({})) + Chunk("INST", Sampled(4000)) + Chunk("PATT", PatternData(FourNotes()))));
   ASSERT_NE(module, nullptr);
   KitSetVoices(6, module->Song.Amplification);
   for (uint16_t v = 0; v < 4; ++v) KitSetVoicePan(v, 164);

@@ -22,12 +22,9 @@ TEST(ModuleFileTest, SeekOriginsAndReadsAtTheEnd) {
     bool fails;
     std::string next_bytes;  // up to 3 bytes read after the seek
   } rows[] = {
-      {"from the start", 4, 0, false, "456"},
-      {"from the current position", -2, 1, false, "567"},
-      {"from the end", -2, 2, false, "89"},
-      {"unknown origin does not move", 0, 3, false, ""},
-      {"back to the start", 0, 0, false, "012"},
-      {"before the start", -1, 0, true, "345"},
+      {"from the start", 4, 0, false, "456"},    {"from the current position", -2, 1, false, "567"},
+      {"from the end", -2, 2, false, "89"},      {"unknown origin does not move", 0, 3, false, ""},
+      {"back to the start", 0, 0, false, "012"}, {"before the start", -1, 0, true, "345"},
       {"past the end", 20, 0, false, ""},
   };
   for (const auto& r : rows) {

@@ -122,7 +122,11 @@ TEST_F(LoaderTest, AFailedAllocationGivesCode1WhereverItHappens) {
   const struct {
     const char* name;
     long fail_after;
-  } rows[] = {{"the module", 0}, {"the first record", 1}, {"its sample block", 2}, {"the pattern", 3}, {"the second record", 4}};
+  } rows[] = {{"the module", 0},
+              {"the first record", 1},
+              {"its sample block", 2},
+              {"the pattern", 3},
+              {"the second record", 4}};
   for (const auto& r : rows) {
     platform::LoadFreshProgramImage();
     heap.HeapErrorHandler = true;
@@ -254,7 +258,8 @@ TEST_F(LoaderTest, WhereTheSampleDataLivesFollowsTheKitsStorage) {
     const char* name;
     uint8_t storage;
     size_t blocks_while_loaded;  // module + 2 records (+ 2 sample blocks kept in memory)
-  } rows[] = {{"kit keeps its own copy", kStorageKitOwned, 3}, {"samples stay in system memory", kStorageSystemMemory, 5}};
+  } rows[] = {{"kit keeps its own copy", kStorageKitOwned, 3},
+              {"samples stay in system memory", kStorageSystemMemory, 5}};
   for (const auto& r : rows) {
     fake_kit = {};
     fake_kit.storage = r.storage;

@@ -103,8 +103,11 @@ TEST(Mixer, StereoPositionSharesTheVoiceBetweenTheSides) {
     int right;
   };
   const Case cases[] = {
-      {"left", 0, 16384, 0},         {"right", 255, 0, 16384},       {"centre", 128, 8128, 8256},
-      {"quarter", 64, 12288, 4096},  {"three quarters", 192, 4032, 12352},
+      {"left", 0, 16384, 0},
+      {"right", 255, 0, 16384},
+      {"centre", 128, 8128, 8256},
+      {"quarter", 64, 12288, 4096},
+      {"three quarters", 192, 4032, 12352},
   };
   for (const Case& c : cases) {
     Rig rig(8000, 2, 16);
@@ -138,8 +141,8 @@ TEST(Mixer, EightBitOutputIsTheUnsignedHighByte) {
     int expected;
   };
   const Case cases[] = {
-      {"silence", 0, 64, 128},     {"positive", 64, 64, 192},          {"negative", -64, 64, 64},
-      {"one step up", 1, 64, 129}, {"one step down", -1, 64, 127},     {"half a step up drops", 1, 32, 128},
+      {"silence", 0, 64, 128},           {"positive", 64, 64, 192},      {"negative", -64, 64, 64},
+      {"one step up", 1, 64, 129},       {"one step down", -1, 64, 127}, {"half a step up drops", 1, 32, 128},
       {"half a step down", -1, 32, 127},
   };
   for (const Case& c : cases) {
@@ -160,7 +163,7 @@ TEST(Mixer, LoudSumsClipToTheOutputRange) {
     int expected;
   };
   const Case cases[] = {
-      {"one full voice fits", 16, 127, 1, 32512},  {"two voices clip high", 16, 127, 2, 32767},
+      {"one full voice fits", 16, 127, 1, 32512},   {"two voices clip high", 16, 127, 2, 32767},
       {"two voices clip low", 16, -128, 2, -32768}, {"8-bit clips high", 8, 127, 2, 255},
       {"8-bit clips low", 8, -128, 2, 0},
   };
@@ -207,7 +210,12 @@ TEST(Mixer, LoopsWrapBackToTheirStart) {
   const Case cases[] = {
       {"loop 4..12", 1, 0, 4, 12, {8, 9, 10, 11, 4, 5, 6, 7, 8, 9, 10, 11, 4, 5, 6, 7}},
       {"loop of the whole sample from 10", 1, 10, 0, 20, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 1}},
-      {"an offset past the end starts the loop", 1, 25, 8, 16, {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {"an offset past the end starts the loop",
+       1,
+       25,
+       8,
+       16,
+       {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15}},
       {"step 3 over the loop end", 3, 0, 4, 12, {8, 11, 6, 9, 4, 7, 10, 5, 8, 11, 6, 9, 4, 7, 10, 5}},
   };
   const std::vector<int8_t> data = Numbered(20);
@@ -231,7 +239,10 @@ TEST(Mixer, OneShotEndsAfterItsLastSample) {
     uint32_t offset;
     size_t frames_heard;
   };
-  const Case cases[] = {{"from the start", 1, 0, 40}, {"from an offset", 1, 5, 35}, {"step 2", 2, 0, 20}, {"step 1.5", 1.5, 0, 27}};
+  const Case cases[] = {{"from the start", 1, 0, 40},
+                        {"from an offset", 1, 5, 35},
+                        {"step 2", 2, 0, 20},
+                        {"step 1.5", 1.5, 0, 27}};
   const std::vector<int8_t> data = Numbered(40);
   for (const Case& c : cases) {
     Rig rig(8000, 1, 16);

@@ -48,12 +48,9 @@ TEST(ChainStepTest, CarriesWhenTheSumPassesAMultipleOf65536) {
     bool chains;
   };
   const Row rows[] = {
-      {"zero plus small step", 0, 9943, 9943, false},
-      {"exactly 65535 stays", 55592, 9943, 65535, false},
-      {"one past carries", 55593, 9943, 0, true},
-      {"wraps with remainder", 59652, 9943, 4059, true},
-      {"65535 step from zero", 0, 65535, 65535, false},
-      {"65535 step from 65535", 65535, 65535, 65534, true},
+      {"zero plus small step", 0, 9943, 9943, false},      {"exactly 65535 stays", 55592, 9943, 65535, false},
+      {"one past carries", 55593, 9943, 0, true},          {"wraps with remainder", 59652, 9943, 4059, true},
+      {"65535 step from zero", 0, 65535, 65535, false},    {"65535 step from 65535", 65535, 65535, 65534, true},
       {"zero step never carries", 65535, 0, 65535, false},
   };
   for (const Row& r : rows) {

@@ -31,8 +31,8 @@ void ProgramCursorShape(Machine& m) {
 }
 
 void ProgramCursorLocation(Machine& m) {
-  const uint16_t cell = static_cast<uint16_t>(m.bios_data[kBdaCursorPositions + 1] * pc::kColumns +
-                                              m.bios_data[kBdaCursorPositions]);
+  const uint16_t cell =
+      static_cast<uint16_t>(m.bios_data[kBdaCursorPositions + 1] * pc::kColumns + m.bios_data[kBdaCursorPositions]);
   m.vga.crtc[platform::kCrtcCursorLocationHigh] = static_cast<uint8_t>(cell >> 8);
   m.vga.crtc[platform::kCrtcCursorLocationLow] = static_cast<uint8_t>(cell);
 }
@@ -83,8 +83,8 @@ CursorPosition GetCursorPosition(uint8_t page) {
 void SetDacRegister(uint16_t reg, uint8_t red, uint8_t green, uint8_t blue) {
   Machine& m = machine();
   m.Access(kServiceCallNs);
-  m.vga.WriteDac(reg, pc::Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63),
-                               static_cast<uint8_t>(blue & 63)});
+  m.vga.WriteDac(
+      reg, pc::Rgb6{static_cast<uint8_t>(red & 63), static_cast<uint8_t>(green & 63), static_cast<uint8_t>(blue & 63)});
 }
 
 void LoadRomFont8x14(uint8_t block) {

@@ -24,16 +24,16 @@ constexpr uint32_t kTicksPerDay = 0x1800B0;
 void Start();
 
 // INT 10h.
-void SetVideoMode(uint8_t mode);                                  // AH=00h
-void SetCursorShape(uint16_t cx);                                 // AH=01h, CH start (bit 5 hides), CL end
+void SetVideoMode(uint8_t mode);                                    // AH=00h
+void SetCursorShape(uint16_t cx);                                   // AH=01h, CH start (bit 5 hides), CL end
 void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);  // AH=02h, 0-based
 struct CursorPosition {
   uint8_t row, column;  // 0-based
 };
-CursorPosition GetCursorPosition(uint8_t page);                    // AH=03h
+CursorPosition GetCursorPosition(uint8_t page);                               // AH=03h
 void SetDacRegister(uint16_t reg, uint8_t red, uint8_t green, uint8_t blue);  // AX=1010h
-void LoadRomFont8x14(uint8_t block);                               // AX=1111h
-void SelectScanLines(uint8_t al);                                  // AH=12h BL=30h: 0 200, 1 350, 2 400
+void LoadRomFont8x14(uint8_t block);                                          // AX=1111h
+void SelectScanLines(uint8_t al);                                             // AH=12h BL=30h: 0 200, 1 350, 2 400
 
 // INT 16h.
 uint16_t ReadKeyWord();  // AH=00h: waits for a key; scan code << 8 | character

@@ -22,9 +22,32 @@ struct KeyWord {
 enum class Modifier : uint8_t { kNone, kShift, kCtrl, kAlt };
 
 enum class Key : uint8_t {
-  kEnter, kEsc, kTab, kBackspace,
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kInsert, kDelete,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+  kEnter,
+  kEsc,
+  kTab,
+  kBackspace,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kInsert,
+  kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
 };
 
 struct KeyRow {
@@ -41,8 +64,7 @@ constexpr Key FunctionKey(int n) { return static_cast<Key>(static_cast<int>(Key:
 namespace keys_detail {
 constexpr std::optional<KeyWord> kNone = std::nullopt;
 constexpr std::optional<KeyWord> Extended(uint8_t scan) { return KeyWord{0, scan}; }
-constexpr KeyRow ExtendedRow(Key key, std::string_view name, uint8_t plain, uint8_t shift, uint8_t ctrl,
-                             uint8_t alt) {
+constexpr KeyRow ExtendedRow(Key key, std::string_view name, uint8_t plain, uint8_t shift, uint8_t ctrl, uint8_t alt) {
   return {key, name, Extended(plain), Extended(shift), Extended(ctrl), Extended(alt)};
 }
 // F1..F10 give 59.., 84.., 94.. and 104.. (alone, Shift, Ctrl, Alt); F11 and F12, which came
@@ -74,10 +96,18 @@ inline constexpr KeyRow kKeyTable[] = {
     keys_detail::ExtendedRow(Key::kPgDn, "PgDn", 81, 81, 118, 161),
     keys_detail::ExtendedRow(Key::kInsert, "Insert", 82, 82, 146, 162),
     keys_detail::ExtendedRow(Key::kDelete, "Delete", 83, 83, 147, 163),
-    keys_detail::FunctionRow(1, "F1"), keys_detail::FunctionRow(2, "F2"), keys_detail::FunctionRow(3, "F3"),
-    keys_detail::FunctionRow(4, "F4"), keys_detail::FunctionRow(5, "F5"), keys_detail::FunctionRow(6, "F6"),
-    keys_detail::FunctionRow(7, "F7"), keys_detail::FunctionRow(8, "F8"), keys_detail::FunctionRow(9, "F9"),
-    keys_detail::FunctionRow(10, "F10"), keys_detail::FunctionRow(11, "F11"), keys_detail::FunctionRow(12, "F12"),
+    keys_detail::FunctionRow(1, "F1"),
+    keys_detail::FunctionRow(2, "F2"),
+    keys_detail::FunctionRow(3, "F3"),
+    keys_detail::FunctionRow(4, "F4"),
+    keys_detail::FunctionRow(5, "F5"),
+    keys_detail::FunctionRow(6, "F6"),
+    keys_detail::FunctionRow(7, "F7"),
+    keys_detail::FunctionRow(8, "F8"),
+    keys_detail::FunctionRow(9, "F9"),
+    keys_detail::FunctionRow(10, "F10"),
+    keys_detail::FunctionRow(11, "F11"),
+    keys_detail::FunctionRow(12, "F12"),
 };
 
 constexpr bool InKeyOrder() {

@@ -11,7 +11,7 @@
 namespace platform {
 
 namespace dos {
-InterruptHandler GetInterruptVector(uint8_t vector);               // AH=35h
+InterruptHandler GetInterruptVector(uint8_t vector);                // AH=35h
 void SetInterruptVector(uint8_t vector, InterruptHandler handler);  // AH=25h
 // AX=0C06h DL=FFh: empties the type-ahead buffer, then direct console input without wait;
 // the character read, if any, is discarded.

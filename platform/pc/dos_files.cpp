@@ -151,8 +151,8 @@ DosResult DosFiles::Open(std::string_view name, DosOpenMode mode) {
   }
   if (path.empty()) path = PathIn(issue_directory_, name);
   // Writing in place never goes through a symbolic link.
-  const int flags =
-      mode == DosOpenMode::kRead ? O_RDONLY : (mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR) | O_NOFOLLOW;
+  const int flags = mode == DosOpenMode::kRead ? O_RDONLY
+                                               : (mode == DosOpenMode::kWrite ? O_WRONLY : O_RDWR) | O_NOFOLLOW;
   return OpenRegular(path, flags);
 }
 

@@ -88,9 +88,8 @@ void Machine::CallInterrupt(InterruptHandler handler) {
 
 void Machine::At(TimeNs at, std::function<void()> fn) {
   host_events_.push_back(HostEvent{at, host_event_order_++, std::move(fn)});
-  std::push_heap(host_events_.begin(), host_events_.end(), [](const HostEvent& a, const HostEvent& b) {
-    return a.at != b.at ? a.at > b.at : a.order > b.order;
-  });
+  std::push_heap(host_events_.begin(), host_events_.end(),
+                 [](const HostEvent& a, const HostEvent& b) { return a.at != b.at ? a.at > b.at : a.order > b.order; });
 }
 
 Machine::Wake Machine::NextWake(bool status_changes) {

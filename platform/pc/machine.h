@@ -115,7 +115,7 @@ class Machine {
   TimeNs WantedRetraceEnd(TimeNs limit);
   void IdleUntilNextEvent(bool status_changes);
 
-  uint64_t frame_ = 0;  // retraces begun so far
+  uint64_t frame_ = 0;         // retraces begun so far
   uint64_t hooked_frame_ = 0;  // the frame whose retrace end the hooks wait for
   // When the retrace of frame_ begins, and that of hooked_frame_ ends: kept, so that a safe
   // point compares times instead of working them out.

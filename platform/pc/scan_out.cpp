@@ -52,8 +52,8 @@ void ScanOut(const Vga& vga, uint64_t frame, FrameColours colours, DisplayedFram
   std::copy_n(vga.memory.begin(), out.cells.size() - first, out.cells.begin() + static_cast<long>(first));
 
   // Whether anything in view blinks matters only in the off half of the blink period.
-  out.attribute_blink_off =
-      out.blink_enabled && (frame / kAttributeBlinkHalfFrames) % 2 == 1 && AnyAttributeBlinks(out.cells);
+  out.attribute_blink_off = out.blink_enabled && (frame / kAttributeBlinkHalfFrames) % 2 == 1 &&
+                            AnyAttributeBlinks(out.cells);
   out.cursor_blink_off = out.cursor_enabled && out.CursorOffset() >= 0 && (frame / kCursorBlinkHalfFrames) % 2 == 1;
 }
 

@@ -24,11 +24,11 @@ struct DisplayedFrame {
   TextColours colours{};
   uint16_t start = 0;  // display start, in cells
   uint8_t preset_row_scan = 0;
-  int rows = 25;         // the mode's text rows: 25, or 28 in the 80x28 mode
-  int char_height = 16;  // scan lines a row, at least 1
+  int rows = 25;              // the mode's text rows: 25, or 28 in the 80x28 mode
+  int char_height = 16;       // scan lines a row, at least 1
   bool blink_enabled = true;  // bit 7 of an attribute blinks; else it makes the background bright
   bool cursor_enabled = false;
-  uint16_t cursor = 0;  // the cursor's cell in text memory
+  uint16_t cursor = 0;                    // the cursor's cell in text memory
   int cursor_first = 0, cursor_last = 0;  // its first and last scan line in the row
   // The blink phases, each true in its off half only while something in view blinks with it,
   // so that two frames that look the same are equal.

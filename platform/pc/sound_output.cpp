@@ -37,8 +37,7 @@ void SoundRing::Reset() {
 size_t SoundRing::Free() const { return buffer_.size() - Available(); }
 
 size_t SoundRing::Available() const {
-  return static_cast<size_t>(write_.load(std::memory_order_acquire) -
-                             read_.load(std::memory_order_acquire));
+  return static_cast<size_t>(write_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire));
 }
 
 size_t SoundRing::Write(const uint8_t* data, size_t bytes) {
@@ -158,8 +157,8 @@ void SoundOutput::Advance(TimeNs now) {
   const size_t frame = format_.FrameBytes();
   const uint64_t target = FramesAt(now);
   while (frames_played_ < std::min(target, frames_written_)) {
-    const uint64_t frames = std::min<uint64_t>(std::min(target, frames_written_) - frames_played_,
-                                               scratch_.size() / frame);
+    const uint64_t frames =
+        std::min<uint64_t>(std::min(target, frames_written_) - frames_played_, scratch_.size() / frame);
     const size_t bytes = ring_.Read(scratch_.data(), static_cast<size_t>(frames) * frame);
     MixSpeaker(scratch_.data(), frames_played_, bytes / frame);
     Deliver(scratch_.data(), bytes);

@@ -2,8 +2,7 @@
 
 namespace platform::pc {
 
-const std::array<uint8_t, 16> kDefaultAttributePalette = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                          56, 57, 58, 59, 60, 61, 62, 63};
+const std::array<uint8_t, 16> kDefaultAttributePalette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 namespace {
 constexpr int64_t kDotsPerFrame = int64_t{kDotsPerLine} * kLinesPerFrame;
@@ -122,14 +121,11 @@ void Vga::Out(uint16_t port, uint8_t value) {
       }
       break;
     }
-    case kCrtcIndexPort:
-      crtc_index = value;
-      break;
+    case kCrtcIndexPort: crtc_index = value; break;
     case kCrtcDataPort:
       if (crtc_index < crtc.size()) crtc[crtc_index] = value;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -140,8 +136,7 @@ void Vga::WriteDac(int reg, const Rgb6& colour) {
 
 uint8_t Vga::In(uint16_t port, TimeNs now) {
   switch (port) {
-    case kDacWriteIndexPort:
-      return dac_write_index_;
+    case kDacWriteIndexPort: return dac_write_index_;
     case kDacDataPort: {
       const Rgb6& c = dac[dac_read_index_];
       const uint8_t v = dac_read_component_ == 0 ? c.r : dac_read_component_ == 1 ? c.g : c.b;
@@ -151,14 +146,10 @@ uint8_t Vga::In(uint16_t port, TimeNs now) {
       }
       return v;
     }
-    case kCrtcIndexPort:
-      return crtc_index;
-    case kCrtcDataPort:
-      return crtc_index < crtc.size() ? crtc[crtc_index] : 0xFF;
-    case kInputStatus1Port:
-      return RetraceStatusAt(now);
-    default:
-      return 0xFF;
+    case kCrtcIndexPort: return crtc_index;
+    case kCrtcDataPort: return crtc_index < crtc.size() ? crtc[crtc_index] : 0xFF;
+    case kInputStatus1Port: return RetraceStatusAt(now);
+    default: return 0xFF;
   }
 }
 

@@ -67,7 +67,7 @@ class Vga {
   uint8_t mode = 3;
   int char_height = 16;  // scan lines per character row
   int rows = 25;
-  int scan_lines = 400;  // active scan lines of the mode
+  int scan_lines = 400;            // active scan lines of the mode
   int next_mode_scan_lines = 400;  // selected by INT 10h AH=12h BL=30h for the next mode set
 
   // Called with every DAC register a write completes (an observer: tests, front-ends).

@@ -19,8 +19,7 @@ ConsoleState console;
 void ScrollWindowUp() {
   uint8_t* mem = ScreenMemory();
   for (int row = 0; row < kWindowBottom; ++row)
-    for (int i = 0; i < pc::kBytesPerRow; ++i)
-      mem[row * pc::kBytesPerRow + i] = mem[(row + 1) * pc::kBytesPerRow + i];
+    for (int i = 0; i < pc::kBytesPerRow; ++i) mem[row * pc::kBytesPerRow + i] = mem[(row + 1) * pc::kBytesPerRow + i];
   for (int col = 0; col < pc::kColumns; ++col) {
     mem[kWindowBottom * pc::kBytesPerRow + col * 2] = ' ';
     mem[kWindowBottom * pc::kBytesPerRow + col * 2 + 1] = console.CurrentAttr;
@@ -89,12 +88,8 @@ void Write(std::string_view text) {
       case 8:
         if (col > 0) --col;
         break;
-      case 10:
-        LineFeed(row);
-        break;
-      case 13:
-        col = 0;
-        break;
+      case 10: LineFeed(row); break;
+      case 13: col = 0; break;
       default:
         mem[row * pc::kBytesPerRow + col * 2] = c;
         mem[row * pc::kBytesPerRow + col * 2 + 1] = console.CurrentAttr;

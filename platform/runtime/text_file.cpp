@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/console.h"
 
 namespace platform {
 
@@ -84,7 +84,8 @@ void Reset(TextFile& file) {
 std::string ReadLn(TextFile& file, size_t max_length) {
   std::string line;
   TakeLine(file, [&](const uint8_t* run, size_t length) {
-    if (line.size() < max_length) line.append(reinterpret_cast<const char*>(run), std::min(length, max_length - line.size()));
+    if (line.size() < max_length)
+      line.append(reinterpret_cast<const char*>(run), std::min(length, max_length - line.size()));
   });
   return line;
 }

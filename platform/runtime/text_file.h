@@ -27,9 +27,9 @@ struct TextFile {
   bool open = false;
   uint16_t handle = 0;
   std::vector<uint8_t> buffer;  // kBufferBytes from the first Reset on, off the stack
-  size_t pos = 0;  // next unread byte of the buffer
-  size_t end = 0;  // bytes held in the buffer
-  bool ended = false;  // DOS has answered a read with no bytes: the file is read to its end
+  size_t pos = 0;               // next unread byte of the buffer
+  size_t end = 0;               // bytes held in the buffer
+  bool ended = false;           // DOS has answered a read with no bytes: the file is read to its end
 };
 
 // Binds the file variable to a DOS name in the current directory; does not open it.

@@ -127,9 +127,15 @@ TEST(Console, HaltRunsTheExitChainInOrder) {
   order.clear();
   const int code = RunProgram([] {
     saved_a = ExitProc();
-    ExitProc() = [] { order += 'a'; ExitProc() = saved_a; };
+    ExitProc() = [] {
+      order += 'a';
+      ExitProc() = saved_a;
+    };
     saved_b = ExitProc();
-    ExitProc() = [] { order += 'b'; ExitProc() = saved_b; };
+    ExitProc() = [] {
+      order += 'b';
+      ExitProc() = saved_b;
+    };
     Halt(3);
   });
   EXPECT_EQ(code, 3);

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <future>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pc/dos_files_names.h"
@@ -320,8 +320,11 @@ TEST(DosNames, TheExactNameFirstElseTheFirstMatchInByteOrder) {
   const Case cases[] = {
       {"the exact name", {"Molvane2.Dat", "MOLVANE2.DAT"}, {}, "Molvane2.Dat", "Molvane2.Dat"},
       {"another case", {"molvane2.dat"}, {}, "MOLVANE2.DAT", "molvane2.dat"},
-      {"two in other cases: the first in byte order", {"molvane2.dat", "Molvane2.dat", "MOLVANE2.DAT"}, {},
-       "Molvane2.Dat", "MOLVANE2.DAT"},
+      {"two in other cases: the first in byte order",
+       {"molvane2.dat", "Molvane2.dat", "MOLVANE2.DAT"},
+       {},
+       "Molvane2.Dat",
+       "MOLVANE2.DAT"},
       {"none", {"Molvane2.Da", "Molvane2.Datx"}, {}, "Molvane2.Dat", ""},
       {"a dangling link by its exact name", {}, {"SOUND.CFG"}, "SOUND.CFG", "SOUND.CFG"},
       {"a dangling link in another case", {}, {"sound.cfg"}, "SOUND.CFG", "sound.cfg"},

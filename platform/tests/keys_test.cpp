@@ -10,10 +10,10 @@ TEST(Keys, NamesGiveTheBiosWords) {
     const char* name;
     KeyWord word;
   } cases[] = {
-      {"Enter", {13, 0x1C}}, {"Esc", {27, 1}},    {"Up", {0, 72}},     {"F1", {0, 59}},     {"F10", {0, 68}},
-      {"PgDn", {0, 81}},     {"Ctrl+P", {16, 0x19}}, {"Ctrl+m", {13, 0x32}}, {"Alt+Q", {0, 16}}, {"a", {'a', 0x1E}},
-      {"H", {'H', 0x23}},    {";", {';', 0x27}},  {"]", {']', 0x1B}},  {" ", {' ', 0x39}}, {"?", {'?', 0x35}},
-      {"F11", {0, 133}},     {"F12", {0, 134}},   {"Insert", {0, 82}}, {"Delete", {0, 83}},
+      {"Enter", {13, 0x1C}}, {"Esc", {27, 1}},       {"Up", {0, 72}},        {"F1", {0, 59}},     {"F10", {0, 68}},
+      {"PgDn", {0, 81}},     {"Ctrl+P", {16, 0x19}}, {"Ctrl+m", {13, 0x32}}, {"Alt+Q", {0, 16}},  {"a", {'a', 0x1E}},
+      {"H", {'H', 0x23}},    {";", {';', 0x27}},     {"]", {']', 0x1B}},     {" ", {' ', 0x39}},  {"?", {'?', 0x35}},
+      {"F11", {0, 133}},     {"F12", {0, 134}},      {"Insert", {0, 82}},    {"Delete", {0, 83}},
   };
   for (const Case& c : cases) {
     const auto word = KeyForName(c.name);
@@ -53,8 +53,8 @@ TEST(Keys, CtrlGivesTheControlCharacterOfLettersAndBrackets) {
   struct Case {
     char c;
     std::optional<KeyWord> word;
-  } cases[] = {{'a', KeyWord{1, 0x1E}}, {'P', KeyWord{16, 0x19}}, {'z', KeyWord{26, 0x2C}}, {'[', KeyWord{27, 0x1A}},
-               {'\\', KeyWord{28, 0x2B}}, {']', KeyWord{29, 0x1B}}, {'1', std::nullopt}, {';', std::nullopt}};
+  } cases[] = {{'a', KeyWord{1, 0x1E}},   {'P', KeyWord{16, 0x19}}, {'z', KeyWord{26, 0x2C}}, {'[', KeyWord{27, 0x1A}},
+               {'\\', KeyWord{28, 0x2B}}, {']', KeyWord{29, 0x1B}}, {'1', std::nullopt},      {';', std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(CtrlKey(c.c), c.word) << c.c;
 }
 

@@ -16,9 +16,7 @@ namespace {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
+  static void Put(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
   // Every line up to the end of the file, each read with `max_length`; with `skipping`,
   // every second line is skipped with SkipLn instead.
   static std::vector<std::string> ReadAll(const std::string& bytes, size_t max_length, bool skipping = false) {
@@ -62,8 +60,16 @@ TEST_F(TextFileTest, LineRules) {
       {"only one LF belongs to the second line's end", "a\r\nb\r\n\nc\r", 255, {"a", "b", "\nc"}},
       {"LF first", "\nab\r", 255, {"\nab"}},
       {"empty lines", "\r\r\n\r", 255, {"", "", ""}},
-      {"Ctrl-Z ends the file", "ab\r\ncd\x1a" "ef\r\n", 255, {"ab", "cd"}},
-      {"Ctrl-Z at a line start", "ab\r\n\x1a" "cd\r\n", 255, {"ab"}},
+      {"Ctrl-Z ends the file",
+       "ab\r\ncd\x1a"
+       "ef\r\n",
+       255,
+       {"ab", "cd"}},
+      {"Ctrl-Z at a line start",
+       "ab\r\n\x1a"
+       "cd\r\n",
+       255,
+       {"ab"}},
       {"no line end at the end", "ab\r\ncd", 255, {"ab", "cd"}},
       {"empty file", "", 255, {}},
       {"NUL is a character", std::string("a\0b\r", 4), 255, {std::string("a\0b", 3)}},
@@ -71,10 +77,14 @@ TEST_F(TextFileTest, LineRules) {
       {"10000 characters", std::string(10000, 'q') + "\r\nnext", 255, {std::string(255, 'q'), "next"}},
       {"CR LF split over two buffers", at_buffer_end + "\r\nnext\r\n", at_buffer_end.size(), {at_buffer_end, "next"}},
       {"CR as the last byte of a buffer", at_buffer_end + "\rnext", at_buffer_end.size(), {at_buffer_end, "next"}},
-      {"a line over several buffers, cut", std::string(3 * TextFile::kBufferBytes, 'y') + "\rnext", 255,
+      {"a line over several buffers, cut",
+       std::string(3 * TextFile::kBufferBytes, 'y') + "\rnext",
+       255,
        {std::string(255, 'y'), "next"}},
-      {"a skipped line over several buffers", "first\r" + std::string(3 * TextFile::kBufferBytes, 'y') + "\r\nnext\r\nlast",
-       255, {"first", std::string(255, 'y'), "next", "last"}},
+      {"a skipped line over several buffers",
+       "first\r" + std::string(3 * TextFile::kBufferBytes, 'y') + "\r\nnext\r\nlast",
+       255,
+       {"first", std::string(255, 'y'), "next", "last"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReadAll(c.bytes, c.max_length), c.lines) << c.name;
@@ -85,7 +95,9 @@ TEST_F(TextFileTest, LineRules) {
 
 TEST_F(TextFileTest, ALineComparedIsTheLineReadLnStores) {
   const std::string long_line = std::string(300, 'z');
-  Put("Molvane2.Dat", "marker\r\nmark\r\nmarkers\r\n\r\n" + long_line + "\r\n" + long_line + "\r\nend\x1a" "x\r\n");
+  Put("Molvane2.Dat", "marker\r\nmark\r\nmarkers\r\n\r\n" + long_line + "\r\n" + long_line +
+                          "\r\nend\x1a"
+                          "x\r\n");
   struct Case {
     const char* name;
     std::string text;
@@ -108,7 +120,9 @@ TEST_F(TextFileTest, ALineComparedIsTheLineReadLnStores) {
 }
 
 TEST_F(TextFileTest, AtTheEndLinesAreEmptyAndEofStays) {
-  Put("Molvane2.Dat", "last\x1a" "hidden\r\n");
+  Put("Molvane2.Dat",
+      "last\x1a"
+      "hidden\r\n");
   TextFile f;
   Assign(f, "Molvane2.Dat");
   Reset(f);

@@ -25,8 +25,8 @@ void ShowPicture(const ScreenPicture& picture, uint8_t row, uint8_t clear) {
   if (clear == 1) ClearTextPage();
   const size_t offset = static_cast<size_t>(row - 1) * kBytesPerRow;
   // Kept inside the 32 KiB window whatever the row.
-  const size_t bytes = std::min<size_t>(size_t{picture.HeightLowByte()} * kBytesPerRow,
-                                        offset < 32768 ? 32768 - offset : 0);
+  const size_t bytes =
+      std::min<size_t>(size_t{picture.HeightLowByte()} * kBytesPerRow, offset < 32768 ? 32768 - offset : 0);
   std::memcpy(platform::ScreenMemory() + offset, picture.Cells(), std::min<size_t>(bytes, 16000));
 }
 

@@ -17,7 +17,7 @@ struct AnsiFixture {
 
 struct CursorCase {
   const char* name;
-  int x, y;        // start
+  int x, y;  // start
   const char* text;
   int end_x, end_y;
 };
@@ -45,7 +45,10 @@ TEST(Ansi, CursorMovesAndControlCharacters) {
       {"CR to column 1", 12, 9, "\r", 1, 9},
       {"BS at 1,1 does nothing", 1, 1, "\b", 1, 1},
       {"ESC[?25l changes nothing", 4, 4, "\x1b[?25l", 4, 4},
-      {"ESC A is dropped", 4, 4, "\x1b" "A", 4, 4},
+      {"ESC A is dropped", 4, 4,
+       "\x1b"
+       "A",
+       4, 4},
       {"huge count clamps", 40, 10, "\x1b[99999999999C", 80, 10},
   };
   for (const CursorCase& c : cases) {
@@ -152,7 +155,9 @@ TEST(Ansi, SequenceSplitAcrossTextsAndAbandonedByEsc) {
   WriteAnsi("\x1b[1;3");
   WriteAnsi("2mA");
   EXPECT_EQ(f.t.Attr(1, 1), 0x0A);
-  WriteAnsi("\x1b[12\x1b" "B");  // ESC inside a sequence abandons it; the B after it is text
+  WriteAnsi(
+      "\x1b[12\x1b"
+      "B");  // ESC inside a sequence abandons it; the B after it is text
   EXPECT_EQ(f.t.Char(2, 1), 'B');
 }
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-const std::string kLine = "\x1b[0;36mSome article text with a \x1b[1;37mcolour\x1b[0;36m change, as the issue has it.\r\n";
+const std::string kLine =
+    "\x1b[0;36mSome article text with a \x1b[1;37mcolour\x1b[0;36m change, as the issue has it.\r\n";
 
 // Six sections of short articles and the last item of "Promos" at the end, with
 // `last_article` as its article; the first article is padded so that the file holds at

@@ -118,8 +118,8 @@ shell::SectionIndexState ModelIndex(const std::vector<std::string_view>& lines, 
 // A field held from the file: the first characters of one of its lines, at most `limit`, or
 // empty (read at the end of the file).
 bool HeldFromALine(const std::string& field, const std::vector<std::string_view>& lines, size_t limit) {
-  return field.empty() || std::any_of(lines.begin(), lines.end(),
-                                      [&](std::string_view line) { return Held(line, limit) == field; });
+  return field.empty() ||
+         std::any_of(lines.begin(), lines.end(), [&](std::string_view line) { return Held(line, limit) == field; });
 }
 
 // The position indicator at column 32 of row 23: three digits right-aligned, then "%".
@@ -181,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const shell::SectionIndexState expected = ModelIndex(lines, section);
   for (int k = 0; k <= shell::kMaxSectionItems; ++k) {
     Require(shell::SectionIndex.Titles[k] == expected.Titles[k], "an index title other than the file's");
-    Require(shell::SectionIndex.Descriptions[k] == expected.Descriptions[k], "an index description other than the file's");
+    Require(shell::SectionIndex.Descriptions[k] == expected.Descriptions[k],
+            "an index description other than the file's");
   }
 
   // The first byte picks the item, one beyond the section's count included.

@@ -65,10 +65,18 @@ TEST_F(ArticleViewerTest, ThirtyLineArticlePages) {
     int first;  // the article line on row 1
     const char* position;
   } pages[] = {
-      {"opening (ViewTop 1)", 2, "  9%"}, {"PgDn (11)", 13, "100%"}, {"Up (8)", 10, " 73%"},
-      {"Up (5)", 7, " 45%"},              {"Up (2)", 4, " 18%"},     {"Up at 2 (0)", 2, "  0%"},
-      {"Home (1)", 2, "  9%"},            {"End (11)", 13, "100%"},  {"Down at the end (11)", 13, "100%"},
-      {"Home again (1)", 2, "  9%"},      {"PgDn (11)", 13, "100%"}, {"PgUp (0)", 2, "  0%"},
+      {"opening (ViewTop 1)", 2, "  9%"},
+      {"PgDn (11)", 13, "100%"},
+      {"Up (8)", 10, " 73%"},
+      {"Up (5)", 7, " 45%"},
+      {"Up (2)", 4, " 18%"},
+      {"Up at 2 (0)", 2, "  0%"},
+      {"Home (1)", 2, "  9%"},
+      {"End (11)", 13, "100%"},
+      {"Down at the end (11)", 13, "100%"},
+      {"Home again (1)", 2, "  9%"},
+      {"PgDn (11)", 13, "100%"},
+      {"PgUp (0)", 2, "  0%"},
   };
   ASSERT_EQ(shots_.size(), std::size(pages));
   for (size_t i = 0; i < std::size(pages); ++i) {
@@ -89,7 +97,8 @@ TEST_F(ArticleViewerTest, PositionIsTheNearestPercentHalvesUpward) {
   };
   const auto shown = [this] {
     std::string text;
-    for (int column = 32; column < 36; ++column) text += static_cast<char>(t.pc.vga.memory[22 * 160 + (column - 1) * 2]);
+    for (int column = 32; column < 36; ++column)
+      text += static_cast<char>(t.pc.vga.memory[22 * 160 + (column - 1) * 2]);
     return text;
   };
   for (const int16_t range : {8, 11, 40, 200, 32748}) {
@@ -181,8 +190,8 @@ TEST_F(ArticleViewerTest, FileEndsWhereTheMarkerOrTheItemIsMissing) {
     const char* title;
   } cases[] = {
       {"no closing marker, End", "Intro\r\n" + ItemOf("Open", "Ann", ArticleLines(25), false), 1, 8, 25, "Open"},
-      {"Ctrl-Z inside the article", "Intro\r\n" + ItemOf("Cut", "Ann", ArticleLines(25), false) + "\x1a" + kMarker,
-       1, 8, 25, "Cut"},
+      {"Ctrl-Z inside the article", "Intro\r\n" + ItemOf("Cut", "Ann", ArticleLines(25), false) + "\x1a" + kMarker, 1,
+       8, 25, "Cut"},
       {"item beyond the markers", "Intro\r\n" + ItemOf("Only", "Ann", ArticleLines(5)), 3, 1, 0,
        "Missing from the magazine file"},
       {"item at the section's closing marker", kShortIntroThenArticles, 2, 1, 0, "Missing from the magazine file"},

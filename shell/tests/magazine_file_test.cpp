@@ -25,9 +25,7 @@ class ReadSectionIndexTest : public ShellTest {
     SectionMenu();
     return Now();
   }
-  static std::string Title(const Shot& s, int item) {
-    return item == 1 ? s.Row(18, 2) : s.Row(17 + item, 2);
-  }
+  static std::string Title(const Shot& s, int item) { return item == 1 ? s.Row(18, 2) : s.Row(17 + item, 2); }
 };
 
 std::string Item(const std::string& title, const std::string& author, const std::string& description,
@@ -39,9 +37,9 @@ std::string Item(const std::string& title, const std::string& author, const std:
 
 TEST_F(ReadSectionIndexTest, LineEndsCrLfAndCrAloneReadTheSame) {
   for (const char* end : {"\r\n", "\r"}) {
-    PutMagazine(Lines({"Intro", kMarker, "One", "Ann", "First", "text", kMarker, "Two", "Bob", "Second", "more",
-                       kMarker, "EOS"},
-                      end));
+    PutMagazine(Lines(
+        {"Intro", kMarker, "One", "Ann", "First", "text", kMarker, "Two", "Bob", "Second", "more", kMarker, "EOS"},
+        end));
     const Shot s = ReadAndShow("Intro", 3, 2);
     EXPECT_EQ(s.Row(17, 2), "<1>  One") << "line end " << (end[1] ? "CR LF" : "CR");
     EXPECT_EQ(s.Row(18, 2), "<2> <Two>") << "line end " << (end[1] ? "CR LF" : "CR");
@@ -135,8 +133,8 @@ TEST_F(ReadSectionIndexTest, HeaderSearchFromTheTop) {
            Item("A one", "a", "d") + kMarker + "\r\n",
        "A one"},
       {"sections in any order",
-       "Promos\r\n" + Item("P one", "a", "d") + kMarker + "\r\nEOS\r\nArticles\r\n" + Item("A one", "a", "d") + kMarker +
-           "\r\nEOS\r\n",
+       "Promos\r\n" + Item("P one", "a", "d") + kMarker + "\r\nEOS\r\nArticles\r\n" + Item("A one", "a", "d") +
+           kMarker + "\r\nEOS\r\n",
        "A one"},
       {"the first of two headers",
        "Articles\r\n" + Item("A one", "a", "d") + kMarker + "\r\nEOS\r\nArticles\r\n" + Item("Again", "a", "d") +

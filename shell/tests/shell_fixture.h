@@ -72,7 +72,9 @@ class ShellTest : public ::testing::Test {
     platform::Assign(state.MagazineFile, kMagazineFileName);
   }
 
-  static void PutMagazine(const std::string& bytes) { std::ofstream(std::string(kMagazineFileName), std::ios::binary) << bytes; }
+  static void PutMagazine(const std::string& bytes) {
+    std::ofstream(std::string(kMagazineFileName), std::ios::binary) << bytes;
+  }
 
   void UseSection(const std::string& name, int16_t count) {
     state.SectionName = name;
@@ -86,7 +88,9 @@ class ShellTest : public ::testing::Test {
     int i = 0;
     for (const Key& key : keys) {
       ++i;
-      t.pc.At(start + i * kKeyGapNs - platform::kNsPerSecond, [this] { shots_.push_back(Shot{{t.pc.vga.memory.begin(), t.pc.vga.memory.begin() + 32768}}); });
+      t.pc.At(start + i * kKeyGapNs - platform::kNsPerSecond, [this] {
+        shots_.push_back(Shot{{t.pc.vga.memory.begin(), t.pc.vga.memory.begin() + 32768}});
+      });
       t.pc.At(start + i * kKeyGapNs, [this, key] { t.pc.keyboard.Push(key.character, key.scan_code); });
     }
   }

@@ -10,8 +10,8 @@ TEST(ShellState, SectionTableTiesMenuEntriesToSections) {
     int16_t choice;
     const char* name;
     int16_t count;
-  } rows[] = {{1, "Intro", 3}, {2, "Articles", 10}, {3, "InterViews", 4},
-              {4, "Artworks", 15}, {5, "Reviews", 1}, {6, "Promos", 8}};
+  } rows[] = {{1, "Intro", 3},     {2, "Articles", 10}, {3, "InterViews", 4},
+              {4, "Artworks", 15}, {5, "Reviews", 1},   {6, "Promos", 8}};
   ASSERT_EQ(SectionTable.size(), std::size(rows));
   for (const Row& r : rows) {
     EXPECT_EQ(SectionTable[r.choice - 1].SectionName, r.name) << "entry " << r.choice;

@@ -74,8 +74,9 @@ TEST_F(SoundSetupTest, CapsTheRateOnlyForSoundBlasterAndSoundBlasterPro) {
     Answer(Then(Then(Choose(k.card_type + 1), {kEnter, kEnter, kEnter}), Choose(k.rate_row)));
     const std::string name = "card type " + std::to_string(k.card_type) + ", rate row " + std::to_string(k.rate_row);
     ASSERT_EQ(RunSetup(), 0) << name;
-    const Bytes expected{static_cast<uint8_t>(k.card_type), 0x00, 0x10, 0x02, 0x02, 0x00,
-                         static_cast<uint8_t>(k.stored), static_cast<uint8_t>(k.stored >> 8)};
+    const Bytes expected{
+        static_cast<uint8_t>(k.card_type),  0x00, 0x10, 0x02, 0x02, 0x00, static_cast<uint8_t>(k.stored),
+        static_cast<uint8_t>(k.stored >> 8)};
     EXPECT_EQ(ReadBytes("SOUND.CFG"), expected) << name;
   }
 }
@@ -88,8 +89,11 @@ TEST_F(SoundSetupTest, EveryPageShowsItsDigitAndItsRows) {
     const std::vector<std::string>* rows;
     int chosen;
   };
-  const Page pages[] = {{'1', &kCardTexts, 5}, {'2', &kPortTexts, 4}, {'3', &kIrqTexts, 5},
-                        {'4', &kDmaTexts, 3},  {'5', &kRateTexts, 5}};
+  const Page pages[] = {{'1', &kCardTexts, 5},
+                        {'2', &kPortTexts, 4},
+                        {'3', &kIrqTexts, 5},
+                        {'4', &kDmaTexts, 3},
+                        {'5', &kRateTexts, 5}};
   std::array<Snapshot, 5> seen;
   for (int p = 0; p < 5; ++p) {
     Answer(Times(pages[p].chosen - 1, kDown));
@@ -105,7 +109,6 @@ TEST_F(SoundSetupTest, EveryPageShowsItsDigitAndItsRows) {
   }
   for (const std::string& row : kCardTexts) EXPECT_EQ(row.size(), 24u) << row;
 }
-
 
 TEST_F(SoundSetupTest, FadesTheBarThenTheTextBetweenPagesAndBringsBothBackAtOnce) {
   struct Write {
@@ -165,8 +168,7 @@ TEST_F(SoundSetupTest, LeavesTheLastListInvisibleAndTheCursorHidden) {
   };
   const Case cases[] = {
       {"no sound device", {kEnter}, '1', &kCardTexts, 1},
-      {"Gravis UltraSound, 36000 Hz", Then(Then(Choose(6), {kEnter, kEnter, kEnter}), Choose(7)), '5', &kRateTexts,
-       7},
+      {"Gravis UltraSound, 36000 Hz", Then(Then(Choose(6), {kEnter, kEnter, kEnter}), Choose(7)), '5', &kRateTexts, 7},
   };
   for (const Case& k : cases) {
     std::filesystem::remove("SOUND.CFG");
@@ -249,9 +251,9 @@ TEST(ApplyRateCap, LimitsEachCardToItsHighestRate) {
     uint16_t stored;
   };
   const Case cases[] = {
-      {1, 22049, 22049}, {1, 22050, 22050}, {1, 22051, 22050}, {1, 65535, 22050}, {3, 22049, 22049},
-      {3, 44100, 22050}, {0, 44100, 44100}, {2, 44100, 44100}, {2, 48000, 44100}, {4, 65535, 44100}, {5, 44100, 44100},
-      {6, 44100, 44100}, {255, 44100, 44100},
+      {1, 22049, 22049}, {1, 22050, 22050}, {1, 22051, 22050},   {1, 65535, 22050}, {3, 22049, 22049},
+      {3, 44100, 22050}, {0, 44100, 44100}, {2, 44100, 44100},   {2, 48000, 44100}, {4, 65535, 44100},
+      {5, 44100, 44100}, {6, 44100, 44100}, {255, 44100, 44100},
   };
   for (const Case& k : cases) {
     SoundCardConfig c;
@@ -346,9 +348,8 @@ TEST_F(SelectFromListTest, OtherKeysChangeNothingAndCauseNoRedraw) {
     Key key;
   };
   const Case cases[] = {
-      {"Left", {0, 75}},  {"Right", {0, 77}},    {"Escape", {27, 1}},  {"letter a", {'a', 30}},
-      {"digit 2", {'2', 3}}, {"Home", {0, 71}}, {"F2", {0, 60}},     {"space", {' ', 57}},
-      {"Page Down", {0, 81}},
+      {"Left", {0, 75}}, {"Right", {0, 77}}, {"Escape", {27, 1}},  {"letter a", {'a', 30}}, {"digit 2", {'2', 3}},
+      {"Home", {0, 71}}, {"F2", {0, 60}},    {"space", {' ', 57}}, {"Page Down", {0, 81}},
   };
   for (const Case& k : cases) {
     t.pc.vga.memory.fill(0);

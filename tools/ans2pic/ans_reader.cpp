@@ -112,18 +112,10 @@ class Reader {
         row_ = std::max(param(0, 1), 1);
         column_ = std::clamp(param(1, 1), 1, kColumns);
         return true;
-      case 'A':
-        row_ = std::max(row_ - count, 1);
-        return true;
-      case 'B':
-        row_ = std::min(row_ + count, kLargestParameter);
-        return true;
-      case 'C':
-        column_ = std::min(column_ + count, kColumns);
-        return true;
-      case 'D':
-        column_ = std::max(column_ - count, 1);
-        return true;
+      case 'A': row_ = std::max(row_ - count, 1); return true;
+      case 'B': row_ = std::min(row_ + count, kLargestParameter); return true;
+      case 'C': column_ = std::min(column_ + count, kColumns); return true;
+      case 'D': column_ = std::max(column_ - count, 1); return true;
       case 's':
         saved_column_ = column_;
         saved_row_ = row_;

@@ -81,8 +81,8 @@ struct DrawnLabel {
 };
 
 DrawnLabel DrawLabel(const Label& label) {
-  ReadResult drawn = ReadAns("\x1b[" + std::to_string(label.row) + ";" + std::to_string(label.column) + "H" +
-                             std::string(label.text));
+  ReadResult drawn =
+      ReadAns("\x1b[" + std::to_string(label.row) + ";" + std::to_string(label.column) + "H" + std::string(label.text));
   return {drawn.canvas, drawn.end_column};
 }
 
@@ -90,7 +90,8 @@ std::optional<std::string> CellProblem(const PictureRules& rules, const std::vec
                                        const Canvas& canvas, int column, int row) {
   const Cell& cell = canvas.At(column, row);
   if (cell.attr & 0x80) return "blinking (pictures do not blink)";
-  if (cell.attr & 0x70) return "background colour " + std::to_string((cell.attr >> 4) & 7) + " (pictures use black only)";
+  if (cell.attr & 0x70)
+    return "background colour " + std::to_string((cell.attr >> 4) & 7) + " (pictures use black only)";
   for (size_t k = 0; k < rules.labels.size(); ++k) {
     const Label& label = rules.labels[k];
     if (row != label.row || column < label.column || column >= labels[k].end_column) continue;
@@ -125,9 +126,7 @@ const PictureRules* FindRules(std::string_view name) {
   return nullptr;
 }
 
-bool IsBlank(const Cell& cell) {
-  return (cell.ch == 32 || cell.ch == 0 || cell.ch == 255) && (cell.attr & 0xF0) == 0;
-}
+bool IsBlank(const Cell& cell) { return (cell.ch == 32 || cell.ch == 0 || cell.ch == 255) && (cell.attr & 0xF0) == 0; }
 
 std::vector<Problem> CheckPicture(const PictureRules& rules, const Canvas& canvas) {
   std::vector<DrawnLabel> labels;

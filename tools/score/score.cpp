@@ -129,8 +129,8 @@ class Reader {
   T Number(const Token& t, long low, long high, const char* what) {
     long v = 0;
     if (!ParseNumber(t.text, v) || v < low || v > high) {
-      Fail(line_, t.column, std::string(what) + " must be a whole number " + std::to_string(low) + ".." +
-                                std::to_string(high));
+      Fail(line_, t.column,
+           std::string(what) + " must be a whole number " + std::to_string(low) + ".." + std::to_string(high));
     }
     return static_cast<T>(v);
   }
@@ -143,7 +143,8 @@ class Reader {
 
   void Title() {
     const Token& t = Arg(1, "a quoted title");
-    if (t.text.size() < 2 || t.text.front() != '"' || t.text.back() != '"') Fail(line_, t.column, "the title must be in quotes");
+    if (t.text.size() < 2 || t.text.front() != '"' || t.text.back() != '"')
+      Fail(line_, t.column, "the title must be in quotes");
     if (t.text.size() - 2 > 35) Fail(line_, t.column, "the title is longer than 35 characters");
     score_.title = std::string(t.text.substr(1, t.text.size() - 2));
     NoMoreAfter(2);
@@ -156,7 +157,8 @@ class Reader {
 
   void Pan() {
     const size_t count = static_cast<size_t>(score_.channels);
-    for (size_t n = 0; n < count; ++n) score_.pan[n] = Number<uint8_t>(Arg(n + 1, "a position per channel"), 0, 255, "a position");
+    for (size_t n = 0; n < count; ++n)
+      score_.pan[n] = Number<uint8_t>(Arg(n + 1, "a position per channel"), 0, 255, "a position");
     NoMoreAfter(count + 1);
   }
 
@@ -229,9 +231,9 @@ class Reader {
   }
 
   Wave WaveNamed(const Token& v) {
-    static const std::map<std::string_view, Wave> kWaves = {{"none", Wave::None},   {"sine", Wave::Sine},
+    static const std::map<std::string_view, Wave> kWaves = {{"none", Wave::None},         {"sine", Wave::Sine},
                                                             {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
-                                                            {"square", Wave::Square}, {"pulse", Wave::Pulse}};
+                                                            {"square", Wave::Square},     {"pulse", Wave::Pulse}};
     const auto it = kWaves.find(v.text);
     if (it == kWaves.end()) Fail(line_, v.column, "wave must be none, sine, triangle, saw, square or pulse");
     return it->second;
@@ -245,7 +247,8 @@ class Reader {
 
   void Pattern() {
     const Token& name = Arg(1, "the pattern name");
-    if (FindPattern(name.text) >= 0) Fail(line_, name.column, "pattern \"" + std::string(name.text) + "\" is already defined");
+    if (FindPattern(name.text) >= 0)
+      Fail(line_, name.column, "pattern \"" + std::string(name.text) + "\" is already defined");
     if (score_.patterns.size() >= kModulePatterns) Fail(line_, name.column, "more than 128 patterns");
     NoMoreAfter(2);
     score_.patterns.push_back({std::string(name.text), {}});
@@ -256,7 +259,8 @@ class Reader {
     const Token& number = tokens_[0];
     if (score_.patterns.empty()) Fail(line_, number.column, "a row before the first pattern");
     const int row = Number<int>(number, 0, kPatternRows - 1, "the row number");
-    if (row <= last_row_) Fail(line_, number.column, "row " + std::to_string(row) + " comes after row " + std::to_string(last_row_));
+    if (row <= last_row_)
+      Fail(line_, number.column, "row " + std::to_string(row) + " comes after row " + std::to_string(last_row_));
     last_row_ = row;
     PatternRow& cells = score_.patterns.back().rows[row];
     size_t i = 1;
@@ -280,8 +284,10 @@ class Reader {
     const Token& inst = Arg(i + 1, "an instrument");
     if (inst.text != "..") {
       const std::optional<int> n = ParseHexField(inst.text, 2);
-      if (!n || *n < 1 || *n > kModuleInstruments) Fail(line_, inst.column, "expected an instrument 01..64 (hex) or ..");
-      if (*n > static_cast<int>(score_.instruments.size())) Fail(line_, inst.column, "instrument " + std::string(inst.text) + " is not defined");
+      if (!n || *n < 1 || *n > kModuleInstruments)
+        Fail(line_, inst.column, "expected an instrument 01..64 (hex) or ..");
+      if (*n > static_cast<int>(score_.instruments.size()))
+        Fail(line_, inst.column, "instrument " + std::string(inst.text) + " is not defined");
       c.instrument = static_cast<uint8_t>(*n);
     }
     const Token& volume = Arg(i + 2, "a volume");

@@ -33,8 +33,8 @@
 namespace music::score {
 
 struct ScoreInstrument {
-  std::string name;      // up to 12 characters
-  uint8_t volume = 64;   // default volume 0..64
+  std::string name;     // up to 12 characters
+  uint8_t volume = 64;  // default volume 0..64
   SynthRecipe recipe;
 };
 
@@ -55,8 +55,8 @@ struct Score {
   uint8_t tempo = 125;
   uint8_t amplification = 32;
   std::array<uint8_t, kModuleChannels> pan{};  // 128 (middle) unless given
-  std::vector<ScoreInstrument> instruments;     // numbers 1, 2, ...
-  std::vector<ScorePattern> patterns;           // numbers 0, 1, ...
+  std::vector<ScoreInstrument> instruments;    // numbers 1, 2, ...
+  std::vector<ScorePattern> patterns;          // numbers 0, 1, ...
   std::vector<OrderEntry> order;
 };
 

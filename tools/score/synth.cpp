@@ -21,7 +21,8 @@ double Oscillator(Wave wave, double phase, double limit) {
     case Wave::None: return 0;
     case Wave::Sine: return std::sin(kTwoPi * phase);
     case Wave::Triangle:
-      for (int k = 1; k <= harmonics; k += 2) sum += ((k / 2) % 2 ? -1.0 : 1.0) * std::sin(kTwoPi * k * phase) / (k * k);
+      for (int k = 1; k <= harmonics; k += 2)
+        sum += ((k / 2) % 2 ? -1.0 : 1.0) * std::sin(kTwoPi * k * phase) / (k * k);
       return sum * 8 / (std::numbers::pi * std::numbers::pi);
     case Wave::Saw:
       for (int k = 1; k <= harmonics; ++k) sum += std::sin(kTwoPi * k * phase) / k;
@@ -30,7 +31,8 @@ double Oscillator(Wave wave, double phase, double limit) {
       for (int k = 1; k <= harmonics; k += 2) sum += std::sin(kTwoPi * k * phase) / k;
       return sum * 4 / std::numbers::pi;
     case Wave::Pulse:  // a quarter-width pulse: a thinner, nasal square
-      for (int k = 1; k <= harmonics; ++k) sum += std::sin(std::numbers::pi * k * 0.25) * std::cos(kTwoPi * k * phase) / k;
+      for (int k = 1; k <= harmonics; ++k)
+        sum += std::sin(std::numbers::pi * k * 0.25) * std::cos(kTwoPi * k * phase) / k;
       return sum * 2 / std::numbers::pi;
   }
   return 0;

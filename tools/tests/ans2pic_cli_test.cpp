@@ -1,13 +1,13 @@
 // The converter as the build runs it: exit code, messages, and no output on a bad picture.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,8 +59,8 @@ TEST_F(Ans2PicCli, WritesTheSetOfGoodPictures) {
 
 TEST_F(Ans2PicCli, FailsNamingPictureRowAndColumnAndWritesNothing) {
   std::ofstream(output()) << "stale";
-  const Outcome run = Convert("kSetupSet", {Write("PausePicture.ans", "\x1b[14;5Hx"),
-                                        Write("HelpPicture.ans", "\x1b[3;9H\x1b[44m ")});
+  const Outcome run =
+      Convert("kSetupSet", {Write("PausePicture.ans", "\x1b[14;5Hx"), Write("HelpPicture.ans", "\x1b[3;9H\x1b[44m ")});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.messages,
             "PausePicture.ans: row 14, column 5: artwork outside rows 1-13\n"

@@ -37,8 +37,8 @@ ToolRun Tool(std::vector<std::string> args) {
   return run;
 }
 
-const char* const kCommands[] = {"new",     "build",   "pack",    "unpack",  "check",
-                                 "export",  "compose", "mod2dsm", "picture", "render"};
+const char* const kCommands[] = {"new",    "build",   "pack",    "unpack",  "check",
+                                 "export", "compose", "mod2dsm", "picture", "render"};
 
 TEST(ToolCommands, EveryCommandPrintsItsUsageOnStdoutForHelp) {
   for (const char* name : kCommands) {
@@ -51,7 +51,8 @@ TEST(ToolCommands, EveryCommandPrintsItsUsageOnStdoutForHelp) {
   }
   const ToolRun all = Tool({"--help"});
   EXPECT_EQ(all.exit_code, 0);
-  for (const char* name : kCommands) EXPECT_NE(all.out.find("\n  " + std::string(name) + " "), std::string::npos) << name;
+  for (const char* name : kCommands)
+    EXPECT_NE(all.out.find("\n  " + std::string(name) + " "), std::string::npos) << name;
 }
 
 TEST(ToolCommands, VersionIsTheProjects) {
@@ -76,9 +77,10 @@ TEST(ToolCommands, AWrongCommandLineSaysWhatIsWrongWithTheCommandsPrefixAndUsage
 TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
   platform::ScratchDirectory dir;
   const std::string d = dir.path().string();
-  dir.Write("song.score",
-            "instrument 01 beep length=10\npattern a\n00 C-4 01 .. ... | ... .. .. ... | ... .. .. ... | ... .. .. ...\n"
-            "order a\n");
+  dir.Write(
+      "song.score",
+      "instrument 01 beep length=10\npattern a\n00 C-4 01 .. ... | ... .. .. ... | ... .. .. ... | ... .. .. ...\n"
+      "order a\n");
   dir.Write("junk.DSM", "RIFF....WAVE");
   ASSERT_EQ(Tool({"compose", d + "/song.score", d + "/song.DSM"}).exit_code, 0);
   ASSERT_EQ(Tool({"new", d + "/issue"}).exit_code, 0);
@@ -87,16 +89,24 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
     std::vector<std::string> args;
     std::string err;
   } cases[] = {
-      {"a rate the card cannot play", {"render", d + "/song.DSM", d + "/x.wav", "--card", "1", "--rate", "44100"},
+      {"a rate the card cannot play",
+       {"render", d + "/song.DSM", d + "/x.wav", "--card", "1", "--rate", "44100"},
        "molvane2-tool render: the Sound Blaster cannot start at 44100 Hz; it plays 4000-22050 Hz\n"},
-      {"a file that is no module", {"render", d + "/junk.DSM", d + "/x.wav"},
-       "molvane2-tool render: cannot load " + d + "/junk.DSM: it is not a music module (a RIFF form \"DSMF\") (module error 4)\n"},
-      {"a module that cannot be written", {"compose", d + "/song.score", d + "/none/song.DSM"},
+      {"a file that is no module",
+       {"render", d + "/junk.DSM", d + "/x.wav"},
+       "molvane2-tool render: cannot load " + d +
+           "/junk.DSM: it is not a music module (a RIFF form \"DSMF\") (module error 4)\n"},
+      {"a module that cannot be written",
+       {"compose", d + "/song.score", d + "/none/song.DSM"},
        "molvane2-tool compose: cannot write " + d + "/none/song.DSM: No such file or directory\n"},
-      {"export into a file", {"export", "/dev/null", d + "/song.score"}, "molvane2-tool export: cannot read /dev/null\n"},
-      {"a magazine file that cannot be written", {"pack", d + "/issue", d + "/none/M.Dat"},
+      {"export into a file",
+       {"export", "/dev/null", d + "/song.score"},
+       "molvane2-tool export: cannot read /dev/null\n"},
+      {"a magazine file that cannot be written",
+       {"pack", d + "/issue", d + "/none/M.Dat"},
        "molvane2-tool pack: cannot write " + d + "/none/M.Dat: No such file or directory\n"},
-      {"sources that are not there", {"pack", d, d + "/M.Dat"},
+      {"sources that are not there",
+       {"pack", d, d + "/M.Dat"},
        d + "/contents.txt: cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton, "
            "molvane2-tool unpack FILE.Dat DIR the sources of a magazine file)\n"},
   };
@@ -117,7 +127,8 @@ class Magazine {
     const std::filesystem::path script = issue_.parent_path() / "script.txt";
     std::ofstream(script) << script_;
     const std::string command = std::string(MOLVANE2_PROGRAM) + " --headless " + script.string() + " --issue " +
-                                issue_.string() + " --no-sound >" + (issue_.parent_path() / "run.log").string() + " 2>&1";
+                                issue_.string() + " --no-sound >" + (issue_.parent_path() / "run.log").string() +
+                                " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -132,8 +143,9 @@ class Magazine {
   // dumping the section menu and the article's first page.
   void Visit(int entry, const std::string& menu_dump, const std::string& page_dump) {
     for (int i = 1; i < entry; ++i) Script("key Down");
-    for (const std::string& step : std::vector<std::string>{"key Enter", "wait 6000", "text " + menu_dump, "key Enter", "wait 6000",
-                                    "text " + page_dump, "key Enter", "wait 6000", "key Esc", "wait 6000"})
+    for (const std::string& step :
+         std::vector<std::string>{"key Enter", "wait 6000", "text " + menu_dump, "key Enter", "wait 6000",
+                                  "text " + page_dump, "key Enter", "wait 6000", "key Esc", "wait 6000"})
       Script(step);
   }
 
@@ -166,7 +178,8 @@ TEST(NewIssue, BuildsAndEverySectionOpensInTheMagazine) {
   EXPECT_EQ(Tool({"new", issue.string()}).exit_code, 1) << "a second new writes over nothing";
 
   Magazine magazine(issue);
-  for (int s = 1; s <= 6; ++s) magazine.Visit(s, "menu" + std::to_string(s) + ".txt", "page" + std::to_string(s) + ".txt");
+  for (int s = 1; s <= 6; ++s)
+    magazine.Visit(s, "menu" + std::to_string(s) + ".txt", "page" + std::to_string(s) + ".txt");
   EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
   for (int s = 1; s <= 6; ++s) {
     const std::string title = ListedTitle(issue, kSections[s - 1]);
@@ -207,8 +220,9 @@ TEST(NewIssue, Utf8AndAnsiArticlesAreShownAsWritten) {
   magazine.Visit(4, "artworks.txt", "drawing.txt");
   EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
   const auto padded = [](std::string text, int columns) { return text + std::string(80 - columns, ' '); };
-  EXPECT_EQ(magazine.Row("welcome.txt", 1),
-            padded("\u2554\u2550\u2550\u2557 caf\u00e9 \u00e0 la cr\u00e8me \u2591\u2592\u2593\u2588 \u2665 \u00bd", 29));
+  EXPECT_EQ(
+      magazine.Row("welcome.txt", 1),
+      padded("\u2554\u2550\u2550\u2557 caf\u00e9 \u00e0 la cr\u00e8me \u2591\u2592\u2593\u2588 \u2665 \u00bd", 29));
   EXPECT_EQ(magazine.Row("welcome.txt", 2), padded("\u2502      tab", 10));
   EXPECT_NE(magazine.Text("welcome.txt").find("title  : Caf\u00e9 \u2554\u2550\u2557"), std::string::npos);
   EXPECT_NE(magazine.Text("welcome.txt").find("author : Ren\u00e9e"), std::string::npos);
@@ -292,7 +306,8 @@ TEST(BuildCommand, WatchBuildsAgainWhenASourceChangesAndEndsOnCtrlC) {
   ASSERT_GT(child, 0);
   EXPECT_TRUE(Eventually(issue / "Molvane2.Dat", "\r\nNews\r\n"));
   std::ofstream(issue / "intro/news.txt") << "Title: Fresh news\nAuthor: Me\nDescription: Changed\n\n\nText\n";
-  EXPECT_TRUE(Eventually(issue / "Molvane2.Dat", "\r\nFresh news\r\n")) << platform::ReadWholeFile(dir.path() / "watch.log");
+  EXPECT_TRUE(Eventually(issue / "Molvane2.Dat", "\r\nFresh news\r\n"))
+      << platform::ReadWholeFile(dir.path() / "watch.log");
   std::ofstream(issue / "intro/news.txt") << "Title: " << std::string(31, 'x') << "\nAuthor: Me\nDescription: D\n\n";
   EXPECT_TRUE(Eventually(dir.path() / "watch.log", "title is 31 characters"));
   EXPECT_NE(platform::ReadWholeFile(issue / "Molvane2.Dat").find("\r\nFresh news\r\n"), std::string::npos)

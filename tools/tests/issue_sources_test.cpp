@@ -34,7 +34,10 @@ TEST(Cp437Text, Utf8LinesBecomeCodePage437OrNameTheColumn) {
   const ConvertCase cases[] = {
       {"plain ASCII", "Hello, world", "Hello, world", 0, ""},
       {"box corner and shade", "\u2554\u2591", "\xC9\xB0", 0, ""},
-      {"accents", "caf\u00e9 \u00c7a", "caf\x82 \x80" "a", 0, ""},
+      {"accents", "caf\u00e9 \u00c7a",
+       "caf\x82 \x80"
+       "a",
+       0, ""},
       {"escape sequence as written", "\x1b[1;36mcyan\x1b[0m", "\x1b[1;36mcyan\x1b[0m", 0, ""},
       {"tab as written", "a\tb", "a\tb", 0, ""},
       {"card suit glyph", "\u2665", "\x03", 0, ""},
@@ -146,7 +149,10 @@ std::string Line(const char* file, int line) { return "DIR/" + std::string(file)
 const RefusalCase kRefusals[] = {
     {"title over 30 characters", [](auto& f) { f["Intro/item1.txt"].replace(7, 7, std::string(31, 't')); },
      [](auto&) { return Line("Intro/item1.txt", 1) + ": title is 31 characters; only the first 30 are shown"; }},
-    {"author over 30 characters", [](auto& f) { f["Promos/item8.txt"].replace(f["Promos/item8.txt"].find("Author"), 14, "Author: " + std::string(31, 'a')); },
+    {"author over 30 characters",
+     [](auto& f) {
+       f["Promos/item8.txt"].replace(f["Promos/item8.txt"].find("Author"), 14, "Author: " + std::string(31, 'a'));
+     },
      [](auto&) { return Line("Promos/item8.txt", 2) + ": author is 31 characters; only the first 30 are shown"; }},
     {"description over 76 characters",
      [](auto& f) { f["Reviews/item1.txt"].replace(f["Reviews/item1.txt"].find("About it"), 8, std::string(79, 'd')); },
@@ -155,22 +161,32 @@ const RefusalCase kRefusals[] = {
      [](auto&) { return Line("Intro/item2.txt", 1) + ": title holds the control character 9"; }},
     {"article line over 255 bytes", [](auto& f) { f["Articles/item3.txt"] += std::string(256, 'x') + "\n"; },
      [](auto&) { return Line("Articles/item3.txt", 7) + ": line is 256 bytes; the readers keep only the first 255"; }},
-    {"article line drawing 81 columns", [](auto& f) { f["Articles/item4.txt"] += "\x1b[1;30m" + std::string(81, '-') + "\n"; },
+    {"article line drawing 81 columns",
+     [](auto& f) { f["Articles/item4.txt"] += "\x1b[1;30m" + std::string(81, '-') + "\n"; },
      [](auto&) { return Line("Articles/item4.txt", 7) + ": line draws 81 columns"; }},
     {"article over 32767 lines",
      [](auto& f) {
        for (int i = 0; i < 32766; ++i) f["Artworks/item15.txt"] += "x\n";
      },
-     [](auto&) { return Line("Artworks/item15.txt", 5 + 32767) + ": item 15 of section \"Artworks\" has more than 32767 article lines"; }},
+     [](auto&) {
+       return Line("Artworks/item15.txt", 5 + 32767) +
+              ": item 15 of section \"Artworks\" has more than 32767 article lines";
+     }},
     {"section with one item too few",
-     [](auto& f) { f[std::string(kContentsFile)].erase(f[std::string(kContentsFile)].find("  Intro/item3.txt\n"), 18); },
-     [](auto& f) { return Line("contents.txt", ListLine(f, "Intro")) + ": section \"Intro\" has 2 items; the menu offers 3"; }},
+     [](auto& f) {
+       f[std::string(kContentsFile)].erase(f[std::string(kContentsFile)].find("  Intro/item3.txt\n"), 18);
+     },
+     [](auto& f) {
+       return Line("contents.txt", ListLine(f, "Intro")) + ": section \"Intro\" has 2 items; the menu offers 3";
+     }},
     {"section with one item too many",
      [](auto& f) {
        auto& list = f[std::string(kContentsFile)];
        list.insert(list.find("Articles\n"), "  Intro/item3.txt\n");
      },
-     [](auto&) { return Line("contents.txt", 5) + ": section \"Intro\" holds more items than its 3 in the section table"; }},
+     [](auto&) {
+       return Line("contents.txt", 5) + ": section \"Intro\" holds more items than its 3 in the section table";
+     }},
     {"an article line that the search takes as a later section's header",
      [](auto& f) { f["Intro/item1.txt"] += "Promos\n"; },
      [](auto&) { return Line("Intro/item1.txt", 7) + ": line equals the section name \"Promos\" before its header"; }},
@@ -185,7 +201,9 @@ const RefusalCase kRefusals[] = {
      [](auto&) { return Line("Intro/item1.txt", 7) + ":4: this is not UTF-8"; }},
     {"Ctrl-Z inside an .ans article",
      [](auto& f) {
-       f["Intro/item1.ans"] = "Title: T\r\nAuthor: A\r\nDescription: D\r\n\r\n\r\nab\x1a" "cd\r\n";
+       f["Intro/item1.ans"] =
+           "Title: T\r\nAuthor: A\r\nDescription: D\r\n\r\n\r\nab\x1a"
+           "cd\r\n";
        auto& list = f[std::string(kContentsFile)];
        list.replace(list.find("Intro/item1.txt"), 15, "Intro/item1.ans");
      },
@@ -197,13 +215,24 @@ const RefusalCase kRefusals[] = {
     {"a field given twice", [](auto& f) { f["Intro/item1.txt"].insert(0, "Author: B\n"); },
      [](auto&) { return Line("Intro/item1.txt", 3) + ": Author again; it is given at line 1"; }},
     {"a listed file that is missing", [](auto& f) { f.erase("Articles/item2.txt"); },
-     [](auto& f) { return Line("contents.txt", ListLine(f, "Articles/item2.txt")) + ": cannot read the item file DIR/Articles/item2.txt"; }},
+     [](auto& f) {
+       return Line("contents.txt", ListLine(f, "Articles/item2.txt")) +
+              ": cannot read the item file DIR/Articles/item2.txt";
+     }},
     {"an item before any section", [](auto& f) { f[std::string(kContentsFile)].insert(0, "Intro/item1.txt\n"); },
      [](auto&) { return Line("contents.txt", 1) + ": an item file before any section's name"; }},
     {"a section name in the wrong case", [](auto& f) { f[std::string(kContentsFile)].replace(0, 5, "intro"); },
-     [](auto&) { return Line("contents.txt", 1) + ": \"intro\" is neither a section (Intro, Articles, InterViews, Artworks, Reviews, Promos) nor an item file"; }},
+     [](auto&) {
+       return Line("contents.txt", 1) +
+              ": \"intro\" is neither a section (Intro, Articles, InterViews, Artworks, Reviews, Promos) nor an item "
+              "file";
+     }},
     {"a section listed twice", [](auto& f) { f[std::string(kContentsFile)] += "Intro\n"; },
-     [](auto& f) { return Line("contents.txt", static_cast<int>(std::count(f.at(std::string(kContentsFile)).begin(), f.at(std::string(kContentsFile)).end(), '\n'))) + ": section \"Intro\" again; it is listed at line 1"; }},
+     [](auto& f) {
+       return Line("contents.txt", static_cast<int>(std::count(f.at(std::string(kContentsFile)).begin(),
+                                                               f.at(std::string(kContentsFile)).end(), '\n'))) +
+              ": section \"Intro\" again; it is listed at line 1";
+     }},
     {"an item outside the directory", [](auto& f) { f[std::string(kContentsFile)].insert(6, "  ../elsewhere.txt\n"); },
      [](auto&) { return Line("contents.txt", 2) + ": \"../elsewhere.txt\" is outside the issue's directory"; }},
     {"no list of contents", [](auto& f) { f.erase(std::string(kContentsFile)); },
@@ -216,7 +245,8 @@ TEST(PackSources, ACleanIssuePacksAndChecksClean) {
   std::ostringstream out, err;
   ASSERT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << err.str();
   const std::string bytes = platform::ReadWholeFile(dir.path() / "M.Dat");
-  EXPECT_TRUE(bytes.starts_with("Intro\r\n\x15\x1c\r\nTitle 1\r\nAuthor\r\nAbout it\r\nfirst\r\nsecond\r\n\x15\x1c\r\nTitle 2\r\n"))
+  EXPECT_TRUE(bytes.starts_with(
+      "Intro\r\n\x15\x1c\r\nTitle 1\r\nAuthor\r\nAbout it\r\nfirst\r\nsecond\r\n\x15\x1c\r\nTitle 2\r\n"))
       << bytes.substr(0, 80);
   EXPECT_TRUE(bytes.ends_with("second\r\n\x15\x1c\r\nEOS\r\n"));
   EXPECT_NE(out.str().find("6 sections, 41 items"), std::string::npos) << out.str();
@@ -253,7 +283,8 @@ TEST(PackSources, EachFaultIsRefusedAtItsSourceLineAndTheOldFileStays) {
     EXPECT_EQ(first.substr(0, expected.size()), expected) << c.name << "\n" << err.str();
     EXPECT_NE(err.str().find("M.Dat is left as it was"), std::string::npos) << c.name << "\n" << err.str();
     EXPECT_EQ(platform::ReadWholeFile(dir.path() / "M.Dat"), "old") << c.name;
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << c.name << ": a file left behind";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+        << c.name << ": a file left behind";
   }
 }
 
@@ -290,7 +321,8 @@ TEST(UnpackMagazine, PackGivesTheFileBackByteForByte) {
       {"one section, one item", Magazine({"Reviews", kM, "T", "A", "D", "first", "second", kM, "EOS"})},
       {"sections in another order, an empty article",
        Magazine({"Promos", kM, "T", "A", "D", kM, "EOS", "Intro", kM, "U", "B", "E", "x", kM, "EOS"})},
-      {"every byte a line can hold", Magazine({"Intro", kM, "T", "A", "D", every_byte, every_byte.substr(100), kM, "EOS"})},
+      {"every byte a line can hold",
+       Magazine({"Intro", kM, "T", "A", "D", every_byte, every_byte.substr(100), kM, "EOS"})},
       {"blanks around a title, an empty author, EOS in an article",
        Magazine({"Intro", kM, " T ", "", "D", "", "EOS", "", kM, "EOS"})},
       {"two items of the same title, one with none",
@@ -324,8 +356,12 @@ TEST(UnpackMagazine, WhatTheLayoutCannotHoldIsRefusedAtItsLine) {
       {"empty file", "", 1, "the file is empty"},
       {"CR alone", "Intro\r" + Magazine({kM, "T", "A", "D", kM, "EOS"}), 1, "the line ends in CR alone"},
       {"line feed inside a line", Magazine({"Intro", kM, "T", "A", "D", "a\nb", kM, "EOS"}), 6, "a line feed inside"},
-      {"Ctrl-Z", Magazine({"Intro", kM, "T", "A", "D"}) + "\x1a" "junk", 6, "a Ctrl-Z ends the file here"},
-      {"no line end at the end", Magazine({"Intro", kM, "T", "A", "D", kM}) + "EOS", 7, "the last line has no line end"},
+      {"Ctrl-Z",
+       Magazine({"Intro", kM, "T", "A", "D"}) + "\x1a"
+                                                "junk",
+       6, "a Ctrl-Z ends the file here"},
+      {"no line end at the end", Magazine({"Intro", kM, "T", "A", "D", kM}) + "EOS", 7,
+       "the last line has no line end"},
       {"text before the first section", Magazine({"hello", "Intro"}), 1, "a section's name"},
       {"text between a header and its first item", Magazine({"Intro", "note", kM, "T", "A", "D", kM, "EOS"}), 2,
        "an item marker belongs after the section's name"},
@@ -339,7 +375,8 @@ TEST(UnpackMagazine, WhatTheLayoutCannotHoldIsRefusedAtItsLine) {
     ASSERT_TRUE(unpacked.fault) << c.name;
     EXPECT_TRUE(unpacked.files.empty()) << c.name;
     EXPECT_EQ(unpacked.fault->line, c.line) << c.name;
-    EXPECT_EQ(unpacked.fault->message.substr(0, c.message.size()), c.message) << c.name << ": " << unpacked.fault->message;
+    EXPECT_EQ(unpacked.fault->message.substr(0, c.message.size()), c.message)
+        << c.name << ": " << unpacked.fault->message;
   }
 }
 

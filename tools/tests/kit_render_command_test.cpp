@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "tools/render_command.h"
 #include "music/tests/kit_test_support.h"
+#include "tools/render_command.h"
 
 namespace music::test {
 namespace {
@@ -105,13 +105,16 @@ TEST_F(RenderCommand, WritesTheSongAsTheCardPlaysIt) {
   const auto bytes = Read("out.wav");
   ASSERT_EQ(bytes.size(), 44u + 33075 * 4);
   std::vector<int> left;
-  for (size_t at = 44; at + 4 <= bytes.size(); at += 4) left.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
+  for (size_t at = 44; at + 4 <= bytes.size(); at += 4)
+    left.push_back(static_cast<int16_t>(bytes[at] | bytes[at + 1] << 8));
   EXPECT_GT(Peak(left, 1000, 30000), 5000);
   EXPECT_NEAR(MeasureFrequency(left, 22050, 1000, 33000), 8363.0 / 64, 0.05);
 }
 
 TEST_F(RenderCommand, EightBitMonoCard) {
-  ASSERT_EQ(Run({(dir_ / "Song.DSM").string(), (dir_ / "sb.wav").string(), "--card", "1", "--rate", "11025", "--seconds", "2"}), 0);
+  ASSERT_EQ(Run({(dir_ / "Song.DSM").string(), (dir_ / "sb.wav").string(), "--card", "1", "--rate", "11025",
+                 "--seconds", "2"}),
+            0);
   const auto bytes = Read("sb.wav");
   ASSERT_EQ(bytes.size(), 44u + 22050);
   EXPECT_EQ(bytes[22], 1) << "mono";

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/text_file.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
-#include "platform/runtime/text_file.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 #include "tools/commands.h"

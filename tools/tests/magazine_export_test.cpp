@@ -81,7 +81,8 @@ TEST(MagazineExport, EveryPageFitsAPhoneAndLinksItsNeighboursAndTheIndex) {
     const std::string html = platform::ReadWholeFile(dir.path() / "out" / c.page);
     EXPECT_NE(html.find("<nav>" + c.previous + " | <a href=\"index.html\">Contents</a> | " + c.next + "</nav>"),
               std::string::npos)
-        << c.page << "\n" << html;
+        << c.page << "\n"
+        << html;
   }
   for (const char* page : {"intro-01.html", "intro-02.html", "intro-03.html", "index.html"}) {
     EXPECT_NE(platform::ReadWholeFile(dir.path() / "out" / page)

@@ -18,10 +18,10 @@
 #include "music/module_format/loader.h"
 #include "music/module_format/module_writer.h"
 #include "music/processor_check.h"
-#include "tools/score/song_time.h"
 #include "music/tests/kit_test_support.h"
 #include "platform/testing/scratch_directory.h"
 #include "tools/commands.h"
+#include "tools/score/song_time.h"
 
 namespace music {
 namespace {
@@ -29,7 +29,7 @@ namespace {
 struct ModSample {
   std::vector<int8_t> data;
   int volume = 64;
-  int finetune = 0;  // the header's nibble 0..15
+  int finetune = 0;       // the header's nibble 0..15
   int repeat_start = 0;   // words
   int repeat_length = 1;  // words; 1 = no loop
   int length_words = -1;  // -1: the data's length
@@ -92,7 +92,8 @@ std::vector<int8_t> Ramp(int length) {
 
 std::vector<int8_t> Sine(int length, int amplitude) {
   std::vector<int8_t> data(length);
-  for (int i = 0; i < length; ++i) data[i] = static_cast<int8_t>(std::lround(amplitude * std::sin(2 * M_PI * i / length)));
+  for (int i = 0; i < length; ++i)
+    data[i] = static_cast<int8_t>(std::lround(amplitude * std::sin(2 * M_PI * i / length)));
   return data;
 }
 
@@ -325,7 +326,7 @@ TEST(ModConvert, Note49SoundsAtProTrackersRate) {
     int period;  // ProTracker's for note 49 (its C-2) at this finetune
     uint16_t rate;
     bool measure;
-  } cases[] = {{0, 428, 8287, true}, {8, 453, 7830, true}, {7, 407, 8715, true},
+  } cases[] = {{0, 428, 8287, true},  {8, 453, 7830, true},    {7, 407, 8715, true},
                {1, 425, 8346, false}, {0xD, 437, 8116, false}, {0xF, 431, 8229, false}};
   constexpr int kCycle = 32;
   constexpr uint32_t kRate = 44100;
@@ -361,7 +362,7 @@ TEST(ModConvert, WarnsOfWhatPlaysDifferently) {
   ModSpec commands;
   commands.samples = {{Ramp(600), 64, 0, 0, 1, 500}};  // 1000 bytes in the header, 600 in the file
   commands.notes = {{0, 0, 0, 428, 1, 0xE, 0x01, 49}, {0, 1, 0, 0, 0, 0xE, 0xF2, 0}, {0, 2, 1, 0, 0, 0xF, 0x00, 0},
-                    {0, 3, 1, 0, 0, 0xE, 0x61, 0},  {0, 4, 1, 0, 0, 0xE, 0xE2, 0}, {0, 5, 1, 0, 0, 0xE, 0x42, 0}};
+                    {0, 3, 1, 0, 0, 0xE, 0x61, 0},    {0, 4, 1, 0, 0, 0xE, 0xE2, 0}, {0, 5, 1, 0, 0, 0xE, 0x42, 0}};
   ModSpec long_sample;
   long_sample.samples = {{Ramp(80000), 64, 0, 30000, 10000}};  // loops over bytes 60000..80000
   const struct {
@@ -374,8 +375,14 @@ TEST(ModConvert, WarnsOfWhatPlaysDifferently) {
        commands,
        {"command E0x (filter) is not played by the kit", "command EFx (invert loop) is not played by the kit",
         "command F00 (end of song) is not played by the kit", "sample 1: 600 of its 1000 bytes are in the file"},
-       600, 0, 0},
-      {"a sample longer than 65535 bytes", long_sample, {"sample 1: cut from 80000 to 65535 bytes"}, 65535, 60000,
+       600,
+       0,
+       0},
+      {"a sample longer than 65535 bytes",
+       long_sample,
+       {"sample 1: cut from 80000 to 65535 bytes"},
+       65535,
+       60000,
        65535},
   };
   for (const auto& c : cases) {
@@ -396,7 +403,9 @@ TEST(ModConvert, RefusesOtherFiles) {
     std::copy(bytes.begin(), bytes.end(), mod.begin() + static_cast<std::ptrdiff_t>(at));
     return mod;
   };
-  auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
+  auto cut = [&](size_t size) {
+    return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+  };
   const struct {
     const char* name;
     std::vector<uint8_t> mod;
@@ -404,14 +413,20 @@ TEST(ModConvert, RefusesOtherFiles) {
   } cases[] = {
       {"an empty file", {}, "too short for a ProTracker module: 0 bytes, the header alone is 1084"},
       {"a header cut short", cut(1083), "too short for a ProTracker module: 1083 bytes, the header alone is 1084"},
-      {"six channels", with(1080, "6CHN"), "not a 4-channel ProTracker module: signature \"6CHN\" at offset 1080, \"M.K.\" expected"},
-      {"a Startrekker module", with(1080, "FLT4"), "not a 4-channel ProTracker module: signature \"FLT4\" at offset 1080, \"M.K.\" expected"},
-      {"no signature", with(1080, std::string("\0\1M.", 4)), "not a 4-channel ProTracker module: signature \"\\x00\\x01M.\" at offset 1080, \"M.K.\" expected"},
+      {"six channels", with(1080, "6CHN"),
+       "not a 4-channel ProTracker module: signature \"6CHN\" at offset 1080, \"M.K.\" expected"},
+      {"a Startrekker module", with(1080, "FLT4"),
+       "not a 4-channel ProTracker module: signature \"FLT4\" at offset 1080, \"M.K.\" expected"},
+      {"no signature", with(1080, std::string("\0\1M.", 4)),
+       "not a 4-channel ProTracker module: signature \"\\x00\\x01M.\" at offset 1080, \"M.K.\" expected"},
       {"song length 0", with(950, std::string(1, '\0')), "song length 0 is not 1..128"},
       {"song length 129", with(950, "\x81"), "song length 129 is not 1..128"},
-      {"an order entry of 128", with(952 + 5, "\x80"), "order position 5 names pattern 128; patterns are numbered 0..127"},
-      {"a pattern beyond the file", with(952 + 3, "\x05"), "6 patterns need 7228 bytes up to the sample data, the file has " + std::to_string(good.size())},
-      {"a file cut in its second pattern", cut(1084 + 1024 + 100), "2 patterns need 3132 bytes up to the sample data, the file has 2208"},
+      {"an order entry of 128", with(952 + 5, "\x80"),
+       "order position 5 names pattern 128; patterns are numbered 0..127"},
+      {"a pattern beyond the file", with(952 + 3, "\x05"),
+       "6 patterns need 7228 bytes up to the sample data, the file has " + std::to_string(good.size())},
+      {"a file cut in its second pattern", cut(1084 + 1024 + 100),
+       "2 patterns need 3132 bytes up to the sample data, the file has 2208"},
   };
   for (const auto& c : cases) {
     const ModConversion converted = ConvertMod(c.mod);
@@ -460,7 +475,9 @@ TEST(ModConvert, EightChannelsOnlyWithAllTheirMarks) {
       {"the same with a byte of padding", mod(0, {first}, kEight + 1), refused(kEightChannelFile + 1), {}},
       {"restart byte 127", mod(127, {first}, kEight), "", {fits("its restart byte is 127"), unused(kEight)}},
       {"a sample at volume 48", mod(0, {first, 48}, kEight), "", {fits("sample 1 has volume 48"), unused(kEight)}},
-      {"a sample at finetune -1", mod(0, {first, 64, 0xF}, kEight), "",
+      {"a sample at finetune -1",
+       mod(0, {first, 64, 0xF}, kEight),
+       "",
        {fits("sample 1 has finetune -1"), unused(kEight)}},
       {"two bytes more than 8 channels", mod(0, {first}, kEight + 2), "", {unused(kEight + 2)}},
       {"a little more than 4 channels", mod(0, {first}, 10), "", {unused(10)}},
@@ -474,7 +491,10 @@ TEST(ModConvert, EightChannelsOnlyWithAllTheirMarks) {
     EXPECT_EQ(converted.warnings, c.warnings) << c.name;
     const MusicModule& module = converted.module->Module();
     EXPECT_EQ(uint16_t{module.Song.ChannelCount}, 4) << c.name;
-    const struct { int number; const std::vector<int8_t>& data; } samples[] = {{1, first}, {2, second}};
+    const struct {
+      int number;
+      const std::vector<int8_t>& data;
+    } samples[] = {{1, first}, {2, second}};
     for (const auto& s : samples) {
       const ModuleInstrument& inst = *module.Instruments[s.number - 1];
       ASSERT_EQ(uint32_t{inst.Length}, s.data.size()) << c.name << ", sample " << s.number;
@@ -502,21 +522,55 @@ TEST(ModConvert, RestartPositionBecomesAJumpFromTheLastOrder) {
   } cases[] = {
       {"on the last row", {0, 1}, 2, {}, 1, {0, 1}, {{1, 63, 0, 0xB, 1}}, {}},
       {"on a copy of a pattern other orders play",
-       {1, 0, 1}, 2, {{1, 5, 0, 0, 0, 0xC, 0x20, 0}}, 2, {1, 0, 2},
-       {{1, 5, 0, 0xC, 0x20}, {2, 5, 0, 0xC, 0x20}, {2, 63, 0, 0xB, 2}}, {}},
+       {1, 0, 1},
+       2,
+       {{1, 5, 0, 0, 0, 0xC, 0x20, 0}},
+       2,
+       {1, 0, 2},
+       {{1, 5, 0, 0xC, 0x20}, {2, 5, 0, 0xC, 0x20}, {2, 63, 0, 0xB, 2}},
+       {}},
       {"left of a break on a channel to its right",
-       {0, 1}, 2, {{1, 20, 2, 0, 0, 0xD, 0x10, 0}}, 1, {0, 1}, {{1, 20, 0, 0xB, 1}, {1, 20, 2, 0xD, 0x10}}, {}},
+       {0, 1},
+       2,
+       {{1, 20, 2, 0, 0, 0xD, 0x10, 0}},
+       1,
+       {0, 1},
+       {{1, 20, 0, 0xB, 1}, {1, 20, 2, 0xD, 0x10}},
+       {}},
       {"in the place of a break on channel 0, which moves right",
-       {0, 1}, 2, {{1, 20, 0, 0, 0, 0xD, 0x10, 0}}, 1, {0, 1}, {{1, 20, 0, 0xB, 1}, {1, 20, 1, 0xD, 0x10}}, {}},
+       {0, 1},
+       2,
+       {{1, 20, 0, 0, 0, 0xD, 0x10, 0}},
+       1,
+       {0, 1},
+       {{1, 20, 0, 0xB, 1}, {1, 20, 1, 0xD, 0x10}},
+       {}},
       {"not at all when the last order jumps anyway",
-       {0, 1}, 2, {{1, 9, 3, 0, 0, 0xB, 0x00, 0}}, 1, {0, 1}, {{1, 9, 3, 0xB, 0}}, {}},
+       {0, 1},
+       2,
+       {{1, 9, 3, 0, 0, 0xB, 0x00, 0}},
+       1,
+       {0, 1},
+       {{1, 9, 3, 0xB, 0}},
+       {}},
       {"not when it jumps past the song, which is to order 0",
-       {0, 1}, 2, {{1, 63, 0, 0, 0, 0xB, 0xFE, 0}}, 1, {0, 1}, {{1, 63, 0, 0xB, 0xFE}}, {}},
+       {0, 1},
+       2,
+       {{1, 63, 0, 0, 0, 0xB, 0xFE, 0}},
+       1,
+       {0, 1},
+       {{1, 63, 0, 0xB, 0xFE}},
+       {}},
       {"not for a restart of 0 or past the song", {0, 1}, 2, {}, 127, {0, 1}, {}, {}},
       {"not when the row has no free command",
-       {0, 1}, 2,
-       {{1, 63, 0, 0, 0, 0xC, 1, 0}, {1, 63, 1, 0, 0, 0xC, 2, 0}, {1, 63, 2, 0, 0, 0xC, 3, 0}, {1, 63, 3, 0, 0, 0xC, 4, 0}},
-       1, {0, 1},
+       {0, 1},
+       2,
+       {{1, 63, 0, 0, 0, 0xC, 1, 0},
+        {1, 63, 1, 0, 0, 0xC, 2, 0},
+        {1, 63, 2, 0, 0, 0xC, 3, 0},
+        {1, 63, 3, 0, 0, 0xC, 4, 0}},
+       1,
+       {0, 1},
        {{1, 63, 0, 0xC, 1}, {1, 63, 1, 0xC, 2}, {1, 63, 2, 0xC, 3}, {1, 63, 3, 0xC, 4}},
        {"restart position 1 is not kept: row 63 of the last order's pattern has no free command"}},
   };
@@ -640,9 +694,13 @@ TEST_F(Mod2DsmCommand, RefusesWithExitCodesAndMessages) {
       {"no arguments", {}, 2, kUsage},
       {"one argument", {Path("wrong.mod")}, 2, kUsage},
       {"three arguments", {"a", "b", "c"}, 2, kUsage},
-      {"a missing file", {Path("none.mod"), Path("OUT.DSM")}, 1,
+      {"a missing file",
+       {Path("none.mod"), Path("OUT.DSM")},
+       1,
        "molvane2-tool mod2dsm: cannot read " + Path("none.mod") + "\n"},
-      {"another format", {Path("wrong.mod"), Path("OUT.DSM")}, 1,
+      {"another format",
+       {Path("wrong.mod"), Path("OUT.DSM")},
+       1,
        "molvane2-tool mod2dsm: " + Path("wrong.mod") +
            ": not a 4-channel ProTracker module: signature \"8CHN\" at offset 1080, \"M.K.\" expected\n"},
   };

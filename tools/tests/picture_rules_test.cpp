@@ -47,28 +47,42 @@ TEST(PictureRules, ReportsEachBrokenRuleAtItsCell) {
       {"all six colours", "ExitPicture", "\x1b[5;1H\x1b[32mx\x1b[36mx\x1b[37mx\x1b[1;30mx\x1b[36mx\x1b[37mx", 0, 0, ""},
       {"red", "ExitPicture", "\x1b[6;9H\x1b[31mx", 6, 9, "colour 4 is not one of 2, 3, 7, 8, 11, 15"},
       {"bright green", "ExitPicture", "\x1b[6;9H\x1b[1;32mx", 6, 9, "colour 10 is not one of 2, 3, 7, 8, 11, 15"},
-      {"position field", "ArticlePicture", X(35, 23), 23, 35, "artwork in the position percentage, which the program writes there"},
+      {"position field", "ArticlePicture", X(35, 23), 23, 35,
+       "artwork in the position percentage, which the program writes there"},
       {"before the position field", "ArticlePicture", X(31, 23), 0, 0, ""},
-      {"title field", "ArticlePicture", X(45, 24), 24, 45, "artwork in the article title, which the program writes there"},
-      {"author field end", "ArticlePicture", X(74, 25), 25, 74, "artwork in the article author, which the program writes there"},
+      {"title field", "ArticlePicture", X(45, 24), 24, 45,
+       "artwork in the article title, which the program writes there"},
+      {"author field end", "ArticlePicture", X(74, 25), 25, 74,
+       "artwork in the article author, which the program writes there"},
       {"after the author field", "ArticlePicture", X(75, 25), 0, 0, ""},
-      {"item list corner", "SectionMenuPicture", X(2, 15), 15, 2, "artwork in the section item list, which the program writes there"},
-      {"item list far corner", "SectionMenuPicture", X(38, 21), 21, 38, "artwork in the section item list, which the program writes there"},
+      {"item list corner", "SectionMenuPicture", X(2, 15), 15, 2,
+       "artwork in the section item list, which the program writes there"},
+      {"item list far corner", "SectionMenuPicture", X(38, 21), 21, 38,
+       "artwork in the section item list, which the program writes there"},
       {"frame left of the list", "SectionMenuPicture", X(1, 18), 0, 0, ""},
       {"right of the list", "SectionMenuPicture", X(39, 18), 0, 0, ""},
-      {"description", "SectionMenuPicture", X(79, 26), 26, 79, "artwork in the item description, which the program writes there"},
+      {"description", "SectionMenuPicture", X(79, 26), 26, 79,
+       "artwork in the item description, which the program writes there"},
       {"frame right of the description", "SectionMenuPicture", X(80, 26), 0, 0, ""},
       {"main menu with its labels", "MainMenuPicture", kMenuBase, 0, 0, ""},
-      {"VU bar 0", "MainMenuPicture", kMenuBase + X(32, 9), 9, 32, "artwork in the VU meter bar of voice 0, which the program writes there"},
-      {"VU bar 3", "MainMenuPicture", kMenuBase + X(48, 15), 15, 48, "artwork in the VU meter bar of voice 3, which the program writes there"},
+      {"VU bar 0", "MainMenuPicture", kMenuBase + X(32, 9), 9, 32,
+       "artwork in the VU meter bar of voice 0, which the program writes there"},
+      {"VU bar 3", "MainMenuPicture", kMenuBase + X(48, 15), 15, 48,
+       "artwork in the VU meter bar of voice 3, which the program writes there"},
       {"between the VU bars", "MainMenuPicture", kMenuBase + X(40, 10), 0, 0, ""},
-      {"VU text", "MainMenuPicture", kMenuBase + X(51, 15), 15, 51, "artwork in the VU meter text \" 04\", which the program writes there"},
+      {"VU text", "MainMenuPicture", kMenuBase + X(51, 15), 15, 51,
+       "artwork in the VU meter text \" 04\", which the program writes there"},
       {"after the VU text", "MainMenuPicture", kMenuBase + X(52, 15), 0, 0, ""},
-      {"play mark", "MainMenuPicture", kMenuBase + X(57, 15), 15, 57, "artwork in the music play mark, which the program writes there"},
-      {"volume bar start", "MainMenuPicture", kMenuBase + X(60, 15), 15, 60, "artwork in the volume bar, which the program writes there"},
-      {"volume bar end", "MainMenuPicture", kMenuBase + X(74, 15), 15, 74, "artwork in the volume bar, which the program writes there"},
-      {"stop mark", "MainMenuPicture", kMenuBase + X(77, 15), 15, 77, "artwork in the music stop mark, which the program writes there"},
-      {"percentage", "MainMenuPicture", kMenuBase + X(68, 16), 16, 68, "artwork in the volume percentage, which the program writes there"},
+      {"play mark", "MainMenuPicture", kMenuBase + X(57, 15), 15, 57,
+       "artwork in the music play mark, which the program writes there"},
+      {"volume bar start", "MainMenuPicture", kMenuBase + X(60, 15), 15, 60,
+       "artwork in the volume bar, which the program writes there"},
+      {"volume bar end", "MainMenuPicture", kMenuBase + X(74, 15), 15, 74,
+       "artwork in the volume bar, which the program writes there"},
+      {"stop mark", "MainMenuPicture", kMenuBase + X(77, 15), 15, 77,
+       "artwork in the music stop mark, which the program writes there"},
+      {"percentage", "MainMenuPicture", kMenuBase + X(68, 16), 16, 68,
+       "artwork in the volume percentage, which the program writes there"},
       {"percent sign missing", "MainMenuPicture", kMenuBase + "\x1b[16;65H ", 16, 65,
        "volume percent sign differs: expected '%' in colour 2, found a blank"},
       {"label digit in the wrong colour", "MainMenuPicture", kMenuBase + "\x1b[11;13H\x1b[0;36m0", 11, 13,
@@ -89,7 +103,8 @@ TEST(PictureRules, ReportsEachBrokenRuleAtItsCell) {
       EXPECT_TRUE(r.problems.empty()) << c.name << ": " << ProblemLine(c.picture, r.problems[0]);
       continue;
     }
-    ASSERT_EQ(r.problems.size(), 1u) << c.name << (r.problems.empty() ? "" : ": " + ProblemLine(c.picture, r.problems[0]));
+    ASSERT_EQ(r.problems.size(), 1u) << c.name
+                                     << (r.problems.empty() ? "" : ": " + ProblemLine(c.picture, r.problems[0]));
     EXPECT_EQ(r.problems[0].row, c.row) << c.name;
     EXPECT_EQ(r.problems[0].column, c.column) << c.name;
     EXPECT_EQ(r.problems[0].reason, c.reason) << c.name;
@@ -99,9 +114,12 @@ TEST(PictureRules, ReportsEachBrokenRuleAtItsCell) {
 TEST(PictureRules, ReportsEveryBrokenCellWithFileRowAndColumn) {
   const ReadResult r = ConvertPicture(*FindRules("PausePicture"), "\x1b[14;79Hab\x1b[31mc");
   ASSERT_EQ(r.problems.size(), 3u);
-  EXPECT_EQ(ProblemLine("PausePicture.ans", r.problems[0]), "PausePicture.ans: row 14, column 79: artwork outside rows 1-13");
-  EXPECT_EQ(ProblemLine("PausePicture.ans", r.problems[1]), "PausePicture.ans: row 14, column 80: artwork outside rows 1-13");
-  EXPECT_EQ(ProblemLine("PausePicture.ans", r.problems[2]), "PausePicture.ans: row 15, column 1: artwork outside rows 1-13");
+  EXPECT_EQ(ProblemLine("PausePicture.ans", r.problems[0]),
+            "PausePicture.ans: row 14, column 79: artwork outside rows 1-13");
+  EXPECT_EQ(ProblemLine("PausePicture.ans", r.problems[1]),
+            "PausePicture.ans: row 14, column 80: artwork outside rows 1-13");
+  EXPECT_EQ(ProblemLine("PausePicture.ans", r.problems[2]),
+            "PausePicture.ans: row 15, column 1: artwork outside rows 1-13");
 }
 
 TEST(PictureRules, ReadingProblemsComeFirst) {
@@ -112,7 +130,9 @@ TEST(PictureRules, ReadingProblemsComeFirst) {
 
 TEST(PictureRules, StoresBlanksAsSpaceOnWhite) {
   using std::string_literals::operator""s;
-  const ReadResult r = ConvertPicture(*FindRules("ExitPicture"), "\x1b[4;1H\x1b[36m \0\xff" "x"s);
+  const ReadResult r = ConvertPicture(*FindRules("ExitPicture"),
+                                      "\x1b[4;1H\x1b[36m \0\xff"
+                                      "x"s);
   ASSERT_TRUE(r.problems.empty());
   for (int column = 1; column <= 3; ++column) EXPECT_EQ(r.canvas.At(column, 4), (Cell{32, 0x0F})) << column;
   EXPECT_EQ(r.canvas.At(4, 4), (Cell{'x', 0x03}));
@@ -120,8 +140,9 @@ TEST(PictureRules, StoresBlanksAsSpaceOnWhite) {
 }
 
 TEST(PictureRules, KnowsTheNinePictures) {
-  const char* names[] = {"TitlePicture", "IntroLogoPicture", "MainMenuPicture", "SectionMenuPicture", "ArticlePicture",
-                         "HelpPicture",  "PausePicture",     "SoundSetupPicture", "ExitPicture"};
+  const char* names[] = {"TitlePicture",       "IntroLogoPicture",  "MainMenuPicture",
+                         "SectionMenuPicture", "ArticlePicture",    "HelpPicture",
+                         "PausePicture",       "SoundSetupPicture", "ExitPicture"};
   ASSERT_EQ(AllRules().size(), 9u);
   for (size_t i = 0; i < 9; ++i) {
     EXPECT_EQ(AllRules()[i].name, names[i]);

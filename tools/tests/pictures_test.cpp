@@ -20,7 +20,8 @@ namespace {
 
 ans2pic::Canvas CanvasOf(const screen::ScreenPicture& picture) {
   ans2pic::Canvas canvas;
-  for (size_t i = 0; i < canvas.cells.size(); ++i) canvas.cells[i] = {picture.Cells()[2 * i], picture.Cells()[2 * i + 1]};
+  for (size_t i = 0; i < canvas.cells.size(); ++i)
+    canvas.cells[i] = {picture.Cells()[2 * i], picture.Cells()[2 * i + 1]};
   return canvas;
 }
 
@@ -60,10 +61,10 @@ TEST(LinkedPictures, SetsHoldTheirPicturesInOrder) {
     const char* name;
     const screen::ScreenPicture* expected;
   } cases[] = {
-      {"ExitPicture", &screen::kExitSet[0]},         {"TitlePicture", &screen::kShellSet[0]},
-      {"MainMenuPicture", &screen::kShellSet[1]},    {"SectionMenuPicture", &screen::kShellSet[2]},
-      {"ArticlePicture", &screen::kShellSet[3]},     {"SoundSetupPicture", &screen::kSetupSet[0]},
-      {"PausePicture", &screen::kSetupSet[1]},       {"HelpPicture", &screen::kSetupSet[2]},
+      {"ExitPicture", &screen::kExitSet[0]},       {"TitlePicture", &screen::kShellSet[0]},
+      {"MainMenuPicture", &screen::kShellSet[1]},  {"SectionMenuPicture", &screen::kShellSet[2]},
+      {"ArticlePicture", &screen::kShellSet[3]},   {"SoundSetupPicture", &screen::kSetupSet[0]},
+      {"PausePicture", &screen::kSetupSet[1]},     {"HelpPicture", &screen::kSetupSet[2]},
       {"IntroLogoPicture", &screen::kSetupSet[3]},
   };
   for (const auto& c : cases) EXPECT_EQ(screen::FindPicture(c.name), c.expected) << c.name;

@@ -34,7 +34,9 @@ class ComposeCommand : public ::testing::Test {
 };
 
 TEST_F(ComposeCommand, WritesTheModuleFile) {
-  EXPECT_EQ(Run("instrument 01 beep length=10\npattern a\n00 C-4 01 .. ... | ... .. .. ... | ... .. .. ... | ... .. .. ...\norder a\n"), 0)
+  EXPECT_EQ(Run("instrument 01 beep length=10\npattern a\n00 C-4 01 .. ... | ... .. .. ... | ... .. .. ... | ... .. .. "
+                "...\norder a\n"),
+            0)
       << err;
   std::ifstream in(dir / "SONG.DSM", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -62,8 +62,12 @@ TEST(ParseScore, AScoreBecomesItsModule) {
     int row, channel;
     PatternCell cell;
   } cells[] = {
-      {0, 0, {1, 1, 0x40, 0x0, 0x37}}, {0, 1, {96, 2, 0xFF, 0, 0}}, {17, 0, {50, 0, 0x00, 0, 0}},
-      {17, 1, {0, 0, 0xFF, 0xF, 0x20}}, {1, 0, {}}, {63, 1, {}},
+      {0, 0, {1, 1, 0x40, 0x0, 0x37}},
+      {0, 1, {96, 2, 0xFF, 0, 0}},
+      {17, 0, {50, 0, 0x00, 0, 0}},
+      {17, 1, {0, 0, 0xFF, 0xF, 0x20}},
+      {1, 0, {}},
+      {63, 1, {}},
   };
   for (const auto& c : cells) {
     const PatternCell& got = one[c.row][c.channel];

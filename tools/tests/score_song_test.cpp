@@ -14,10 +14,10 @@
 #include "music/module_format/loader.h"
 #include "music/module_format/module_writer.h"
 #include "music/processor_check.h"
-#include "tools/score/score.h"
-#include "tools/score/song_time.h"
 #include "music/tests/kit_test_support.h"
 #include "music/tests/loader_fixture.h"
+#include "tools/score/score.h"
+#include "tools/score/song_time.h"
 
 namespace music::score {
 namespace {

@@ -50,9 +50,12 @@ TEST(Synthesize, SamplesAreDeterministicAndWithinRange) {
     SynthRecipe recipe;
     size_t bytes;
   } cases[] = {
-      {"kick", kick, 4182}, {"hat", hat, 1323}, {"snare", snare, 1673},
+      {"kick", kick, 4182},
+      {"hat", hat, 1323},
+      {"snare", snare, 1673},
       {"pad", pad, 5024},  // 600 ms rounded up to whole 32-sample cycles
-      {"square", Recipe(Wave::Square, 100), 836}, {"pulse", Recipe(Wave::Pulse, 100), 836},
+      {"square", Recipe(Wave::Square, 100), 836},
+      {"pulse", Recipe(Wave::Pulse, 100), 836},
   };
   for (const auto& c : cases) {
     const SynthSample a = Synthesize(c.recipe);
@@ -110,7 +113,8 @@ TEST(Synthesize, ALoopIsWholeCyclesAndMeetsItsStart) {
   // Going round, the last byte is followed by the loop's first as closely as any two
   // neighbours inside the loop.
   int largest_step = 0;
-  for (uint32_t i = s.loop_start + 1; i < s.loop_end; ++i) largest_step = std::max(largest_step, std::abs(s.data[i] - s.data[i - 1]));
+  for (uint32_t i = s.loop_start + 1; i < s.loop_end; ++i)
+    largest_step = std::max(largest_step, std::abs(s.data[i] - s.data[i - 1]));
   EXPECT_LE(std::abs(s.data[s.loop_start] - s.data[s.loop_end - 1]), largest_step);
 }
 

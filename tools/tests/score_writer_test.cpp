@@ -60,15 +60,16 @@ TEST(PackPatternRows, EntriesOfOneRowStandInChannelOrderAndUnpackAgain) {
   EXPECT_EQ(Bytes(packed.begin() + 5, packed.begin() + 5 + static_cast<long>(row5.size())), row5);
   EXPECT_EQ(Bytes(packed.end() - 4, packed.end()), (Bytes{0x11, 0x0D, 0x00, 0}));
 
-  std::vector<uint8_t> block = {static_cast<uint8_t>(packed.size() + 2), static_cast<uint8_t>((packed.size() + 2) >> 8)};
+  std::vector<uint8_t> block = {static_cast<uint8_t>(packed.size() + 2),
+                                static_cast<uint8_t>((packed.size() + 2) >> 8)};
   block.insert(block.end(), packed.begin(), packed.end());
   const PatternRows back = UnpackPatternRows(*reinterpret_cast<const ModulePattern*>(block.data()), 4);
   for (int r = 0; r < kPatternRows; ++r) {
     for (int n = 0; n < 4; ++n) {
       const PatternCell& a = rows[r][n];
       const PatternCell& b = back[r][n];
-      EXPECT_TRUE(a.note == b.note && a.instrument == b.instrument && a.volume == b.volume &&
-                  a.command == b.command && a.parameter == b.parameter)
+      EXPECT_TRUE(a.note == b.note && a.instrument == b.instrument && a.volume == b.volume && a.command == b.command &&
+                  a.parameter == b.parameter)
           << "row " << r << " channel " << n;
     }
   }
@@ -138,10 +139,20 @@ PatternRows Rows(std::initializer_list<std::pair<int, PatternCell>> cells, int c
 TEST_F(ModuleWriterTest, WrittenModulesLoadFieldForField) {
   const ModuleCase cases[] = {
       {"song header only", 4, 6, 125, 32, {0}, {}, {}},
-      {"one looped signed instrument, one pattern", 4, 3, 150, 48, {0, 0, 0xFF},
+      {"one looped signed instrument, one pattern",
+       4,
+       3,
+       150,
+       48,
+       {0, 0, 0xFF},
        {{"LEAD", kSampleSigned | kSampleLoop, 40, 16726, 32, 96, std::vector<int8_t>(96, 50)}},
        {Rows({{0, Note(49, 1, 0x30, 0x4, 0x48)}, {63, Note(0, 0, 0xFF, 0xD, 0x00)}})}},
-      {"unsigned and delta samples, 16 channels, two patterns", 16, 31, 255, 0, {1, 0, 1},
+      {"unsigned and delta samples, 16 channels, two patterns",
+       16,
+       31,
+       255,
+       0,
+       {1, 0, 1},
        {{"UNSIGNED", 0, 64, 8363, 0, 0, {0, 127, -128, -1}},
         {"DELTA", kSampleSigned | kSampleDelta, 10, 22050, 0, 0, {10, 10, -30, 5}},
         {"EMPTY", kSampleSigned, 64, 8363, 0, 0, {}}},
@@ -242,17 +253,21 @@ TEST(WriteModule, ChunkSizesAddUpToTheFormLength) {
   builder.AddInstrument({}, std::vector<int8_t>(33, 5));  // an odd size: no padding byte
   builder.AddPattern(PackPatternRows({}, 4));
   const Bytes file = WriteModule(builder.Module());
-  auto le32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24; };
+  auto le32 = [&](size_t at) {
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
+  };
   ASSERT_GE(file.size(), 12u);
   EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
   EXPECT_EQ(le32(4), file.size() - 8);
   EXPECT_EQ(std::string(file.begin() + 8, file.begin() + 12), "DSMF");
   std::vector<std::pair<std::string, uint32_t>> chunks;
   for (size_t at = 12; at + 8 <= file.size(); at += 8 + le32(at + 4)) {
-    chunks.emplace_back(std::string(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 4), le32(at + 4));
+    chunks.emplace_back(std::string(file.begin() + static_cast<long>(at), file.begin() + static_cast<long>(at) + 4),
+                        le32(at + 4));
   }
-  const std::vector<std::pair<std::string, uint32_t>> expected = {
-      {"SONG", 192}, {"INST", 64 + 33}, {"PATT", 2 + kPatternRows}};
+  const std::vector<std::pair<std::string, uint32_t>> expected = {{"SONG", 192},
+                                                                  {"INST", 64 + 33},
+                                                                  {"PATT", 2 + kPatternRows}};
   EXPECT_EQ(chunks, expected);
 }
 

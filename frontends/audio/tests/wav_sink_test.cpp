@@ -59,9 +59,9 @@ TEST(WavSink, OnTheWayOutTheHeaderCountsTheWholeFramesInTheFile) {
   platform::ScratchDirectory dir;
   struct Case {
     const char* name;
-    size_t played;    // bytes handed to the sink
-    size_t stray;     // bytes of a frame cut short, added behind its back
-    size_t counted;   // the sound the header counts afterwards
+    size_t played;   // bytes handed to the sink
+    size_t stray;    // bytes of a frame cut short, added behind its back
+    size_t counted;  // the sound the header counts afterwards
   };
   const Case cases[] = {
       {"half a second", kSecondBytes / 2, 0, kSecondBytes / 2},

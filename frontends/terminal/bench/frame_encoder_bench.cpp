@@ -20,9 +20,7 @@ namespace {
 using platform::pc::ScanOut;
 constexpr auto kLatched = platform::pc::FrameColours::kLatched;
 
-void LoadMainMenu(platform::pc::Vga& vga) {
-  std::memcpy(vga.memory.data(), screen::MainMenuPicture.Cells(), 16000);
-}
+void LoadMainMenu(platform::pc::Vga& vga) { std::memcpy(vga.memory.data(), screen::MainMenuPicture.Cells(), 16000); }
 
 void BM_FullRedraw(benchmark::State& state) {
   const auto depth = static_cast<ColourDepth>(state.range(0));

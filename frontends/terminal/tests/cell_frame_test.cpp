@@ -31,7 +31,7 @@ void SetCursor(Vga& vga, uint16_t cells) {
 TEST(CellFrame, ColoursComeThroughTheAttributePaletteAndTheDac) {
   Vga vga;
   Put(vga, 0, 0, 'A', 0x41);  // blue on red
-  vga.dac[1] = {63, 63, 0};    // register 1 (blue by default) faded to yellow
+  vga.dac[1] = {63, 63, 0};   // register 1 (blue by default) faded to yellow
   vga.attribute_palette[4] = 60;
   vga.dac[60] = {0, 21, 42};
   vga.LatchFrameColours();  // as at a retrace
@@ -110,7 +110,10 @@ TEST(CellFrame, ACaptureOverThePreviousOneEqualsAFreshCapture) {
   const Case cases[] = {
       {"one cell of the middle row", [](Vga& vga) { Put(vga, 12, 40, 'Q', 0x1E); }},
       {"cells of the first and the last row", [](Vga& vga) { Put(vga, 0, 0, 'a', 0x07), Put(vga, 24, 79, 'z', 0x70); }},
-      {"a colour of the DAC", [](Vga& vga) { vga.dac[7] = {10, 20, 30}; }},
+      {"a colour of the DAC",
+       [](Vga& vga) {
+         vga.dac[7] = {10, 20, 30};
+       }},
       {"the display start by a row", [](Vga& vga) { SetStart(vga, 80, 0); }},
       {"the preset row scan past half a row", [](Vga& vga) { SetStart(vga, 0, 9); }},
       {"the 28-row mode", [](Vga& vga) { vga.SetCharHeight(14); }},

@@ -179,12 +179,16 @@ TEST(FrameEncoder, WritesColoursInTheTerminalsDepth) {
       {"16: white on dark grey", ColourDepth::k16, kWhite, {85, 85, 85}, "\x1b[97;100m"},
       {"Linux console: bright ink kept", ColourDepth::k16Ink8Paper, {85, 85, 255}, kBlue, "\x1b[94;44m"},
       {"Linux console: white paper is grey", ColourDepth::k16Ink8Paper, kBlack, kWhite, "\x1b[30;47m"},
-      {"Linux console: bright red paper is its nearest, brown", ColourDepth::k16Ink8Paper, kWhite, {255, 85, 85},
+      {"Linux console: bright red paper is its nearest, brown",
+       ColourDepth::k16Ink8Paper,
+       kWhite,
+       {255, 85, 85},
        "\x1b[97;43m"},
   };
   for (const DepthCase& c : cases) {
     CellFrame f = BlankFrame();
-    f.cells.assign(f.cells.size(), Cell{U' ', c.paper == kBlack ? kWhite : kBlack, c.paper == kBlack ? kWhite : kBlack});
+    f.cells.assign(f.cells.size(),
+                   Cell{U' ', c.paper == kBlack ? kWhite : kBlack, c.paper == kBlack ? kWhite : kBlack});
     TerminalPicture shown = Shown(f, c.depth);
     At(f, 0, 0) = {U'#', c.ink, c.paper};
     EXPECT_EQ(Encode(shown, f), "\x1b[H" + c.sgr + "#") << c.name;

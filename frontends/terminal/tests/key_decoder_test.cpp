@@ -14,8 +14,8 @@ struct Case {
   std::vector<KeyWord> keys;  // after the bytes and then a quiet time (Flush)
 };
 
-const KeyWord kEnter{13, 0x1C}, kEsc{27, 0x01}, kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77},
-    kHome{0, 71}, kEnd{0, 79}, kPgUp{0, 73}, kPgDn{0, 81};
+const KeyWord kEnter{13, 0x1C}, kEsc{27, 0x01}, kUp{0, 72}, kDown{0, 80}, kLeft{0, 75}, kRight{0, 77}, kHome{0, 71},
+    kEnd{0, 79}, kPgUp{0, 73}, kPgDn{0, 81};
 KeyWord F(int n) { return {0, static_cast<uint8_t>(58 + n)}; }
 
 const std::vector<Case> kCases = {
@@ -77,7 +77,10 @@ const std::vector<Case> kCases = {
     {"Alt+Shift+Q", "\x1bQ", {{0, 16}}},
     {"Alt+O alone", "\x1bO", {{0, 0x18}}},
     {"Esc and [ alone", "\x1b[", {kEsc, {'[', 0x1A}}},
-    {"Esc then a digit", "\x1b" "5", {kEsc, {'5', 0x06}}},
+    {"Esc then a digit",
+     "\x1b"
+     "5",
+     {kEsc, {'5', 0x06}}},
     {"letters", "aZ ", {{'a', 0x1E}, {'Z', 0x2C}, {' ', 0x39}}},
     {"keys around a sequence", "s\x1b[Bp", {{'s', 0x1F}, kDown, {'p', 0x19}}},
     {"two sequences", "\x1b[A\x1bOB", {kUp, kDown}},

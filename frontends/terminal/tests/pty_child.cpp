@@ -13,8 +13,8 @@
 #include "frontends/terminal/terminal_session.h"
 #include "platform/bios/bios.h"
 #include "platform/bound_machine.h"
-#include "platform/runtime/console.h"
 #include "platform/platform.h"
+#include "platform/runtime/console.h"
 
 namespace {
 

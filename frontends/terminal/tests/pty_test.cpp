@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -85,7 +85,9 @@ class PtyRun {
     return false;
   }
 
-  void Send(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 
   // The child's wait status, or -1 when it has not ended in time.
   int WaitForExit(std::chrono::milliseconds limit = 5000ms) {
@@ -215,8 +217,9 @@ TEST(TerminalPty, DrawsDecodesKeysAndRestoresTheModesAtTheNormalEnd) {
 }
 
 TEST(TerminalPty, RestoresTheModesAfterAnEndingSignal) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGINT, SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
-                            SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGILL, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+  for (int signal_number :
+       {SIGTERM, SIGHUP,  SIGQUIT, SIGINT, SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,  SIGVTALRM,
+        SIGPROF, SIGXCPU, SIGXFSZ, SIGSYS, SIGTRAP, SIGILL,  SIGIO,   SIGPWR,  SIGRTMIN, SIGRTMAX}) {
     PtyRun run(80, 25);
     ASSERT_TRUE(run.WaitForOutput(kTitle)) << strsignal(signal_number);
     kill(run.pid(), signal_number);
@@ -260,7 +263,8 @@ TEST(TerminalPty, HoldsStandardErrorWhileTheScreenIsInUseAndWritesItAfterwards) 
     EXPECT_EQ(WIFSIGNALED(status), way.ends_by_signal) << way.name << ": status " << status;
     ASSERT_TRUE(run.WaitForOutput(message)) << way.name << ": the held message was lost";
     const std::string out = run.Output();
-    EXPECT_LT(out.rfind(kLeaveAlternateScreen), out.find(message)) << way.name << ": written before the screen was put back";
+    EXPECT_LT(out.rfind(kLeaveAlternateScreen), out.find(message))
+        << way.name << ": written before the screen was put back";
     EXPECT_EQ(out.find(message), out.rfind(message)) << way.name << ": written twice";
   }
 }

@@ -178,8 +178,8 @@ TEST(FrameEncoderOnATerminal, EveryFrameOfARandomRunIsShownExactly) {
         for (int r = 0; r < 25; ++r) {
           for (int c = 0; c < 80; ++c) {
             const int from = r + shift;
-            moved.cells[r * 80 + c] = from >= 0 && from < 25 ? frame.at(c, from)
-                                                              : Cell{glyphs[pick(8)], palette[pick(6)], palette[pick(6)]};
+            moved.cells[r * 80 + c] =
+                from >= 0 && from < 25 ? frame.at(c, from) : Cell{glyphs[pick(8)], palette[pick(6)], palette[pick(6)]};
           }
         }
         frame = moved;
@@ -201,7 +201,8 @@ TEST(FrameEncoderOnATerminal, EveryFrameOfARandomRunIsShownExactly) {
           const Cell& want = frame.at(c, r);
           const TerminalModel::Cell& got = terminal.At(kOriginColumn + c, kOriginRow + r);
           ASSERT_EQ(got.glyph, want.glyph) << "step " << step << " column " << c << " row " << r;
-          ASSERT_EQ(got.paper, ToTerminalColour(want.paper, depth)) << "step " << step << " column " << c << " row " << r;
+          ASSERT_EQ(got.paper, ToTerminalColour(want.paper, depth))
+              << "step " << step << " column " << c << " row " << r;
           if (want.glyph != U' ') {
             ASSERT_EQ(got.ink, ToTerminalColour(want.ink, depth)) << "step " << step << " column " << c << " row " << r;
           }

@@ -12,7 +12,8 @@ using platform::KeyWord;
 
 std::string Show(const std::vector<KeyWord>& words) {
   std::string out;
-  for (const KeyWord& w : words) out += (out.empty() ? "" : " ") + std::to_string(w.character) + "/" + std::to_string(w.scan_code);
+  for (const KeyWord& w : words)
+    out += (out.empty() ? "" : " ") + std::to_string(w.character) + "/" + std::to_string(w.scan_code);
   return out.empty() ? "none" : out;
 }
 
@@ -66,8 +67,8 @@ TEST(DomKeys, KeyPressesBecomeBiosWordsOrStayWithTheBrowser) {
   for (const DomKeyCase& c : kCases) {
     std::vector<KeyWord> words;
     KeysForDomKey(c.key, c.modifiers, words);
-    EXPECT_EQ(Show(words), Show(c.words)) << c.key << " shift " << c.modifiers.shift << " ctrl " << c.modifiers.ctrl
-                                          << " alt " << c.modifiers.alt;
+    EXPECT_EQ(Show(words), Show(c.words))
+        << c.key << " shift " << c.modifiers.shift << " ctrl " << c.modifiers.ctrl << " alt " << c.modifiers.alt;
   }
 }
 

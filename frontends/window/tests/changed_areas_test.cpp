@@ -65,13 +65,26 @@ TEST(DisplayedFrameTest, EveryChangeThatShowsChangesTheFrameAndNoOtherDoes) {
       {"row 200 of the canvas", [](Vga& v) { v.memory[200 * 160] = 'X'; }, false},
       {"the display start", [](Vga& v) { v.crtc[platform::kCrtcStartAddressLow] = 80; }, true},
       {"the preset row scan", [](Vga& v) { v.crtc[platform::kCrtcPresetRowScan] = 1; }, true},
-      {"a DAC register of a text colour (7 -> 7)", [](Vga& v) { v.dac[7] = {63, 0, 0}; }, true},
-      {"a DAC register of the background (1 -> 1)", [](Vga& v) { v.dac[1] = {0, 63, 0}; }, true},
-      {"a DAC register no text colour uses", [](Vga& v) { v.dac[100] = {63, 63, 63}; }, false},
+      {"a DAC register of a text colour (7 -> 7)",
+       [](Vga& v) {
+         v.dac[7] = {63, 0, 0};
+       },
+       true},
+      {"a DAC register of the background (1 -> 1)",
+       [](Vga& v) {
+         v.dac[1] = {0, 63, 0};
+       },
+       true},
+      {"a DAC register no text colour uses",
+       [](Vga& v) {
+         v.dac[100] = {63, 63, 63};
+       },
+       false},
       {"the attribute palette", [](Vga& v) { v.attribute_palette[15] = 4; }, true},
       {"the cursor shown", [](Vga& v) { SetCursor(v, 3, true); }, true},
       {"the character height", [](Vga& v) { v.SetCharHeight(14); }, true},
-      {"blink off: bright backgrounds", [](Vga& v) {
+      {"blink off: bright backgrounds",
+       [](Vga& v) {
          v.memory[1] = 0x9F;
          v.blink_enabled = false;
        },
@@ -123,7 +136,8 @@ TEST(DisplayedFrameTest, BlinkAndCursorPhasesChangeTheFrameWhenTheyChangeThePict
   } cases[] = {
       {"a blinking cell", [](Vga& v) { PutText(v, 100, "Blink", 0x8E); }, 7},
       {"the cursor", [](Vga& v) { SetCursor(v, 5, true); }, 15},
-      {"both", [](Vga& v) {
+      {"both",
+       [](Vga& v) {
          PutText(v, 100, "Blink", 0x8E);
          SetCursor(v, 5, true);
        },

@@ -80,8 +80,7 @@ const KeyCase kKeyCases[] = {
 };
 
 TEST(KeyMapTest, SdlKeysGiveTheBiosWords) {
-  for (const KeyCase& c : kKeyCases)
-    EXPECT_EQ(Show(KeyForSdlKey(c.key, c.mod)), Show(c.word)) << c.name;
+  for (const KeyCase& c : kKeyCases) EXPECT_EQ(Show(KeyForSdlKey(c.key, c.mod)), Show(c.word)) << c.name;
 }
 
 TEST(KeyMapTest, TextFollowsOnlyKeysWithoutCtrlOrAlt) {
@@ -90,8 +89,12 @@ TEST(KeyMapTest, TextFollowsOnlyKeysWithoutCtrlOrAlt) {
     uint16_t mod;
     bool types;
   } cases[] = {
-      {"no modifier", 0, true},         {"Shift", KMOD_LSHIFT, true},   {"Num and Caps Lock", KMOD_NUM | KMOD_CAPS, true},
-      {"left Ctrl", KMOD_LCTRL, false}, {"right Alt", KMOD_RALT, false}, {"Shift+Alt", KMOD_LSHIFT | KMOD_LALT, false},
+      {"no modifier", 0, true},
+      {"Shift", KMOD_LSHIFT, true},
+      {"Num and Caps Lock", KMOD_NUM | KMOD_CAPS, true},
+      {"left Ctrl", KMOD_LCTRL, false},
+      {"right Alt", KMOD_RALT, false},
+      {"Shift+Alt", KMOD_LSHIFT | KMOD_LALT, false},
   };
   for (const auto& c : cases) EXPECT_EQ(KeyTypesText(c.mod), c.types) << c.name;
 }

@@ -15,8 +15,8 @@ Image Picture(const ScreenArea& changed = {0, 0, 0, 0}) {
   Image image{kScreenWidth, kScreenHeight, std::vector<uint8_t>(size_t{kScreenWidth} * kScreenHeight * 3)};
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
-      const bool inverted = y >= changed.first_line && y < changed.end_line && x >= changed.first_column * kGlyphWidth &&
-                            x < changed.end_column * kGlyphWidth;
+      const bool inverted = y >= changed.first_line && y < changed.end_line &&
+                            x >= changed.first_column * kGlyphWidth && x < changed.end_column * kGlyphWidth;
       const uint32_t c = inverted ? ~Colour(x, y) & 0xFFFFFF : Colour(x, y);
       uint8_t* dot = image.rgb.data() + (static_cast<size_t>(y) * kScreenWidth + x) * 3;
       dot[0] = c >> 16 & 0xFF;

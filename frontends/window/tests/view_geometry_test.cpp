@@ -19,9 +19,9 @@ TEST(ViewGeometryTest, WholeScaleForASpace) {
     Size space;
     int scale;
   } cases[] = {
-      {"exactly once", {720, 400}, 1},   {"one dot short", {719, 400}, 0}, {"one line short", {720, 399}, 0},
-      {"twice", {1440, 800}, 2},         {"width limits", {1500, 1200}, 2}, {"height limits", {4000, 1199}, 2},
-      {"full HD", {1920, 1080}, 2},      {"4K", {3840, 2160}, 5},           {"empty", {0, 0}, 0},
+      {"exactly once", {720, 400}, 1}, {"one dot short", {719, 400}, 0},  {"one line short", {720, 399}, 0},
+      {"twice", {1440, 800}, 2},       {"width limits", {1500, 1200}, 2}, {"height limits", {4000, 1199}, 2},
+      {"full HD", {1920, 1080}, 2},    {"4K", {3840, 2160}, 5},           {"empty", {0, 0}, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(WholeScale(c.space, {720, 400}), c.scale) << c.name;
   EXPECT_EQ(WholeScale({1440, 1080}, {720, 540}), 2) << "4:3 picture";

@@ -191,7 +191,11 @@ TEST_F(WindowFrontendTest, PresentsOnlyWhenThePictureChanges) {
       {"nothing changed", [] {}, 1},
       {"a character", [&] { PutText(5, 5, "A", 0x07); }, 2},
       {"a cell out of view", [&] { PutText(5, 60, "A", 0x07); }, 2},
-      {"a DAC register in use", [&] { t.pc.vga.dac[7] = {1, 2, 3}; }, 3},
+      {"a DAC register in use",
+       [&] {
+         t.pc.vga.dac[7] = {1, 2, 3};
+       },
+       3},
       {"a blinking word on red appears", [&] { PutText(5, 6, "B", 0xC7); }, 4},
   };
   for (const auto& step : steps) {
@@ -216,16 +220,28 @@ TEST_F(WindowFrontendTest, KeysGoIntoTheKeyboardBuffer) {
     std::string keys;
   } cases[] = {
       {"F1", [&] { PushKey(SDLK_F1, 0); }, "0/59 "},
-      {"a key and its text", [&] { PushKey(SDLK_h, KMOD_LSHIFT); PushText("H"); }, "72/35 "},
-      {"Alt+A and the text the desktop sends with it", [&] { PushKey(SDLK_a, KMOD_LALT); PushText("a"); }, "0/30 "},
+      {"a key and its text",
+       [&] {
+         PushKey(SDLK_h, KMOD_LSHIFT);
+         PushText("H");
+       },
+       "72/35 "},
+      {"Alt+A and the text the desktop sends with it",
+       [&] {
+         PushKey(SDLK_a, KMOD_LALT);
+         PushText("a");
+       },
+       "0/30 "},
       {"Ctrl+P", [&] { PushKey(SDLK_p, KMOD_LCTRL); }, "16/25 "},
-      {"after F1 the text of a plain key counts", [&] {
+      {"after F1 the text of a plain key counts",
+       [&] {
          PushKey(SDLK_F1, 0);
          PushKey(SDLK_SEMICOLON, 0);
          PushText(";");
        },
        "0/59 59/39 "},
-      {"Enter, Esc, Down", [&] {
+      {"Enter, Esc, Down",
+       [&] {
          PushKey(SDLK_RETURN, 0);
          PushKey(SDLK_ESCAPE, 0);
          PushKey(SDLK_DOWN, KMOD_NUM);
@@ -253,20 +269,23 @@ TEST_F(WindowFrontendTest, ClosingTheWindowOrCtrlCEndsTheProgramThroughItsExitPr
     SDL_Event event;
     int exit_code;
   } cases[] = {
-      {"window closed", [] {
+      {"window closed",
+       [] {
          SDL_Event e{};
          e.type = SDL_WINDOWEVENT;
          e.window.event = SDL_WINDOWEVENT_CLOSE;
          return e;
        }(),
        kWindowClosedExitCode},
-      {"quit", [] {
+      {"quit",
+       [] {
          SDL_Event e{};
          e.type = SDL_QUIT;
          return e;
        }(),
        kWindowClosedExitCode},
-      {"Ctrl+C", [] {
+      {"Ctrl+C",
+       [] {
          SDL_Event e{};
          e.type = SDL_KEYDOWN;
          e.key.keysym.sym = SDLK_c;
