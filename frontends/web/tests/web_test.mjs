@@ -271,6 +271,8 @@ try {
       assert(word.test(cover), `the cover does not name ${key}: ${cover}`);
     }
     assert(/In an article [^.]*Esc ends the magazine/.test(cover), `the cover does not say what Esc does in an article: ${cover}`);
+    assert(!/Esc goes back;/.test(cover) && /Esc in a section menu goes back/.test(cover),
+           `the cover does not say where Esc goes back: ${cover}`);
     await page.close();
   });
 
