@@ -61,7 +61,7 @@ class Tour {
     }
     script.push_back(Waiting(static_cast<uint32_t>((at_ - last) / kNsPerMs)));
     HeadlessRun run(script);
-    for (auto& [when, probe] : probes_) run.machine().At(when, [&run, probe] { probe(run.machine()); });
+    for (auto& [when, probe] : probes_) run.machine().At(when, [&run, probe = probe] { probe(run.machine()); });
     if (each_frame) run.machine().OnRetrace([&run, each_frame] { each_frame(run.machine()); });
     std::string report;
     return run.Run(&report);
