@@ -13,8 +13,8 @@ namespace frontends {
 void HandleUnlessIgnored(int signal_number, const struct sigaction& action);
 
 // Adds `step` to what runs on the way out (from then on; the handlers are installed at the
-// first call). `step` must be async-signal-safe. At most a few steps; one asked for twice
-// runs once.
+// first call). `step` must be async-signal-safe. Four steps at most (more are not kept);
+// one asked for twice runs once.
 void AtEndingSignal(void (*step)());
 
 }  // namespace frontends
