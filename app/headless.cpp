@@ -10,6 +10,8 @@
 #include <fstream>
 
 #include "app/headless_script.h"
+#include "frontends/audio/wav_sink.h"
+#include "frontends/ending_signals.h"
 #include "frontends/png_writer.h"
 #include "frontends/text_dump.h"
 #include "frontends/vga_renderer.h"
@@ -84,6 +86,7 @@ int RunHeadless(const HeadlessOptions& options, const ReaderOptions& reader) {
     return kBadScriptExitCode;
   }
 
+  if (!reader.wav.empty()) frontends::AtEndingSignal(&frontends::audio::FinishRecordingNow);
   HeadlessRun run(steps, reader.wav, ScriptOutputs{WriteScreenshot, WriteText});
   UseIssue(run.machine(), reader.directories, reader.sound);
   std::string report;

@@ -5,9 +5,7 @@
 
 #include "app/host_machine.h"
 #include "frontends/text_dump.h"
-#include "music/card.h"
 #include "platform/bios/bios.h"
-#include "shell/program_flow.h"
 
 namespace app {
 namespace {
@@ -44,6 +42,9 @@ ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options)
   auto sink = std::make_unique<frontends::audio::SdlSink>(std::move(wav));
   sink_ = sink.get();
   PrepareHostMachine(pc, std::make_unique<NoticedSink>(std::move(sink), sound_opened_));
+  // A recording starts with the run, as the headless one does: until a card opens, what the
+  // model plays is the speaker or silence, and the file is there for every way out.
+  if (wav_) pc.sound_output.OpenSpeakerStream();
 }
 
 void ReaderHost::ShowLastPage() const {
@@ -64,7 +65,6 @@ void ReaderHost::ShowLastPage() const {
 }
 
 void ReaderHost::Report(const std::string& run_time_report) {
-  if (wav_) wav_->WriteSilence(music::DescribeCard(shell::flow.config).format, pc_.clock.Now());
   if (!run_time_report.empty()) std::fprintf(stderr, "%s\n", run_time_report.c_str());
 
   if (!sink_->failure().empty())

@@ -32,10 +32,9 @@ class ReaderHost {
   // Once the screen is the user's again: what DOS would leave on it (the rows above the
   // cursor), on stdout.
   void ShowLastPage() const;
-  // Then: a recording that nothing played into (no card, no speaker) is written as silence as
-  // long as the run; on stderr the run-time error report, sound that could not be opened, a
-  // recording that could not be written, the screenshots taken, and the files that
-  // were missing or could not be saved.
+  // Then, on stderr: the run-time error report, sound that could not be opened, a recording
+  // that could not be written, the screenshots taken, and the files that were
+  // missing or could not be saved.
   void Report(const std::string& run_time_report);
 
  private:

@@ -9,6 +9,7 @@
 
 #include "app/reader_host.h"
 #include "frontends/audio/wav_sink.h"
+#include "frontends/ending_signals.h"
 #include "frontends/terminal/terminal_check.h"
 #include "frontends/terminal/terminal_frontend.h"
 #include "frontends/terminal/terminal_session.h"
@@ -28,12 +29,12 @@ int RunInTerminal(const ReaderOptions& reader, const TerminalOptions& options) {
     std::fprintf(stderr, "molvane2: %s\n", why.c_str());
     return 1;
   }
+  frontends::AtEndingSignal(&frontends::audio::FinishRecordingNow);
   platform::RealClock clock;
   platform::Machine pc(clock);
   ReaderHost host(pc, reader);
 
   TerminalSession session;
-  TerminalSession::AtEndingSignal(&frontends::audio::FinishRecordingNow);
   if (!session.Enter(STDIN_FILENO, STDOUT_FILENO)) {
     std::fprintf(stderr, "molvane2: the terminal's modes cannot be set: %s\n", std::strerror(errno));
     return 1;

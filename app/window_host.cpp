@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/reader_host.h"
+#include "frontends/audio/wav_sink.h"
+#include "frontends/ending_signals.h"
 #include "platform/pc/clock.h"
 #include "platform/runtime/console.h"
 #include "shell/program_flow.h"
@@ -12,6 +14,7 @@
 namespace app {
 
 int RunInWindow(const ReaderOptions& reader, const frontends::window::WindowOptions& options) {
+  frontends::AtEndingSignal(&frontends::audio::FinishRecordingNow);
   platform::RealClock clock;
   platform::Machine pc(clock);
   ReaderHost host(pc, reader);

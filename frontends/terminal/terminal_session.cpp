@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "frontends/ending_signals.h"
+
 namespace frontends::terminal {
 namespace {
 
@@ -32,12 +34,6 @@ constexpr char kPushTitleBytes[] = "\x1b[22;2t\x1b]2;";
 constexpr char kTitleEndBytes[] = "\x07";
 constexpr char kPopTitleBytes[] = "\x1b[23;2t";
 
-// Every signal whose default action ends the process, but for the real-time ones (added
-// from SIGRTMIN to SIGRTMAX, which the C library numbers at run time).
-constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
-                                  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
-                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-
 struct SessionState {
   int input_fd = -1, output_fd = -1;
   termios saved{}, raw{};
@@ -50,7 +46,6 @@ struct SessionState {
   // goes to `held_fd`, a file in memory, and is written to `stderr_fd` (the terminal's
   // standard error) each time the terminal is put back; -1 when not held.
   int held_fd = -1, stderr_fd = -1;
-  std::atomic<void (*)()> at_ending_signal{nullptr};
   bool handlers_installed = false;
   struct sigaction on_stop {};
 };
@@ -58,7 +53,6 @@ SessionState session;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the restore flag is used from signal handlers");
 static_assert(std::atomic<platform::RealClock*>::is_always_lock_free, "the clock is held from signal handlers");
-static_assert(std::atomic<void (*)()>::is_always_lock_free, "the way-out call is read in signal handlers");
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -123,14 +117,7 @@ void TakeTerminal() {
   TerminalSession::resized = 1;
 }
 
-void OnEndingSignal(int signal_number) {
-  const int saved_errno = errno;
-  TerminalSession::Restore();
-  if (void (*finish)() = session.at_ending_signal) finish();
-  errno = saved_errno;
-  // SA_RESETHAND has put the default action back; SA_NODEFER lets it act at once.
-  raise(signal_number);
-}
+void RestoreOnTheWayOut() { TerminalSession::Restore(); }
 
 void OnStop(int) {
   const int saved_errno = errno;
@@ -162,22 +149,10 @@ void OnContinue(int) {
 
 void OnResize(int) { TerminalSession::resized = 1; }
 
-// Installs `handler` for `signal_number` unless the process was started with it ignored.
-void Handle(int signal_number, const struct sigaction& action) {
-  struct sigaction old {};
-  if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
-  sigaction(signal_number, &action, nullptr);
-}
-
 void InstallHandlers() {
   if (session.handlers_installed) return;
   session.handlers_installed = true;
-  struct sigaction ending {};
-  ending.sa_handler = &OnEndingSignal;
-  sigemptyset(&ending.sa_mask);
-  ending.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (int s : kEndingSignals) Handle(s, ending);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) Handle(s, ending);
+  AtEndingSignal(&RestoreOnTheWayOut);
   // No SA_RESTART: a wait in poll wakes up to redraw (poll is never restarted anyway, so
   // the stop and the continue restart the other system calls they come in).
   struct sigaction resize {};
@@ -187,7 +162,7 @@ void InstallHandlers() {
   session.on_stop.sa_handler = &OnStop;
   sigemptyset(&session.on_stop.sa_mask);
   session.on_stop.sa_flags = SA_RESTART | SA_NODEFER;  // the SIGTSTP raised inside the handler stops at once
-  Handle(SIGTSTP, session.on_stop);
+  HandleUnlessIgnored(SIGTSTP, session.on_stop);
   struct sigaction resume {};
   resume.sa_handler = &OnContinue;
   sigemptyset(&resume.sa_mask);
@@ -265,8 +240,6 @@ void TerminalSession::PutBackTitle() {
 }
 
 void TerminalSession::Suspend() { raise(SIGTSTP); }
-
-void TerminalSession::AtEndingSignal(void (*finish)()) { session.at_ending_signal = finish; }
 
 void TerminalSession::HoldWhileStopped(platform::RealClock* clock) { session.clock = clock; }
 

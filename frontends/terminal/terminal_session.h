@@ -1,11 +1,10 @@
 // The terminal in raw mode on the alternate screen for the length of a run, and put back on
 // every road out: the normal end, a start-up failure, the run-time error report, every
-// signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
-// SIGPIPE, SIGALRM, the real-time signals, ...) and a crash (SIGSEGV, SIGABRT, SIGBUS,
-// SIGFPE, SIGILL, SIGTRAP, SIGSYS), after which the signal is raised again with its default
-// action. A stop (Ctrl+Z, SIGTSTP) puts the terminal back too, and SIGCONT takes it again.
-// While the terminal is ours, standard error is held and written out each time it is put
-// back, so that a library's messages do not spoil the screen.
+// signal whose default action ends the process and a crash (frontends/ending_signals),
+// before the steps asked for earlier there (a recording's header). A stop (Ctrl+Z,
+// SIGTSTP) puts the terminal back too, and SIGCONT takes it again. While the terminal is
+// ours, standard error is held and written out each time it is put back, so that a
+// library's messages do not spoil the screen.
 #pragma once
 
 #include <csignal>
@@ -28,10 +27,6 @@ class TerminalSession {
   static void Restore(bool keep_standard_error_held = false);
   static void ReleaseStandardError();
   ~TerminalSession() { Restore(); }
-
-  // Called on the way out of a signal that ends the process, once the terminal is back:
-  // `finish` must be async-signal-safe (the WAV header's update). None by default.
-  static void AtEndingSignal(void (*finish)());
 
   // Stops the process group as the terminal's Ctrl+Z does: the terminal is put back first
   // and taken again when the process continues. A SIGTSTP from elsewhere does the same.

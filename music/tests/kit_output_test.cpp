@@ -272,6 +272,30 @@ TEST(SoundOutput, SpeakerWithoutACardPlaysOnItsOwnStreamFromTime0) {
   EXPECT_NEAR(tone.sign_changes, 300, 1);
 }
 
+TEST(SoundOutput, SpeakerStreamOpenedAtTheStartHoldsTheRunUntilACardReplacesIt) {
+  SoundOutput out;
+  auto* capture = Capture(out);
+  out.OpenSpeakerStream();
+  const SoundFormat format = SoundOutput::kSpeakerFormat;
+  EXPECT_EQ(capture->format.rate_hz, format.rate_hz) << "opened before anything sounds";
+  out.SetSpeaker({true, 2000}, kNsPerSecond);
+  out.OpenSpeakerStream();  // already open: the stream and its speaker go on
+  out.SetSpeaker({false, 2000}, kNsPerSecond + 75 * kNsPerMs);
+  out.Pump(2 * kNsPerSecond);
+  const std::vector<int> values = Channel(capture->bytes, format, 0);
+  ASSERT_EQ(values.size(), 2 * format.rate_hz) << "silence from time 0, as long as the run";
+  const Tone tone = ToneIn(values, 0);
+  EXPECT_EQ(tone.first, format.rate_hz);
+  EXPECT_EQ(tone.last + 1, format.rate_hz * 1075 / 1000);
+  EXPECT_NEAR(tone.sign_changes, 300, 1);
+
+  ASSERT_TRUE(out.Open(kStereo16, 2 * kNsPerSecond));
+  EXPECT_EQ(capture->format.channels, kStereo16.channels) << "the card's stream replaces the speaker's";
+  EXPECT_TRUE(capture->bytes.empty());
+  out.OpenSpeakerStream();
+  EXPECT_EQ(capture->format.channels, kStereo16.channels) << "the card's stream stays open";
+}
+
 TEST(SoundOutput, SpeakerReachesADeviceThatPullsWithTheNextFramesWritten) {
   SoundOutput out;
   auto sink = std::make_unique<PullingSink>();

@@ -93,11 +93,14 @@ void SoundOutput::Close(TimeNs now) {
   speaker_stream_ = false;
 }
 
+void SoundOutput::OpenSpeakerStream() {
+  if (open_ || !OpenStream(kSpeakerFormat, 0)) return;
+  speaker_stream_ = true;
+  next_pump_ns_ = 0;
+}
+
 void SoundOutput::SetSpeaker(const Speaker& speaker, TimeNs now) {
-  if (!open_ && speaker.on && OpenStream(kSpeakerFormat, 0)) {
-    speaker_stream_ = true;
-    next_pump_ns_ = 0;
-  }
+  if (speaker.on) OpenSpeakerStream();
   speaker_ = speaker;
   if (open_) speaker_later_.push_back({pulling_ ? frames_written_ : FramesAt(now), speaker});
 }

@@ -89,6 +89,10 @@ class SoundOutput {
   // channel from the frame of `now` on (for a device that pulls, from the next frame
   // written). Switched on with no card open, it opens the speaker's own stream.
   void SetSpeaker(const Speaker& speaker, TimeNs now);
+  // Opens the speaker's own stream, from model time 0, when nothing is open: for a recording
+  // that holds the run from its start though no card may ever play (a card that opens
+  // later replaces it, as it replaces a stream the speaker opened).
+  void OpenSpeakerStream();
   // Called at the machine's safe points: keeps the speaker's own stream played up to `now`.
   void Pump(TimeNs now) {
     if (speaker_stream_ && now >= next_pump_ns_) PumpSpeakerStream(now);
