@@ -38,8 +38,10 @@ program: $(BUILD)/CMakeCache.txt
 build: program
 	+cmake --build $(BUILD) $(BUILD_JOBS)
 
+# F12's screenshots go under the build tree, out of the work tree.
 run: deps-run program
-	$(BUILD)/molvane2
+	mkdir -p $(BUILD)/shots
+	$(BUILD)/molvane2 --shots $(abspath $(BUILD))/shots
 
 install: deps-run $(BUILD)/CMakeCache.txt
 	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2 molvane2-tool
