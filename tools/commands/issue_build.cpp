@@ -6,10 +6,8 @@
 
 #include "music/kit.h"
 #include "music/module_format/loader.h"
-#include "platform/bound_machine.h"
-#include "platform/pc/clock.h"
-#include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "platform/served_machine.h"
 #include "soundsetup/sound_card_config.h"
 #include "tools/commands/commands.h"
 #include "tools/issue/issue_sources.h"
@@ -25,11 +23,7 @@ namespace {
 // The module loaded as the magazine loads it, here with no sound card: the loader's error
 // code, 0 when it loads.
 uint16_t LoadAsTheMagazine(const std::filesystem::path& module) {
-  platform::VirtualClock clock;
-  platform::Machine pc{clock};
-  platform::Bind(pc);
-  const std::string directory = module.parent_path().empty() ? "." : module.parent_path().string();
-  pc.dos_files.SetDirectories(directory, directory);
+  platform::ServedMachine machine(module.parent_path().empty() ? "." : module.parent_path().string());
   const soundsetup::SoundCardConfig no_card;
   if (music::KitInit(no_card)) return music::kModuleNoCardMemory;
   music::MusicModule* loaded = music::LoadModule(module.filename().string(), 0);

@@ -7,10 +7,8 @@
 
 #include "frontends/png_writer.h"
 #include "frontends/vga_renderer.h"
-#include "platform/bound_machine.h"
-#include "platform/pc/clock.h"
-#include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "platform/served_machine.h"
 #include "screen/pictures/pictures.h"
 #include "screen/text_screen.h"
 #include "tools/commands/commands.h"
@@ -34,13 +32,11 @@ int RunPictureCommand(int argc, char** argv) {
   const screen::ScreenPicture* picture = screen::FindPicture(name);
   if (picture == nullptr) return CommandLineError("picture", "no picture named \"" + std::string(name) + "\"");
 
-  platform::VirtualClock clock;
-  platform::Machine pc{clock};
-  platform::Bind(pc);
+  platform::ServedMachine machine;
   ShowPictureAsTheMagazineDoes(name, *picture);
 
   std::string error;
-  if (!frontends::WritePng(argv[2], frontends::RenderScreen(pc), &error)) {
+  if (!frontends::WritePng(argv[2], frontends::RenderScreen(machine.pc), &error)) {
     std::cerr << CommandPrefix("picture") << "cannot write " << argv[2] << ": " << error << "\n";
     return 1;
   }

@@ -13,10 +13,9 @@
 #include "music/card.h"
 #include "music/kit.h"
 #include "music/module_format/loader.h"
-#include "platform/bound_machine.h"
-#include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "platform/served_machine.h"
 #include "soundsetup/sound_card_config.h"
 #include "tools/commands/commands.h"
 #include "tools/music/module_errors.h"
@@ -108,12 +107,10 @@ int RunRenderCommand(int argc, char** argv) {
     return 1;
   }
 
-  platform::VirtualClock clock;
-  platform::Machine pc{clock};
-  platform::Bind(pc);
+  platform::ServedMachine machine;
   auto sink = std::make_unique<frontends::audio::WavSink>(wav.string());
   const frontends::audio::WavSink& written = *sink;
-  pc.sound_output.SetSink(std::move(sink));
+  machine.pc.sound_output.SetSink(std::move(sink));
   // On failure nothing is left behind: a WAV file made for the run goes again.
   const auto fail = [&] {
     music::KitDone();
@@ -140,10 +137,10 @@ int RunRenderCommand(int argc, char** argv) {
   music::KitPlayMusic(module);
   const auto end = static_cast<platform::TimeNs>(options.seconds * platform::kNsPerSecond);
   for (platform::TimeNs t = 0; t < end; t = std::min(end, t + kPollIntervalNs)) {
-    clock.WaitUntil(t);
+    machine.clock.WaitUntil(t);
     music::KitPoll();
   }
-  clock.WaitUntil(end);
+  machine.clock.WaitUntil(end);
   music::KitPoll();
   music::KitStopMusic();
   music::FreeModule(module);

@@ -2,22 +2,16 @@
 
 #include <system_error>
 
-#include "platform/bound_machine.h"
-#include "platform/pc/clock.h"
-#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "platform/runtime/console.h"
+#include "platform/served_machine.h"
 
 namespace tools {
 
 bool ReadAsTheMagazine(const std::filesystem::path& path, const std::function<void(platform::TextFile& file)>& read) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
-  platform::VirtualClock clock;
-  platform::Machine pc{clock};
-  platform::Bind(pc);
-  const std::string directory = path.parent_path().empty() ? "." : path.parent_path().string();
-  pc.dos_files.SetDirectories(directory, directory);
+  platform::ServedMachine machine(path.parent_path().empty() ? "." : path.parent_path().string());
   platform::TextFile file;
   platform::Assign(file, path.filename().string());
   // An I/O error ends the model's program with a run-time error, as it would the magazine.
