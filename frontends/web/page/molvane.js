@@ -321,16 +321,25 @@
     canvas.classList.toggle('whole', width === shown.width && height === shown.height);
     canvas.style.width = cssPixels(shown.width, ratio, Math.ceil);
     canvas.style.height = cssPixels(shown.height, ratio, Math.ceil);
-    canvas.style.left = cssPixels(Math.floor((space.width - shown.width) / 2), ratio, Math.round);
-    canvas.style.top = cssPixels(Math.floor((space.height - shown.height) / 2), ratio, Math.round);
+    canvas.style.left = `${wholePlace(Math.floor((space.width - shown.width) / 2), ratio)}px`;
+    canvas.style.top = `${wholePlace(Math.floor((space.height - shown.height) / 2), ratio)}px`;
   }
 
-  // `devicePixels` as CSS pixels in the browser's layout unit (1/64 px): a size rounded up, a
-  // place to the nearest, so that the browser snaps them to exactly those device pixels. (At
-  // 3 device pixels a CSS pixel, 800 rows would otherwise be laid out as 266.656 px, a little
-  // less than 800, and one dot row drawn a pixel taller than the others.)
+  // The browser lays pages out in units of 1/64 CSS px. A size is rounded up to one, so that
+  // the browser covers those device pixels (at 3 device pixels a CSS pixel, 800 rows would
+  // otherwise be laid out as 266.656 px, and one dot row drawn a pixel taller than the others).
   function cssPixels(devicePixels, ratio, round) {
     return `${round(devicePixels / ratio * 64) / 64}px`;
+  }
+
+  // A place of the picture in CSS px at or a little before `devicePixels` that lies on a
+  // whole device pixel, so that every dot row and column starts on one.
+  function wholePlace(devicePixels, ratio) {
+    for (let place = devicePixels; place >= Math.max(0, devicePixels - 64); --place) {
+      const units = place / ratio * 64;
+      if (Math.abs(units - Math.round(units)) < 1e-6) return Math.round(units) / 64;
+    }
+    return Math.round(devicePixels / ratio * 64) / 64;
   }
 
   // Upright on a phone, once: turned, the picture is larger.
