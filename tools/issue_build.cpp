@@ -43,18 +43,25 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
                       std::string_view command, std::ostream& out, std::ostream& err) {
   const PackedIssue packed = PackSources(sources);
   for (const std::string& fault : packed.faults) err << fault << "\n";
-  if (!packed.faults.empty()) {
-    err << CommandPrefix(command) << packed.faults.size() << (packed.faults.size() == 1 ? " fault" : " faults") << "; "
-        << magazine.string() << " is left as it was\n";
+  const auto refused = [&](size_t problems) {
+    err << CommandPrefix(command) << "refused: ";
+    if (!packed.faults.empty())
+      err << packed.faults.size() << (packed.faults.size() == 1 ? " fault" : " faults") << " in the sources"
+          << (problems > 0 ? " and " : "");
+    if (problems > 0)
+      err << problems << (problems == 1 ? " problem" : " problems") << " in what the magazine would read";
+    err << "; " << magazine.string() << " is left as it was\n";
     return false;
-  }
+  };
+  // A source that cannot be taken at all stops the packing: nothing is written.
+  if (packed.stopped) return refused(0);
   ReplacingFile file(magazine, packed.bytes);
   if (file.error()) {
     err << CommandPrefix(command) << *file.error() << "\n";
     return false;
   }
   // The check reads what was written, as the magazine will, and tells each problem at the
-  // source line that the file's line came from.
+  // source line that the file's line came from, with the faults of the sources in one pass.
   std::vector<shell::MagazineProblem> problems;
   const bool read = ReadAsTheMagazine(file.written(), [&](platform::TextFile& text) {
     platform::Reset(text);
@@ -69,11 +76,7 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
     const size_t line = std::clamp<size_t>(static_cast<size_t>(problem.line), 1, packed.origins.size()) - 1;
     err << packed.origins[line].file << ":" << packed.origins[line].line << ": " << problem.message << "\n";
   }
-  if (!problems.empty()) {
-    err << CommandPrefix(command) << problems.size() << (problems.size() == 1 ? " problem" : " problems")
-        << " in what the magazine would read; " << magazine.string() << " is left as it was\n";
-    return false;
-  }
+  if (!packed.faults.empty() || !problems.empty()) return refused(problems.size());
   if (!file.Commit()) {
     err << CommandPrefix(command) << *file.error() << "\n";
     return false;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const tools::Cp437Line line = tools::Utf8ToCp437(bytes);
-  Require(line.fault || line.bytes.find_first_of("\r\x1a") == std::string::npos, "a line end or Ctrl-Z let through");
+  Require(line.bytes.find_first_of("\r\x1a") == std::string::npos, "a line end or Ctrl-Z let through");
   tools::WithoutSauce(bytes);
 
   const tools::UnpackedIssue unpacked = tools::UnpackMagazine(bytes);

@@ -107,7 +107,8 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
        "molvane2-tool pack: cannot write " + d + "/none/M.Dat: No such file or directory\n"},
       {"sources that are not there",
        {"pack", d, d + "/M.Dat"},
-       d + "/contents.txt: cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton, "
+       d + "/contents.txt: cannot read it (No such file or directory); it lists the issue's items (molvane2-tool new "
+           "DIR makes a skeleton, "
            "molvane2-tool unpack FILE.Dat DIR the sources of a magazine file)\n"},
   };
   for (const auto& c : cases) {
@@ -162,6 +163,7 @@ std::string ListedTitle(const std::filesystem::path& issue, const std::string& s
   std::getline(list, line);
   std::ifstream item(issue / line.substr(line.find_first_not_of(' ')));
   std::getline(item, line);
+  if (line.ends_with('\r')) line.pop_back();
   return tools::Cp437ToUtf8(tools::Utf8ToCp437(line.substr(7)).bytes);
 }
 

@@ -57,22 +57,30 @@ TEST(Cp437Text, Utf8LinesBecomeCodePage437OrNameTheColumn) {
   for (const ConvertCase& c : cases) {
     const Cp437Line line = Utf8ToCp437(c.utf8);
     if (c.fault_column == 0) {
-      EXPECT_FALSE(line.fault) << c.name << ": " << line.fault->message;
+      EXPECT_TRUE(line.faults.empty()) << c.name << ": " << line.faults.front().message;
       EXPECT_EQ(line.bytes, c.cp437) << c.name;
     } else {
-      ASSERT_TRUE(line.fault) << c.name;
-      EXPECT_EQ(line.fault->column, c.fault_column) << c.name;
-      EXPECT_EQ(line.fault->message.substr(0, c.fault.size()), c.fault) << c.name << ": " << line.fault->message;
+      ASSERT_EQ(line.faults.size(), 1u) << c.name;
+      EXPECT_EQ(line.faults[0].column, c.fault_column) << c.name;
+      EXPECT_EQ(line.faults[0].message.substr(0, c.fault.size()), c.fault) << c.name << ": " << line.faults[0].message;
     }
   }
 }
 
+TEST(Cp437Text, EveryCharacterOfALineIsToldAndStandsAsAQuestionMark) {
+  const Cp437Line line = Utf8ToCp437("\u20ac ok \u2022\xe9 \u2192");
+  EXPECT_EQ(line.bytes, "? ok ?? ?");
+  std::vector<int> columns;
+  for (const TextFault& fault : line.faults) columns.push_back(fault.column);
+  EXPECT_EQ(columns, (std::vector<int>{1, 6, 7, 9}));
+}
+
 TEST(Cp437Text, EveryByteALineCanHoldComesBackFromItsUtf8) {
   for (int code = 0; code < 256; ++code) {
-    if (code == 10 || code == 13 || code == 26) continue;  // line feed, line end, end of file
+    if (code == 13 || code == 26) continue;  // line end, end of file
     const std::string byte(1, static_cast<char>(code));
     const Cp437Line back = Utf8ToCp437(Cp437ToUtf8(byte));
-    EXPECT_FALSE(back.fault) << code;
+    EXPECT_TRUE(back.faults.empty()) << code;
     EXPECT_EQ(back.bytes, byte) << code;
   }
 }
@@ -182,7 +190,8 @@ const RefusalCase kRefusals[] = {
     {"section with one item too many",
      [](auto& f) {
        auto& list = f[std::string(kContentsFile)];
-       list.insert(list.find("Articles\n"), "  Intro/item3.txt\n");
+       list.insert(list.find("Articles\n"), "  Intro/item4.txt\n");
+       f["Intro/item4.txt"] = f["Intro/item1.txt"];
      },
      [](auto&) {
        return Line("contents.txt", 5) + ": section \"Intro\" holds more items than its 3 in the section table";
@@ -236,7 +245,7 @@ const RefusalCase kRefusals[] = {
     {"an item outside the directory", [](auto& f) { f[std::string(kContentsFile)].insert(6, "  ../elsewhere.txt\n"); },
      [](auto&) { return Line("contents.txt", 2) + ": \"../elsewhere.txt\" is outside the issue's directory"; }},
     {"no list of contents", [](auto& f) { f.erase(std::string(kContentsFile)); },
-     [](auto&) { return "DIR/contents.txt: cannot read it; it lists the issue's items"; }},
+     [](auto&) { return "DIR/contents.txt: cannot read it (No such file or directory); it lists the issue's items"; }},
 };
 
 TEST(PackSources, ACleanIssuePacksAndChecksClean) {
