@@ -145,10 +145,10 @@ AnsRows::Taken AnsRows::Take(std::string_view line) {
     const auto found = rows.find(r);
     taken.lines.push_back(found == rows.end() ? std::string() : Encoded(found->second));
     if (taken.lines.back().size() > platform::kMaxLineLength)
-      return Taken{{std::string(line)}, "screen row " + std::to_string(r + 1) + " of this line needs " +
-                                            std::to_string(taken.lines.back().size()) +
-                                            " bytes with its colour codes; a magazine line holds " +
-                                            std::to_string(platform::kMaxLineLength)};
+      return Taken{
+          {std::string(line)},
+          "screen row " + std::to_string(r + 1) + " of this line needs " + std::to_string(taken.lines.back().size()) +
+              " bytes with its colour codes; a magazine line holds " + std::to_string(platform::kMaxLineLength)};
   }
   // The colour the line leaves, for the lines after it; the last row ends in its last cell's.
   const Row& last = rows.rbegin()->second;

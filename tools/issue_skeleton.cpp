@@ -35,7 +35,8 @@ page it shows, so the next page (or the section menu, opened again) shows your c
   out). The build names the file, line and column of anything it cannot take.
 - Colour: the article may carry ANSI escape sequences, written as they are (the escape
   character, code 27, then `[1;36m` and so on; in most editors Ctrl+V then Esc types it):
-  `m` colours, `H` `A` `B` `C` `D` cursor moves, `J` `K` clearing, `s` `u` save and restore.
+  `m` colours (0, 1, 5, 7, 30 to 37, 40 to 47), `H` `A` `B` `C` `D` cursor moves, `K`
+  clearing to the end of the row, `s` `u` save and restore; the build refuses the others.
 - The article viewer shows 18 lines a page, 80 columns wide. It never shows an article's
   first line (leave it empty, or let it set the colour). A line may hold 255 bytes,
   escape sequences included, and draw 80 columns; an article up to 32767 lines.

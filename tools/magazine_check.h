@@ -33,6 +33,16 @@ std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file);
 // lone LF only moves down. The widest column reached by a character, 0 for none.
 int DrawnColumns(std::string_view line);
 
+// An article line followed through the writer: the widest column a character reaches (0 for
+// none), the characters it draws, and what in its escape sequences the screen does not act on
+// or that breaks the viewer's frame.
+struct ArticleLineWalk {
+  int widest = 0;
+  std::string drawn;
+  std::vector<std::string> faults;
+};
+ArticleLineWalk WalkArticleLine(std::string_view line);
+
 // Writes "FILE:LINE: message" for every problem, then a summary line; 0 when clean, else 1.
 int WriteCheckReport(std::ostream& out, std::string_view file_label, const std::vector<MagazineProblem>& problems);
 

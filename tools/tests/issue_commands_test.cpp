@@ -197,10 +197,10 @@ TEST(NewIssue, Utf8AndAnsiArticlesAreShownAsWritten) {
   platform::ScratchDirectory dir;
   const std::filesystem::path issue = dir.path() / "issue";
   ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0);
-  // The first article line is never shown; the second stands on row 1.
+  // The first article line (a rule here) is never shown; the second stands on row 1.
   std::ofstream(issue / "intro/welcome.txt", std::ios::binary)
       << "Title: Caf\u00e9 \u2554\u2550\u2557\nAuthor: Ren\u00e9e\nDescription: UTF-8\n\n"
-      << "never shown\n"
+      << "\u2500\u2500\u2500\u2500\n"
       << "\u2554\u2550\u2550\u2557 caf\u00e9 \u00e0 la cr\u00e8me \u2591\u2592\u2593\u2588 \u2665 \u00bd\n"
       << "\x1b[1;36m\u2502\x1b[0m\ttab\n";
   const std::string sauce = "SAUCE00" + std::string(35, 'Q') + std::string(85, ' ') + std::string(1, '\0');

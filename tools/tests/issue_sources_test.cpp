@@ -112,8 +112,8 @@ TEST(Cp437Text, TheSauceRecordIsLeftOut) {
   for (const auto& c : cases) EXPECT_EQ(WithoutSauce(c.file), c.kept) << c.name;
 }
 
-// A clean issue as files: every section of the table with its items, each with a one-line
-// article after the line that the viewer never shows.
+// A clean issue as files: every section of the table with its items, each with a two-line
+// article after the empty line that the viewer never shows.
 std::map<std::string, std::string> CleanIssue() {
   std::map<std::string, std::string> files;
   std::string contents;
@@ -122,7 +122,8 @@ std::map<std::string, std::string> CleanIssue() {
     for (int k = 1; k <= section.SectionItemCount; ++k) {
       const std::string path = std::string(section.SectionName) + "/item" + std::to_string(k) + ".txt";
       contents += "  " + path + "\n";
-      files[path] = "Title: Title " + std::to_string(k) + "\nAuthor: Author\nDescription: About it\n\nfirst\nsecond\n";
+      files[path] = "Title: Title " + std::to_string(k) +
+                    "\nAuthor: Author\nDescription: About it\n\n\nfirst\nsecond\n";
     }
   }
   files[std::string(kContentsFile)] = contents;
@@ -168,10 +169,10 @@ const RefusalCase kRefusals[] = {
     {"tab in a title", [](auto& f) { f["Intro/item2.txt"].replace(7, 5, "Ti\ttle"); },
      [](auto&) { return Line("Intro/item2.txt", 1) + ": title holds the control character 9"; }},
     {"article line over 255 bytes", [](auto& f) { f["Articles/item3.txt"] += std::string(256, 'x') + "\n"; },
-     [](auto&) { return Line("Articles/item3.txt", 7) + ": line is 256 bytes; the readers keep only the first 255"; }},
+     [](auto&) { return Line("Articles/item3.txt", 8) + ": line is 256 bytes; the readers keep only the first 255"; }},
     {"article line drawing 81 columns",
      [](auto& f) { f["Articles/item4.txt"] += "\x1b[1;30m" + std::string(81, '-') + "\n"; },
-     [](auto&) { return Line("Articles/item4.txt", 7) + ": line draws 81 columns"; }},
+     [](auto&) { return Line("Articles/item4.txt", 8) + ": line draws 81 columns"; }},
     {"article over 32767 lines",
      [](auto& f) {
        for (int i = 0; i < 32766; ++i) f["Artworks/item15.txt"] += "x\n";
@@ -198,16 +199,16 @@ const RefusalCase kRefusals[] = {
      }},
     {"an article line that the search takes as a later section's header",
      [](auto& f) { f["Intro/item1.txt"] += "Promos\n"; },
-     [](auto&) { return Line("Intro/item1.txt", 7) + ": line equals the section name \"Promos\" before its header"; }},
+     [](auto&) { return Line("Intro/item1.txt", 8) + ": line equals the section name \"Promos\" before its header"; }},
     {"right arrow in an article", [](auto& f) { f["Intro/item1.txt"] += "go \u2192 on\n"; },
-     [](auto&) { return Line("Intro/item1.txt", 7) + ":4: \"\u2192\" (U+2192) is code 26 in code page 437"; }},
+     [](auto&) { return Line("Intro/item1.txt", 8) + ":4: \"\u2192\" (U+2192) is code 26 in code page 437"; }},
     {"euro sign in a title", [](auto& f) { f["Intro/item1.txt"].replace(7, 5, "5 \u20ac"); },
      [](auto&) { return Line("Intro/item1.txt", 1) + ":10: \"\u20ac\" (U+20AC) has no form in code page 437"; }},
     {"euro sign in an indented author with no blank after the colon",
      [](auto& f) { f["Intro/item1.txt"].replace(f["Intro/item1.txt"].find("Author: "), 8, "  author:\u20ac"); },
      [](auto&) { return Line("Intro/item1.txt", 2) + ":10: \"\u20ac\" (U+20AC) has no form in code page 437"; }},
     {"Latin-1 text", [](auto& f) { f["Intro/item1.txt"] += "caf\xe9\n"; },
-     [](auto&) { return Line("Intro/item1.txt", 7) + ":4: this is not UTF-8"; }},
+     [](auto&) { return Line("Intro/item1.txt", 8) + ":4: this is not UTF-8"; }},
     {"Ctrl-Z inside an .ans article",
      [](auto& f) {
        f["Intro/item1.ans"] =
@@ -255,7 +256,7 @@ TEST(PackSources, ACleanIssuePacksAndChecksClean) {
   ASSERT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << err.str();
   const std::string bytes = platform::ReadWholeFile(dir.path() / "M.Dat");
   EXPECT_TRUE(bytes.starts_with(
-      "Intro\r\n\x15\x1c\r\nTitle 1\r\nAuthor\r\nAbout it\r\nfirst\r\nsecond\r\n\x15\x1c\r\nTitle 2\r\n"))
+      "Intro\r\n\x15\x1c\r\nTitle 1\r\nAuthor\r\nAbout it\r\n\r\nfirst\r\nsecond\r\n\x15\x1c\r\nTitle 2\r\n"))
       << bytes.substr(0, 80);
   EXPECT_TRUE(bytes.ends_with("second\r\n\x15\x1c\r\nEOS\r\n"));
   EXPECT_NE(out.str().find("6 sections, 41 items"), std::string::npos) << out.str();
