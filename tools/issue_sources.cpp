@@ -1,6 +1,7 @@
 #include "tools/issue_sources.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "platform/runtime/text_file.h"
 #include "shell/article_viewer.h"
@@ -174,22 +176,20 @@ class Packer {
           Fault(At(contents, number) + "an item file before any section's name (" + SectionNames() + ")");
           continue;
         }
+        // No more items are read than the section table lets the menu show.
+        if (++section_items_ > section_->SectionItemCount) {
+          if (section_items_ == section_->SectionItemCount + 1)
+            Fault(At(contents, number) + "section \"" + std::string(section_->SectionName) +
+                  "\" holds more items than its " + std::to_string(section_->SectionItemCount) +
+                  " in the section table; this one and the ones after it are never shown");
+          continue;
+        }
         const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
         if (const auto [it, fresh] = items.emplace(key, number); !fresh) {
           Fault(At(contents, number) + "\"" + std::string(entry) + "\" again; it is listed at line " +
                 std::to_string(it->second) + ", and an item stands once in the issue");
           continue;
         }
-        if (section_items_ == section_->SectionItemCount) {
-          // Read no further items than the section table lets the menu show.
-          if (section_items_++ == section_->SectionItemCount)
-            Fault(At(contents, number) + "section \"" + std::string(section_->SectionName) +
-                  "\" holds more items than its " + std::to_string(section_->SectionItemCount) +
-                  " in the section table; this one and the ones after it are never shown");
-          continue;
-        }
-        if (section_items_ > section_->SectionItemCount) continue;
-        ++section_items_;
         Item(entry, at);
       } else {
         Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" + SectionNames() +
@@ -378,7 +378,12 @@ class Packer {
   AnsRows rows_;                                  // the colours of the .ans item being packed
 };
 
-// A file name from a title: its letters and digits in lower case, the rest as single dashes.
+// The most bytes of an item's file name before its ".txt": enough to tell titles apart, far
+// below the file system's 255.
+constexpr size_t kMaxNameBytes = 40;
+
+// A file name from a title: its letters and digits in lower case, the rest as single dashes,
+// cut at a dash to kMaxNameBytes.
 std::string Slug(std::string_view title) {
   std::string slug;
   for (const char c : title) {
@@ -386,8 +391,31 @@ std::string Slug(std::string_view title) {
       slug += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     else if (!slug.empty() && slug.back() != '-') slug += '-';
   }
+  if (slug.size() > kMaxNameBytes) {
+    const size_t dash = slug.rfind('-', kMaxNameBytes);
+    slug.resize(dash == std::string::npos || dash == 0 ? kMaxNameBytes : dash);
+  }
   while (slug.ends_with('-')) slug.pop_back();
-  return slug;
+  return slug.empty() ? "item" : slug;
+}
+
+// A name from `title` that none of `taken` has: the slug, then the slug with -2, -3, ...
+std::string UniqueName(std::string_view title, const std::vector<std::string>& taken) {
+  const std::string slug = Slug(title);
+  std::string name = slug;
+  for (int n = 2; std::find(taken.begin(), taken.end(), name) != taken.end(); ++n)
+    name = slug + "-" + std::to_string(n);
+  return name;
+}
+
+// The directories of `path` that do not exist yet, outermost first.
+std::vector<std::filesystem::path> MissingDirectories(const std::filesystem::path& path) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code error;
+  for (std::filesystem::path p = path.parent_path(); !p.empty() && !std::filesystem::exists(p, error);
+       p = p.parent_path())
+    missing.insert(missing.begin(), p);
+  return missing;
 }
 
 }  // namespace
@@ -409,11 +437,11 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
   };
   std::vector<std::string_view> lines;
   while (!magazine.empty()) {
-    const size_t end = magazine.find_first_of("\r\n\x1a");
+    // A line feed that no CR comes before is a character of the line.
+    const size_t end = magazine.find_first_of("\r\x1a");
     if (end == std::string_view::npos) return fail(lines.size(), "the last line has no line end (CR LF)");
     if (magazine[end] == '\x1a')
       return fail(lines.size(), "a Ctrl-Z ends the file here; the sources end with the file");
-    if (magazine[end] == '\n') return fail(lines.size(), "a line feed inside the line, which the sources cannot hold");
     if (magazine.substr(end, 2) != kLineEnd) return fail(lines.size(), "the line ends in CR alone, not CR LF");
     lines.push_back(magazine.substr(0, end));
     magazine.remove_prefix(end + 2);
@@ -442,10 +470,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
       if (i + 3 > lines.size()) return fail(marker, "the file ends before this item's title, author and description");
       std::string item = "Title: " + Cp437ToUtf8(lines[i]) + "\nAuthor: " + Cp437ToUtf8(lines[i + 1]) +
                          "\nDescription: " + Cp437ToUtf8(lines[i + 2]) + "\n\n";
-      std::string name = Slug(lines[i]);
-      if (name.empty()) name = "item";
-      for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n)
-        name = Slug(lines[i]) + (Slug(lines[i]).empty() ? "item-" : "-") + std::to_string(n);
+      const std::string name = UniqueName(lines[i], names);
       names.push_back(name);
       i += 3;
       while (i < lines.size() && lines[i] != shell::ItemMarker) item += Cp437ToUtf8(lines[i++]) + "\n";
@@ -463,13 +488,41 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
 
 std::optional<std::string> WriteNewFiles(const std::filesystem::path& directory, const std::vector<SourceFile>& files) {
   std::error_code error;
-  for (const SourceFile& file : files)
-    if (std::filesystem::exists(directory / file.path, error) || error)
-      return (directory / file.path).string() + " exists; only new files are written";
   for (const SourceFile& file : files) {
     const std::filesystem::path path = directory / file.path;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (const std::optional<std::string> problem = WriteWholeFile(path, file.bytes)) return problem;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+      return "cannot write " + path.string() + ": " + error.message();
+    if (std::filesystem::exists(status)) return path.string() + " exists; only new files are written";
+  }
+  // Every file is written whole under a temporary name first, then all are put in their
+  // places; a failure on the way takes back what was done, so a run writes all or nothing.
+  std::vector<std::filesystem::path> made_directories;
+  std::vector<std::unique_ptr<ReplacingFile>> written;
+  std::vector<std::filesystem::path> placed;
+  const auto undo = [&](std::string problem) {
+    for (const std::filesystem::path& path : placed) ::unlink(path.c_str());
+    written.clear();
+    for (auto it = made_directories.rbegin(); it != made_directories.rend(); ++it) ::rmdir(it->c_str());
+    return std::optional<std::string>(std::move(problem));
+  };
+  for (const SourceFile& file : files) {
+    const std::filesystem::path path = directory / file.path;
+    for (const std::filesystem::path& missing : MissingDirectories(path)) {
+      if (!std::filesystem::create_directory(missing, error) && error)
+        return undo("cannot make " + missing.string() + ": " + error.message());
+      made_directories.push_back(missing);
+    }
+    written.push_back(std::make_unique<ReplacingFile>(path, file.bytes));
+    if (written.back()->error()) return undo(*written.back()->error());
+  }
+  for (size_t k = 0; k < files.size(); ++k) {
+    const std::filesystem::path path = directory / files[k].path;
+    // Never over a file that came into being meanwhile.
+    if (::renameat2(AT_FDCWD, written[k]->written().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+      return undo(errno == EEXIST ? path.string() + " exists; only new files are written"
+                                  : "cannot write " + path.string() + ": " + std::strerror(errno));
+    placed.push_back(path);
   }
   return std::nullopt;
 }
