@@ -144,16 +144,17 @@ AnsRows::Taken AnsRows::Take(std::string_view line) {
   for (int r = 0; r <= last_row; ++r) {
     const auto found = rows.find(r);
     taken.lines.push_back(found == rows.end() ? std::string() : Encoded(found->second));
-    if (taken.lines.back().size() > platform::kMaxLineLength)
-      return Taken{
-          {std::string(line)},
-          "screen row " + std::to_string(r + 1) + " of this line needs " + std::to_string(taken.lines.back().size()) +
-              " bytes with its colour codes; a magazine line holds " + std::to_string(platform::kMaxLineLength)};
   }
   // The colour the line leaves, for the lines after it; the last row ends in its last cell's.
   const Row& last = rows.rbegin()->second;
   const auto cell = std::find_if(last.rbegin(), last.rend(), [](const auto& c) { return c.has_value(); });
   if ((*cell)->attr != attr_) taken.lines.back() += Rendition((*cell)->attr, attr_);
+  for (size_t r = 0; r < taken.lines.size(); ++r)
+    if (taken.lines[r].size() > platform::kMaxLineLength)
+      return Taken{{std::string(line)},
+                   "screen row " + std::to_string(r + 1) + " of this line needs " +
+                       std::to_string(taken.lines[r].size()) + " bytes with its colour codes; a magazine line holds " +
+                       std::to_string(platform::kMaxLineLength)};
   return taken;
 }
 

@@ -72,17 +72,19 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
     err << CommandPrefix(command) << "cannot read back " << file.written().string() << "\n";
     return false;
   }
+  size_t notes = 0;
   for (const shell::MagazineProblem& problem : problems) {
     const size_t line = std::clamp<size_t>(static_cast<size_t>(problem.line), 1, packed.origins.size()) - 1;
-    err << packed.origins[line].file << ":" << packed.origins[line].line << ": " << problem.message << "\n";
+    err << packed.origins[line].file << ":" << packed.origins[line].line << ": " << shell::Told(problem) << "\n";
+    notes += problem.note ? 1 : 0;
   }
-  if (!packed.faults.empty() || !problems.empty()) return refused(problems.size());
+  if (!packed.faults.empty() || problems.size() > notes) return refused(problems.size() - notes);
   if (!file.Commit()) {
     err << CommandPrefix(command) << *file.error() << "\n";
     return false;
   }
   out << CommandPrefix(command) << magazine.string() << ": " << packed.sections << " sections, " << packed.items
-      << " items, " << packed.bytes.size() << " bytes, checked: no problems\n";
+      << " items, " << packed.bytes.size() << " bytes, checked: " << shell::Counted(0, notes) << "\n";
   return true;
 }
 

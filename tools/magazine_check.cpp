@@ -95,8 +95,8 @@ class Checker {
  private:
   enum class Where { kOutside, kPreamble, kArticle };
 
-  void Report(size_t index, std::string message) {
-    problems_.push_back({static_cast<int>(index + 1), std::move(message)});
+  void Report(size_t index, std::string message, bool note = false) {
+    problems_.push_back({static_cast<int>(index + 1), std::move(message), note});
   }
 
   std::string_view Name() const { return SectionTable[current_].SectionName; }
@@ -153,8 +153,11 @@ class Checker {
           // The viewer draws what the reader keeps of the line.
           const ArticleLineWalk walk = WalkArticleLine(std::string_view(line).substr(0, platform::kMaxLineLength));
           if (walk.widest > kArticleColumns)
-            Report(i, "line draws " + std::to_string(walk.widest) +
-                          " columns; past column 80 the writer wraps it onto the next row");
+            Report(i,
+                   "line draws " + std::to_string(walk.widest) +
+                       " columns; past column 80 the writer wraps it onto the next row, which the viewer clears "
+                       "(or, on the page's last row, onto the footer)",
+                   true);
           for (const std::string& fault : walk.faults) Report(i, fault);
           if (article_lines_ == 1 && HoldsWords(walk.drawn))
             Report(i,
@@ -384,14 +387,21 @@ std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file) {
   return Checker(std::move(lines)).Run();
 }
 
+std::string Told(const MagazineProblem& problem) { return (problem.note ? "note: " : "") + problem.message; }
+
+std::string Counted(size_t problems, size_t notes) {
+  std::string text = problems == 0 ? "no problems"
+                                   : std::to_string(problems) + (problems == 1 ? " problem" : " problems");
+  if (notes > 0) text += ", " + std::to_string(notes) + (notes == 1 ? " note" : " notes");
+  return text;
+}
+
 int WriteCheckReport(std::ostream& out, std::string_view file_label, const std::vector<MagazineProblem>& problems) {
-  for (const MagazineProblem& p : problems) out << file_label << ":" << p.line << ": " << p.message << "\n";
-  if (problems.empty()) {
-    out << file_label << ": no problems\n";
-    return 0;
-  }
-  out << file_label << ": " << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
-  return 1;
+  for (const MagazineProblem& p : problems) out << file_label << ":" << p.line << ": " << Told(p) << "\n";
+  const auto notes =
+      static_cast<size_t>(std::count_if(problems.begin(), problems.end(), [](const auto& p) { return p.note; }));
+  out << file_label << ": " << Counted(problems.size() - notes, notes) << "\n";
+  return problems.size() == notes ? 0 : 1;
 }
 
 }  // namespace shell

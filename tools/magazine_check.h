@@ -13,10 +13,13 @@
 
 namespace shell {
 
-// One finding, at a 1-based line of the file as the readers split it.
+// One finding, at a 1-based line of the file as the readers split it. A note tells how the
+// magazine shows a line that it reads as written (an article line past column 80): it refuses
+// no build, so that unpack and pack give such a file back.
 struct MagazineProblem {
   int line = 0;
   std::string message;
+  bool note = false;
 };
 
 // The most a description may hold to fit the section menu's row (columns 4 to 79).
@@ -43,7 +46,12 @@ struct ArticleLineWalk {
 };
 ArticleLineWalk WalkArticleLine(std::string_view line);
 
-// Writes "FILE:LINE: message" for every problem, then a summary line; 0 when clean, else 1.
+// A finding as the reports tell it, and the count of findings for a summary line.
+std::string Told(const MagazineProblem& problem);
+std::string Counted(size_t problems, size_t notes);
+
+// Writes "FILE:LINE: message" for every problem ("FILE:LINE: note: message" for a note), then
+// a summary line; 0 when nothing but notes was found, else 1.
 int WriteCheckReport(std::ostream& out, std::string_view file_label, const std::vector<MagazineProblem>& problems);
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a magazine file for unpack: whatever it takes, the sources it writes must
 // pack back into the same bytes with no fault. The bytes also go through the UTF-8 reading of
-// a source line, and each of their lines through the .ans reading of an item file.
+// a source line, and each of their lines through the .ans reading of an item file, whose rows
+// must fit a magazine line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/runtime/text_file.h"
 #include "platform/testing/fuzz_directory.h"
+#include "tools/ans_rows.h"
 #include "tools/cp437_text.h"
 #include "tools/issue_sources.h"
 
@@ -34,6 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tools::Cp437Line line = tools::Utf8ToCp437(bytes);
   Require(line.bytes.find_first_of("\r\x1a") == std::string::npos, "a line end or Ctrl-Z let through");
   tools::WithoutSauce(bytes);
+  tools::ReadSauce(bytes);
+  tools::AnsRows rows;
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    const tools::AnsRows::Taken taken = rows.Take(rest.substr(0, end));
+    if (taken.lines.size() > 1 || taken.lines[0] != rest.substr(0, end))
+      for (const std::string& row : taken.lines)
+        Require(row.size() <= platform::kMaxLineLength, "an .ans row past a magazine line's 255 bytes");
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
 
   const tools::UnpackedIssue unpacked = tools::UnpackMagazine(bytes);
   if (unpacked.fault) return 0;
@@ -41,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove_all(issue);
   for (const tools::SourceFile& file : unpacked.files) {
     std::filesystem::create_directories((issue / file.path).parent_path());
-    std::ofstream(issue / file.path, std::ios::binary) << file.bytes;
+    std::ofstream out(issue / file.path, std::ios::binary);
+    out << file.bytes;
+    out.close();
+    Require(out.good(), "a source file could not be written (is the fuzz directory full?)");
   }
   const tools::PackedIssue packed = tools::PackSources(issue);
   Require(packed.faults.empty(), "pack refused what unpack wrote");

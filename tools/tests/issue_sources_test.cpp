@@ -174,9 +174,6 @@ const RefusalCase kRefusals[] = {
      [](auto&) { return Line("Intro/item2.txt", 1) + ": title holds the control character 9"; }},
     {"article line over 255 bytes", [](auto& f) { f["Articles/item3.txt"] += std::string(256, 'x') + "\n"; },
      [](auto&) { return Line("Articles/item3.txt", 8) + ": line is 256 bytes; the readers keep only the first 255"; }},
-    {"article line drawing 81 columns",
-     [](auto& f) { f["Articles/item4.txt"] += "\x1b[1;30m" + std::string(81, '-') + "\n"; },
-     [](auto&) { return Line("Articles/item4.txt", 8) + ": line draws 81 columns"; }},
     {"article over 32767 lines",
      [](auto& f) {
        for (int i = 0; i < 32766; ++i) f["Artworks/item15.txt"] += "x\n";
@@ -562,6 +559,30 @@ TEST(WriteNewFiles, AFailedWriteHalfWayLeavesNothing) {
   EXPECT_EQ(platform::ReadWholeFile("out/new/a.txt") + platform::ReadWholeFile("out/b.txt") +
                 platform::ReadWholeFile("out/keep.txt"),
             "abmine");
+}
+
+TEST(UnpackMagazine, PackTakesBackALinePastColumn80AndALoneLineFeedWithANote) {
+  platform::ScratchDirectory dir;
+  WriteFiles(dir.path() / "src", CleanIssue());
+  std::ostringstream out, err;
+  ASSERT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << err.str();
+  std::string magazine = platform::ReadWholeFile(dir.path() / "M.Dat");
+  const std::string wide = "\x1b[1;30m" + std::string(81, '-'), fed = "one\ntwo\n";
+  magazine.replace(magazine.find("first"), 5, wide);
+  magazine.replace(magazine.rfind("second"), 6, fed);
+  const UnpackedIssue unpacked = UnpackMagazine(magazine);
+  ASSERT_FALSE(unpacked.fault) << unpacked.fault->message;
+  ASSERT_FALSE(WriteNewFiles(dir.path() / "again", unpacked.files));
+  EXPECT_NE(platform::ReadWholeFile(dir.path() / "again/promos/title-8.txt").find("one\u25d9two\u25d9\n"),
+            std::string::npos);
+  std::ostringstream again_out, again_err;
+  ASSERT_TRUE(PackMagazineFile(dir.path() / "again", dir.path() / "N.Dat", "pack", again_out, again_err))
+      << again_err.str();
+  EXPECT_TRUE(platform::ReadWholeFile(dir.path() / "N.Dat") == magazine);
+  EXPECT_EQ(again_err.str(), (dir.path() / "again/intro/title-1.txt").string() +
+                                 ":6: note: line draws 81 columns; past column 80 the writer wraps it onto the next "
+                                 "row, which the viewer clears (or, on the page's last row, onto the footer)\n");
+  EXPECT_NE(again_out.str().find("checked: no problems, 1 note"), std::string::npos) << again_out.str();
 }
 
 TEST(UnpackMagazine, TheShippedIssueComesBackByteForByte) {

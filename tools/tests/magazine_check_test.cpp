@@ -385,6 +385,12 @@ TEST(MagazineCheck, ReportIsOneLinePerProblemThenASummary) {
   std::ostringstream clean;
   EXPECT_EQ(WriteCheckReport(clean, "M.Dat", {}), 0);
   EXPECT_EQ(clean.str(), "M.Dat: no problems\n");
+  std::ostringstream noted;
+  EXPECT_EQ(WriteCheckReport(noted, "M.Dat", {{4, "wide", true}}), 0) << "a note refuses nothing";
+  EXPECT_EQ(noted.str(), "M.Dat:4: note: wide\nM.Dat: no problems, 1 note\n");
+  std::ostringstream both;
+  EXPECT_EQ(WriteCheckReport(both, "M.Dat", {{2, "bad"}, {4, "wide", true}}), 1);
+  EXPECT_EQ(both.str(), "M.Dat:2: bad\nM.Dat:4: note: wide\nM.Dat: 1 problem, 1 note\n");
 }
 
 // The command as a user runs it: its output and exit code.
