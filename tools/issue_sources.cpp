@@ -468,6 +468,10 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
       const size_t marker = i++;
       if (i < lines.size() && lines[i] == shell::kEndOfSection) break;
       if (i + 3 > lines.size()) return fail(marker, "the file ends before this item's title, author and description");
+      if (names.size() == static_cast<size_t>(section->SectionItemCount))
+        return fail(marker, "item " + std::to_string(names.size() + 1) + " of section \"" +
+                                std::string(section->SectionName) + "\", which the section table lets hold " +
+                                std::to_string(section->SectionItemCount) + "; the sources hold no more");
       std::string item = "Title: " + Cp437ToUtf8(lines[i]) + "\nAuthor: " + Cp437ToUtf8(lines[i + 1]) +
                          "\nDescription: " + Cp437ToUtf8(lines[i + 2]) + "\n\n";
       const std::string name = UniqueName(lines[i], names);

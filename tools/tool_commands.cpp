@@ -28,9 +28,10 @@ std::string PackDetails() {
 std::string UnpackDetails() {
   return "  unpack then pack gives the file back byte for byte when it is laid out as pack writes one:\n"
          "  every line ends in CR LF, no Ctrl-Z ends it early, the sections follow one another, each once,\n"
-         "  each its name, its items, a closing marker and \"EOS\", and the check finds no problem in it\n"
-         "  (a line past column 80 is a note, and packs). A line feed inside a line stands as \u25d9 in the\n"
-         "  sources. Nothing is written over, and a run writes all its files or none.\n";
+         "  each its name, at most as many items as the section table gives it, a closing marker and\n"
+         "  \"EOS\", and the check finds no problem in it (a line past column 80 is a note, and packs).\n"
+         "  A line feed inside a line stands as \u25d9 in the sources. Nothing is written over, and a run\n"
+         "  writes all its files or none.\n";
 }
 
 std::string PictureNames() {

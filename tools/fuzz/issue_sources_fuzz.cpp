@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const tools::PackedIssue packed = tools::PackSources(issue);
   Require(packed.faults.empty(), "pack refused what unpack wrote");
   Require(packed.bytes == bytes, "pack did not give the unpacked bytes back");
-  Require(packed.origins.size() == static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')),
-          "a packed line without its source line");
+  size_t lines = 0;  // each ends in CR LF; a line feed alone is a character of its line
+  for (size_t at = bytes.find("\r\n"); at != std::string_view::npos; at = bytes.find("\r\n", at + 2)) ++lines;
+  Require(packed.origins.size() == lines, "a packed line without its source line");
   return 0;
 }

@@ -523,14 +523,15 @@ TEST(UnpackMagazine, PackGivesTheFileBackByteForByte) {
 TEST(UnpackMagazine, NamesAreShortAndUnique) {
   const std::string long_title(300, 'w');
   const std::string words = "The Long And Winding Road Of A Title That Goes On And On";
-  const UnpackedIssue unpacked = UnpackMagazine(Magazine({"Intro", kM, long_title, "A", "D", kM, long_title, "A", "D",
-                                                          kM, words, "A", "D", kM, "***", "A", "D", kM, "EOS"}));
+  const UnpackedIssue unpacked = UnpackMagazine(Magazine({"Articles", kM, long_title, "A", "D", kM, long_title, "A",
+                                                          "D", kM, words, "A", "D", kM, "***", "A", "D", kM, "EOS"}));
   ASSERT_FALSE(unpacked.fault) << unpacked.fault->message;
   std::vector<std::string> paths;
   for (const SourceFile& file : unpacked.files) paths.push_back(file.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"contents.txt", "intro/" + std::string(40, 'w') + ".txt",
-                                             "intro/" + std::string(40, 'w') + "-2.txt",
-                                             "intro/the-long-and-winding-road-of-a-title.txt", "intro/item.txt"}));
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"contents.txt", "articles/" + std::string(40, 'w') + ".txt",
+                                      "articles/" + std::string(40, 'w') + "-2.txt",
+                                      "articles/the-long-and-winding-road-of-a-title.txt", "articles/item.txt"}));
 }
 
 TEST(WriteNewFiles, AFailedWriteHalfWayLeavesNothing) {
@@ -614,6 +615,9 @@ TEST(UnpackMagazine, WhatTheLayoutCannotHoldIsRefusedAtItsLine) {
        "an item marker belongs after the section's name"},
       {"a section twice", Magazine({"Intro", kM, "EOS", "Intro", kM, "EOS"}), 4, "a second section \"Intro\""},
       {"the file ends inside an item's header", Magazine({"Intro", kM, "T", "A"}), 2, "the file ends before"},
+      {"more items than the section table gives the section",
+       Magazine({"Reviews", kM, "T", "A", "D", kM, "U", "B", "E", kM, "EOS"}), 6,
+       "item 2 of section \"Reviews\", which the section table lets hold 1; the sources hold no more"},
       {"an article with no marker after it", Magazine({"Intro", kM, "T", "A", "D", "text"}), 2,
        "this item's article runs to the end of the file"},
   };
