@@ -34,7 +34,7 @@ class Issue {
     char* argv[] = {command.data(), target.data()};
     std::ostringstream quiet;
     auto* old = std::cout.rdbuf(quiet.rdbuf());
-    RunNewCommand(2, argv);
+    tools::RunNewCommand(2, argv);
     std::cout.rdbuf(old);
   }
   ~Issue() { std::filesystem::remove_all(path_.parent_path()); }

@@ -273,6 +273,30 @@ TEST(PackSources, ACleanIssuePacksAndChecksClean) {
   EXPECT_NE(out.str().find("6 sections, 41 items"), std::string::npos) << out.str();
 }
 
+TEST(PackSources, EveryFaultOfABuildIsToldInOnePass) {
+  platform::ScratchDirectory dir;
+  std::map<std::string, std::string> files = CleanIssue();
+  files["Intro/item1.txt"] += "5 \u20ac and \u2192 and caf\xe9\n";  // three bad characters on one line
+  files["Articles/item2.txt"].replace(7, 7, std::string(31, 't'));  // a title the menu cuts
+  files["Promos/item3.txt"] += "\x1b[2J\n";                         // a clear of the whole screen
+  files.erase("Reviews/item1.txt");                                 // a file not there
+  WriteFiles(dir.path() / "DIR", files);
+  std::ostringstream out, err;
+  EXPECT_FALSE(PackMagazineFile("DIR", "M.Dat", "pack", out, err));
+  std::vector<std::string> told;
+  std::istringstream lines(err.str());
+  for (std::string line; std::getline(lines, line);) told.push_back(line.substr(0, line.find(": ", line.find(':'))));
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"DIR/Intro/item1.txt:8:3", "DIR/Intro/item1.txt:8:9", "DIR/Intro/item1.txt:8:18",
+                                      "DIR/contents.txt:" + std::to_string(ListLine(files, "Reviews/item1.txt")),
+                                      "DIR/Articles/item2.txt:1", "DIR/Promos/item3.txt:8", "molvane2-tool pack"}))
+      << err.str();
+  EXPECT_NE(err.str().find("molvane2-tool pack: refused: 4 faults in the sources and 2 problems in what the magazine "
+                           "would read; M.Dat is left as it was"),
+            std::string::npos)
+      << err.str();
+}
+
 TEST(PackSources, AByteOrderMarkAndCrLfLineEndsReadAsPlainLines) {
   platform::ScratchDirectory dir;
   std::map<std::string, std::string> files = CleanIssue();
