@@ -234,6 +234,28 @@ TEST(NewIssue, Utf8AndAnsiArticlesAreShownAsWritten) {
   EXPECT_EQ(magazine.Text("drawing.txt").find("QQQ"), std::string::npos);
 }
 
+TEST(NewIssue, AnEditorsOwnAnsIsShownRowByRowUnderItsSauceTitle) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "issue";
+  ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0);
+  // As an editor saves it: a clear first, no line ends, the record's title and author.
+  std::string sauce = "SAUCE00" + std::string("Sunrise") + std::string(28, ' ') + "Vela" + std::string(16, ' ');
+  sauce += std::string(128 - sauce.size(), '\0');
+  std::ofstream(issue / "artworks/drawing.ans", std::ios::binary)
+      << "\x1b[2J\x1b[1;33m" << std::string(80, '#') << "\x1b[0;36m" << std::string(80, '=') << "end\x1a" << sauce;
+  const ToolRun build = Tool({"build", issue.string()});
+  ASSERT_EQ(build.exit_code, 0) << build.err;
+
+  Magazine magazine(issue);
+  magazine.Visit(4, "artworks.txt", "drawing.txt");
+  EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
+  EXPECT_NE(magazine.Text("artworks.txt").find("<1> <Sunrise>"), std::string::npos) << magazine.Text("artworks.txt");
+  EXPECT_EQ(magazine.Row("drawing.txt", 1), std::string(80, '#'));
+  EXPECT_EQ(magazine.Row("drawing.txt", 2), std::string(80, '='));
+  EXPECT_EQ(magazine.Row("drawing.txt", 3), "end" + std::string(77, ' '));
+  EXPECT_NE(magazine.Text("drawing.txt").find("author : Vela"), std::string::npos) << magazine.Text("drawing.txt");
+}
+
 TEST(BuildCommand, RefusesAnIssueWithoutOneTune) {
   platform::ScratchDirectory dir;
   const std::filesystem::path issue = dir.path() / "issue";
