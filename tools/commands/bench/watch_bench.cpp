@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/commands/commands.h"
 #include "tools/commands/issue_build.h"
@@ -97,15 +99,20 @@ void BM_WatchShowsAnEdit(benchmark::State& state) {
   Watch watch(issue.path());
   AwaitMagazine(issue.path(), "\r\nNews\r\n");
   int n = 0;
+  std::vector<double> seconds;
   for (auto _ : state) {
     const std::string title = "Edit " + std::to_string(++n);
     const auto start = Clock::now();
     WriteTitle(issue.path(), title);
     AwaitMagazine(issue.path(), "\r\n" + title + "\r\n");
-    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    state.SetIterationTime(seconds.back());
     // The music is built after the text; let that build end before the next edit.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+  std::sort(seconds.begin(), seconds.end());
+  state.counters["median_ms"] = 1000 * seconds[seconds.size() / 2];
+  state.counters["max_ms"] = 1000 * seconds.back();
 }
 BENCHMARK(BM_WatchShowsAnEdit)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
