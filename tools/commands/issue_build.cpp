@@ -40,8 +40,10 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
   for (const std::string& fault : packed.faults) err << fault << "\n";
   const auto refused = [&](size_t problems) {
     err << CommandPrefix(command) << "refused: ";
-    if (!packed.faults.empty())
-      err << packed.faults.size() << (packed.faults.size() == 1 ? " fault" : " faults") << " in the sources"
+    const size_t faults = packed.faults.size() + packed.untold_faults;
+    if (faults > 0)
+      err << faults << (faults == 1 ? " fault" : " faults") << " in the sources"
+          << (packed.untold_faults > 0 ? " (" + std::to_string(packed.faults.size()) + " told)" : "")
           << (problems > 0 ? " and " : "");
     if (problems > 0)
       err << problems << (problems == 1 ? " problem" : " problems") << " in what the magazine would read";

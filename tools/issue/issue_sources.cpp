@@ -207,7 +207,13 @@ class Packer {
 
  private:
   std::string Shown(std::string_view relative) const { return (directory_ / relative).string(); }
-  void Fault(std::string message) { packed_.faults.push_back(std::move(message)); }
+  // Every fault is told, up to a number that a person still reads (a list of contents of
+  // half a million wrong lines is one mistake); the rest are counted.
+  void Fault(std::string message) {
+    constexpr size_t kMaxToldFaults = 500;
+    if (packed_.faults.size() < kMaxToldFaults) packed_.faults.push_back(std::move(message));
+    else ++packed_.untold_faults;
+  }
   // A source past a limit of the format: the reading stops, and nothing is written.
   void Refuse(std::string message) {
     Fault(std::move(message));

@@ -350,6 +350,15 @@ TEST(PackSources, HostileSourcesAreRefusedAsTheyAreReadAndNothingIsWritten) {
          for (int i = 0; i < 1'000'000; ++i) list << "  Intro/item1.txt\n";
        },
        "DIR/contents.txt: refused: it is over 1048576 bytes, more than a list of contents can hold"},
+      {"a list of contents of half a million wrong lines, under the limit",
+       [](const std::filesystem::path& dir) {
+         std::ofstream(dir / "contents.txt", std::ios::app) << [] {
+           std::string lines;
+           for (int i = 0; i < 500'000; ++i) lines += "x\n";
+           return lines;
+         }();
+       },
+       "DIR/contents.txt:"},
       {"an item of 1 GB, sparse",
        [](const std::filesystem::path& dir) {
          std::filesystem::resize_file(dir / "Articles/item2.txt", std::uintmax_t{1} << 30);
@@ -386,6 +395,8 @@ TEST(PackSources, HostileSourcesAreRefusedAsTheyAreReadAndNothingIsWritten) {
     const std::string first = err.str().substr(0, err.str().find('\n'));
     EXPECT_EQ(first.substr(0, c.message.size()), c.message) << c.name << "\n" << err.str();
     EXPECT_NE(err.str().find("refused"), std::string::npos) << c.name << "\n" << err.str();
+    const std::string told = err.str();
+    EXPECT_LE(std::count(told.begin(), told.end(), '\n'), 501) << c.name << ": more told than anyone reads";
     EXPECT_EQ(platform::ReadWholeFile(scratch.path() / "M.Dat"), "old") << c.name;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()), {}), before)
         << c.name << ": a file left behind";
