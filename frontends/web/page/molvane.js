@@ -25,6 +25,7 @@
   const cover = document.getElementById('start');
   const note = document.getElementById('note');
   const fourByThreeButton = document.getElementById('four-by-three');
+  const hurryButton = document.getElementById('hurry');  // Tab, pressed while the waits are hurried
 
   // What tests and measurements read.
   const status = { readyMs: null, firstFrameMs: null, exitCode: null, audio: { frames: 0, peak: 0 } };
@@ -173,6 +174,7 @@
     stringToUTF8(key, text, size);
     const taken = Module._molvane_key(frontend, text, shift, ctrl, alt) !== 0;
     Module._free(text);
+    hurryButton.setAttribute('aria-pressed', String(Module._molvane_hurrying(frontend) !== 0));
     if (taken && wakeEarly) wakeEarly();
     return taken;
   }
@@ -324,6 +326,7 @@
     localStorage.removeItem(kStorePrefix + kSoundConfig);
     location.reload();
   });
+  hurryButton.addEventListener('click', () => deliver('Tab', 0, 0, 0));
   cover.addEventListener('click', start);
   window.addEventListener('keydown', (event) => {
     if (!started) {
@@ -332,7 +335,8 @@
       start();
       return;
     }
-    if (deliver(event.key, event.shiftKey, event.ctrlKey, event.altKey)) event.preventDefault();
+    if (event.repeat && event.key === 'Tab') event.preventDefault();  // a held Tab hurries once
+    else if (deliver(event.key, event.shiftKey, event.ctrlKey, event.altKey)) event.preventDefault();
   });
   if (window.matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
   for (const button of document.querySelectorAll('#touch button')) {
