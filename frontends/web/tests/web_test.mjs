@@ -1,11 +1,11 @@
 // The magazine in a web page, in Debian's chromium: the page loads cleanly, its canvas after
 // a key script equals the native headless PNGs, a reader's keys reach every screen on the
 // real clock, the music is heard and stops, SOUND.CFG outlives a reload, a hidden page stops
-// the model, and the touch buttons work. The site holds only what is served; the cover
-// lists the keys; a stored value that is no SOUND.CFG, a browser without a sound path or
-// without local storage, and a file that does not load each end in what the page says, never
-// in a blank page; the picture fills phones and desktops with even dots; make web ISSUE=DIR
-// builds the site of another issue.
+// the model, the touch buttons work, and Tab and the Hurry button hurry the waits. The site
+// holds only what is served; the cover lists the keys; a stored value that is no SOUND.CFG,
+// a browser without a sound path or without local storage, and a file that does not load
+// each end in what the page says, never in a blank page; the picture fills phones and
+// desktops with even dots; make web ISSUE=DIR builds the site of another issue.
 // Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD [PART]
 // PART runs the checks of one part alone (the parts share no page, so they run side by side
 // as tests of their own); without it, every part.
@@ -16,7 +16,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
 
-import { asRemote, expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
+import { asRemote, expectText, launch, openPage, press, screenText, serve, sleep, status } from './page_driver.mjs';
 
 const [program, files, site, source, build] = process.argv.slice(2, 7).map((p) => path.resolve(p));
 const onlyPart = process.argv[7];
@@ -236,6 +236,32 @@ try {
     await expectMusic(page, true);
     await tap('[data-key="Escape"]');
     await expectText(page, 'thanks for reading', 15);
+    await page.close();
+  });
+
+  await check('the Hurry button and Tab hurry the waits: the model\'s time runs ahead of the page\'s, and Tab is no key', async () => {
+    const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), problems);
+    const pressed = () => page.$eval('#hurry', (button) => button.getAttribute('aria-pressed'));
+    const times = () => page.evaluate(() => ({ model: window.molvane.modelTimeMs(), page: performance.now() }));
+    await page.click('#start');
+    await expectText(page, 'a text-mode magazine for the scene', 15);
+    const title = await times();
+    await page.click('#hurry');
+    assert(await pressed() === 'true', 'the button does not show the hurry');
+    await expectText(page, '^P pause', 15);
+    const menu = await times();
+    const ratio = (menu.model - title.model) / (menu.page - title.page);
+    assert(ratio > 2, `the intro's model time passed ${ratio.toFixed(2)} times as fast as the page's`);
+    await press(page, 'F1');
+    await expectText(page, 'press a key to go back', 10);
+    await press(page, 'Tab', 1000);
+    assert(await pressed() === 'false', 'Tab did not end the hurry');
+    assert((await screenText(page)).includes('press a key to go back'), 'Tab ended the help: the magazine got it as a key');
+    const before = await times();
+    await sleep(kSettle);
+    const after = await times();
+    const pace = (after.model - before.model) / (after.page - before.page);
+    assert(pace > 0.8 && pace < 1.2, `the model's time keeps ${pace.toFixed(2)} of the page's pace once the hurry is off`);
     await page.close();
   });
 
