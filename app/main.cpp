@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  pause (any key ends the help and the pause), p/s play/stop the music, [ and ] the\n"
     "  volume. F12 saves a screenshot, Ctrl+L redraws the terminal, Ctrl+Z stops the\n"
     "  magazine (fg brings it back), Ctrl+C ends it at once.\n"
+    "  Tab hurries the waits (the intro, the fades, the goodbye), Tab again gives them\n"
+    "  their own pace (a headless run never waits: Tab there is the PC's key).\n"
     "\n"
     "  --issue DIR         the directory of Molvane2.Dat and Molvane2.DSM (otherwise the\n"
     "                      current directory, the program's, then PREFIX/share/molvane2)\n"
