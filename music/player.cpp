@@ -372,12 +372,17 @@ void Player::StartRow(Voices& voices) {
 
 void Player::Trigger(int n, Voices& voices) {
   Channel& c = channels_[n];
-  const ModuleInstrument* inst = c.instrument;
-  if (!HasSample(inst)) {
+  if (!HasSample(c.instrument)) {
     voices.Stop(n);
     c.sounding = nullptr;
     return;
   }
+  voices.Start(n, TakeSample(c), c.start);
+}
+
+// The instrument named last becomes the one the voice plays: its sample as the voice takes it.
+VoiceSample Player::TakeSample(Channel& c) const {
+  const ModuleInstrument* inst = c.instrument;
   c.sounding = inst;
   const std::optional<int> finetune = SampleFinetune(*inst);
   c.reference = finetune ? ProTrackerPeriod(kMiddleCNote, *finetune) : kMiddleCPeriod * kPeriodScale;
@@ -388,7 +393,7 @@ void Player::Trigger(int n, Voices& voices) {
   sample.loops = (inst->Flags & kSampleLoop) && inst->LoopStart < loop_end;
   sample.loop_start = sample.loops ? inst->LoopStart : 0;
   sample.loop_end = sample.loops ? loop_end : 0;
-  voices.Start(n, sample, c.start);
+  return sample;
 }
 
 // An instrument number: its volume and finetune at once, its sample from the next note on;
@@ -417,6 +422,9 @@ void Player::RowEffects(int n, Voices& voices) {
   const RowEntry& r = c.row;
   const Effect effect = EffectOf(r.command, r.parameter);
   const bool gave_instrument = r.instrument != 0 && SelectInstrument(n, voices);
+  // ProTracker hands the sound chip the new sample's loop at every row: a sample already
+  // sounding plays on to the end of its loop, and the new one takes over there.
+  if (gave_instrument && r.note == 0 && protracker_song_ && c.sounding != nullptr) voices.Queue(n, TakeSample(c));
   // E5x and 9xx's memory act on the row's own note.
   if (effect == Effect::kFinetune) {
     const int lo = r.parameter & 0x0F;

@@ -2,8 +2,9 @@
 // convention (ProTracker's semantics, pitches in its period units) and tells the voices what
 // to play. Channel n plays on voice n. In a module converted from ProTracker (marked so in its
 // song header) an instrument whose middle-C rate is ProTracker's rate for one of its
-// finetunes plays by ProTracker's period table, limits and quirks, and every order jump
-// counts; every other instrument by the kit's eight-octave table.
+// finetunes plays by ProTracker's period table, limits and quirks, every order jump counts,
+// an instrument number without a note takes over at the end of the sounding loop; every other
+// instrument by the kit's eight-octave table.
 #pragma once
 
 #include <cstdint>
@@ -170,6 +171,7 @@ class Player {
   void Retrigger(int n, Voices& voices);
   void NoteDelay(int n, Voices& voices);
   void Trigger(int n, Voices& voices);
+  VoiceSample TakeSample(Channel& c) const;
   void Output(int n, Voices& voices);
   int32_t ChannelNotePeriod(const Channel& c, int note) const;
   int32_t ArpeggioPeriod(const Channel& c, int semitones) const;
