@@ -479,6 +479,7 @@ void Player::RowEffect(int n, Effect effect, Voices& voices) {
       Remember(c.tremolo_depth, lo);
       break;
     case Effect::kPan: c.pan = p; break;
+    case Effect::kSampleOffset: SampleOffset(c); break;
     case Effect::kOrderJump: OrderJump(p); break;
     case Effect::kSetVolume: c.volume = ClampVolume(p); break;
     case Effect::kPatternBreak: PatternBreak(p); break;
@@ -499,6 +500,12 @@ void Player::RowEffect(int n, Effect effect, Voices& voices) {
     case Effect::kPatternDelay: PatternDelay(lo); break;
     default: break;
   }
+}
+
+// 9xx without a note: in a module converted from ProTracker it moves where the channel's
+// later notes start, as ProTracker's does; elsewhere it only sets the memory.
+void Player::SampleOffset(Channel& c) const {
+  if (protracker_song_ && c.row.note == 0) c.start += uint32_t{c.offset} * 256;
 }
 
 // Bxx order jump. A break to the left on the same row is sent back to row 0. ProTracker takes

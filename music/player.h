@@ -3,8 +3,9 @@
 // to play. Channel n plays on voice n. In a module converted from ProTracker (marked so in its
 // song header) an instrument whose middle-C rate is ProTracker's rate for one of its
 // finetunes plays by ProTracker's period table, limits and quirks, every order jump counts,
-// an instrument number without a note takes over at the end of the sounding loop; every other
-// instrument by the kit's eight-octave table.
+// an instrument number without a note takes over at the end of the sounding loop and a 9xx
+// without a note moves where later notes start; every other instrument by the kit's
+// eight-octave table.
 #pragma once
 
 #include <cstdint>
@@ -160,6 +161,7 @@ class Player {
   void RowNote(int n, Effect effect, Voices& voices);
   void PlayNote(int n, int32_t period, Voices& voices);
   void RowEffect(int n, Effect effect, Voices& voices);
+  void SampleOffset(Channel& c) const;
   void OrderJump(uint8_t parameter);
   void PatternBreak(uint8_t parameter);
   void SetSpeed(uint8_t parameter);

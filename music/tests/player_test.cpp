@@ -280,6 +280,23 @@ TEST(Player, ProTrackerInstrumentAloneTakesOverAtTheLoopEnd) {
   }
 }
 
+// ProTracker's 9xx on a row without a note moves the channel's sample start at once, so the
+// notes after it without an instrument number start there; a native module's keeps only the
+// parameter for the next 9xx.
+TEST(Player, SampleOffsetWithoutANote) {
+  const std::vector<At> rows = {{0, 0, Note(49, kLong)},        {1, 0, Command(0x9, 0x04)}, {2, 0, Note(49, 0)},
+                                {3, 0, Note(49, 0, 0x9, 0x02)}, {4, 0, Command(0x9, 0)},    {5, 0, Note(49, 0)},
+                                {6, 0, Note(49, kLong)}};
+  const TickCase cases[] = {
+      {"converted: each 9xx moves the start, the instrument number resets it",
+       rows,
+       {0, 0, 1024, 1536, 1536, 2048, 0},
+       1},
+      {"native: only 9xx with a note moves the start", rows, {0, 0, 0, 512, 512, 512, 0}, 1, {0}, false},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::start);
+}
+
 TEST(Player, SampleOffsetCarriesIntoNotesWithoutAnInstrument) {
   CheckTicks({"9xx, then notes without and with an instrument number",
               {{0, 0, Note(49, kLong, 0x9, 0x04)},
