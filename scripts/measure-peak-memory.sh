@@ -13,7 +13,7 @@ program=$(realpath "${2:-build/molvane2}")
 files=$(realpath "${3:-build}")
 runs=${RUNS:-3}
 seconds=12
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/molvane-memory.XXXXXX")
 socket="molvane-memory-$$"
 xvfb_pid=""
 cleanup() {
