@@ -233,8 +233,8 @@ class Checker {
     else if (author.size() > kAuthorLength)
       Report(marker + 2, "author is " + Length(author) + " characters; only the first 30 are shown");
     if (description.size() > kDescriptionFitLength)
-      Report(marker + 3, "description is " + Length(description) +
-                             " characters; only 76 fit the menu row (columns 4 to 79)");
+      Report(marker + 3,
+             "description is " + Length(description) + " characters; only 76 fit the menu row (columns 4 to 79)");
     return marker + 4;
   }
 

@@ -173,7 +173,9 @@ const RefusalCase kRefusals[] = {
     {"tab in a title", [](auto& f) { f["Intro/item2.txt"].replace(7, 5, "Ti\ttle"); },
      [](auto&) { return Line("Intro/item2.txt", 1) + ": title holds the control character 9"; }},
     {"article line over 255 bytes", [](auto& f) { f["Articles/item3.txt"] += std::string(256, 'x') + "\n"; },
-     [](auto&) { return Line("Articles/item3.txt", 8) + ": line is over 255 bytes; the readers keep only the first 255"; }},
+     [](auto&) {
+       return Line("Articles/item3.txt", 8) + ": line is over 255 bytes; the readers keep only the first 255";
+     }},
     {"article over 32767 lines",
      [](auto& f) {
        for (int i = 0; i < 32766; ++i) f["Artworks/item15.txt"] += "x\n";
