@@ -19,6 +19,7 @@
 #include "shell/shell_state.h"
 #include "tools/issue/ans_rows.h"
 #include "tools/issue/cp437_text.h"
+#include "tools/issue/magazine_check.h"
 #include "tools/issue/output_file.h"
 
 namespace tools {
@@ -26,6 +27,22 @@ namespace tools {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kCtrlZ = 26;
+
+// The lines of a list of contents that say how the magazine file is written beyond its
+// sections and items; unpack writes them so that pack gives a file back byte for byte.
+constexpr std::string_view kLineEndsCr = "Line ends: CR";
+constexpr std::string_view kLastLineUnended = "Last line: no line end";
+constexpr std::string_view kAfterCtrlZ = "After a Ctrl-Z: ";
+constexpr std::string_view kKept = "Kept as it was: ";
+constexpr std::string_view kLinesBeforeSections = "Lines before the sections: ";
+constexpr std::string_view kLinesBeforeItems = "Lines before its items: ";
+constexpr std::string_view kLinesAfterEos = "Lines after its EOS: ";
+constexpr std::string_view kKeptHeading = "\n# Kept so that pack gives back the magazine file byte for byte:\n";
+// The most items a section's sources list: the most its index holds.
+constexpr int kMaxSourceItems = 20;
+// The most bytes kept after a Ctrl-Z.
+constexpr size_t kMaxKeptBytes = size_t{1} << 20;
 constexpr std::array<std::string_view, 3> kFields = {"Title", "Author", "Description"};
 
 const shell::SectionEntry* SectionNamed(std::string_view name) {
@@ -153,6 +170,16 @@ class Packer {
       return std::move(packed_);
     }
     const std::vector<std::string> lines = SourceLines(WithoutByteOrderMark(read.bytes));
+    // How the file is written is known before its first line is.
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string_view entry = Trimmed(lines[i]);
+      if (entry == kLineEndsCr) line_end_ = "\r";
+      else if (entry == kLastLineUnended) unended_at_ = static_cast<int>(i) + 1;
+      else if (entry.starts_with(kAfterCtrlZ))
+        after_ctrl_z_ = {std::string(entry.substr(kAfterCtrlZ.size())), static_cast<int>(i) + 1};
+      else if (entry.starts_with(kKept))
+        packed_.kept.push_back((directory_ / "").string() + std::string(entry.substr(kKept.size())));
+    }
     std::map<std::string_view, int> listed;  // section name -> its line in the list
     std::map<std::string, int> items;        // item file -> its line in the list
     int open_section_line = 0;
@@ -160,8 +187,23 @@ class Packer {
       const int number = static_cast<int>(i) + 1;
       const std::string_view entry = Trimmed(lines[i]);
       const SourceLine at{contents, number};
-      if (entry.empty() || entry.starts_with('#')) continue;
-      if (const shell::SectionEntry* section = SectionNamed(entry)) {
+      if (entry.empty() || entry.starts_with('#') || entry == kLineEndsCr || entry == kLastLineUnended ||
+          entry.starts_with(kAfterCtrlZ) || entry.starts_with(kKept))
+        continue;
+      if (entry.starts_with(kLinesBeforeSections)) {
+        if (open_section_line != 0)
+          Fault(At(contents, number) + "the lines before the sections are listed before the first section's name");
+        else LinesFile(entry.substr(kLinesBeforeSections.size()), at);
+      } else if (entry.starts_with(kLinesBeforeItems)) {
+        if (open_section_line == 0 || section_items_ > 0)
+          Fault(At(contents, number) +
+                "a section's lines before its items are listed after its name, before its first item");
+        else LinesFile(entry.substr(kLinesBeforeItems.size()), at);
+      } else if (entry.starts_with(kLinesAfterEos)) {
+        if (open_section_line == 0 || after_eos_)
+          Fault(At(contents, number) + "a section's lines after its EOS are listed once, after its name");
+        else after_eos_ = {std::string(entry.substr(kLinesAfterEos.size())), number};
+      } else if (const shell::SectionEntry* section = SectionNamed(entry)) {
         if (open_section_line != 0) CloseSection(open_section_line);
         if (const auto [it, fresh] = listed.emplace(section->SectionName, number); !fresh)
           Fault(At(contents, number) + "section \"" + std::string(entry) + "\" again; it is listed at line " +
@@ -176,12 +218,13 @@ class Packer {
           Fault(At(contents, number) + "an item file before any section's name (" + SectionNames() + ")");
           continue;
         }
-        // No more items are read than the section table lets the menu show.
-        if (++section_items_ > section_->SectionItemCount) {
-          if (section_items_ == section_->SectionItemCount + 1)
-            Fault(At(contents, number) + "section \"" + std::string(section_->SectionName) +
-                  "\" holds more items than its " + std::to_string(section_->SectionItemCount) +
-                  " in the section table; this one and the ones after it are never shown");
+        // Items past the section table's count are packed (the check tells that no menu shows
+        // them), but no more than a section's index holds.
+        if (++section_items_ > kMaxSourceItems) {
+          if (section_items_ == kMaxSourceItems + 1)
+            Fault(At(contents, number) + "section \"" + std::string(section_->SectionName) + "\" lists more than " +
+                  std::to_string(kMaxSourceItems) +
+                  " items, the most a section's index holds; this one and the ones after it are not packed");
           continue;
         }
         const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
@@ -198,6 +241,12 @@ class Packer {
     }
     if (open_section_line != 0 && !packed_.stopped) CloseSection(open_section_line);
     if (packed_.sections == 0 && packed_.faults.empty()) Fault(contents + ": lists no section");
+    if (unended_at_ != 0) {
+      if (packed_.bytes.empty() || last_line_empty_)
+        Fault(At(contents, unended_at_) + "the last line is empty, so it cannot be left without a line end");
+      else packed_.bytes.resize(packed_.bytes.size() - line_end_.size());
+    }
+    if (after_ctrl_z_ && !packed_.stopped) AfterCtrlZ(after_ctrl_z_->first, {contents, after_ctrl_z_->second});
     if (packed_.stopped) {
       packed_.bytes.clear();
       packed_.origins.clear();
@@ -220,14 +269,23 @@ class Packer {
     packed_.stopped = true;
   }
   void Add(std::string line, SourceLine origin) {
+    // After a CR alone, an LF that starts the next line would be read as part of the line end.
+    if (line_end_ == "\r" && line.starts_with('\n') && !packed_.bytes.empty())
+      Fault(At(origin.file, origin.line) +
+            "the line starts with a line feed, which the CR alone that ends the line "
+            "before would take as part of its line end (\"" +
+            std::string(kLineEndsCr) + "\" in " + std::string(kContentsFile) + ")");
+    last_line_empty_ = line.empty();
     packed_.bytes += line;
-    packed_.bytes += kLineEnd;
+    packed_.bytes += line_end_;
     packed_.origins.push_back(std::move(origin));
   }
   void CloseSection(int list_line) {
     const SourceLine at{Shown(kContentsFile), list_line};
     Add(std::string(shell::ItemMarker), at);
     Add(std::string(shell::kEndOfSection), at);
+    if (after_eos_) LinesFile(after_eos_->first, {at.file, after_eos_->second});
+    after_eos_.reset();
   }
 
   SourceRead Read(const std::filesystem::path& path, size_t max_bytes) {
@@ -248,26 +306,58 @@ class Packer {
     }
   }
 
-  void Item(std::string_view relative, const SourceLine& listed_at) {
+  // A listed file inside the issue's directory read whole, or nothing, with the fault told.
+  std::optional<SourceRead> ReadListed(std::string_view relative, const SourceLine& listed_at, std::string_view what,
+                                       std::string_view limit, size_t max_bytes) {
     const std::string where = At(listed_at.file, listed_at.line);
     const std::filesystem::path path{std::string(relative)};
     const bool inside = path.is_relative() &&
                         std::none_of(path.begin(), path.end(), [](const auto& part) { return part == ".."; });
     if (!inside) {
-      Fault(where + "\"" + std::string(relative) + "\" is outside the issue's directory; item files lie inside it");
-      return;
+      Fault(where + "\"" + std::string(relative) + "\" is outside the issue's directory; the sources lie inside it");
+      return std::nullopt;
     }
+    SourceRead read = Read(directory_ / path, max_bytes);
+    if (read.outcome == SourceRead::Outcome::kRead) return read;
+    Fault(where + Unread(read, "the " + std::string(what) + " file " + Shown(relative), limit, max_bytes));
+    return std::nullopt;
+  }
+
+  // Lines packed as they are written, converted from UTF-8: those outside the items.
+  void LinesFile(std::string_view relative, const SourceLine& listed_at) {
+    const std::optional<SourceRead> read = ReadListed(relative, listed_at, "lines", "a file of lines", kMaxItemBytes);
+    if (!read) return;
     const std::string file = Shown(relative);
-    const SourceRead read = Read(directory_ / path, kMaxItemBytes);
-    if (read.outcome != SourceRead::Outcome::kRead) {
-      const std::string limit = "an item (" + std::to_string(shell::kMaxArticleLines) + " article lines of " +
-                                std::to_string(platform::kMaxLineLength) + " bytes)";
-      Fault(where + Unread(read, "the item file " + file, limit, kMaxItemBytes));
+    item_name_ = file;
+    article_lines_ = 0;
+    const std::vector<std::string> lines = SourceLines(WithoutByteOrderMark(read->bytes));
+    for (size_t k = 0; k < lines.size() && !packed_.stopped; ++k)
+      AddText(file, static_cast<int>(k) + 1, lines[k], false, 0);
+  }
+
+  // The bytes after the Ctrl-Z that ends the file, kept as they are.
+  void AfterCtrlZ(std::string_view relative, const SourceLine& listed_at) {
+    const std::optional<SourceRead> read =
+        ReadListed(relative, listed_at, "kept bytes", "the bytes kept after a Ctrl-Z", kMaxKeptBytes);
+    if (!read) return;
+    packed_.bytes += kCtrlZ;
+    packed_.bytes += read->bytes;
+  }
+
+  void Item(std::string_view relative, const SourceLine& listed_at) {
+    const std::optional<SourceRead> listed = ReadListed(relative, listed_at, "item",
+                                                        "an item (" + std::to_string(shell::kMaxArticleLines) +
+                                                            " article lines of " +
+                                                            std::to_string(platform::kMaxLineLength) + " bytes)",
+                                                        kMaxItemBytes);
+    if (!listed) {
       // It stands in the file as an empty item, so that the check does not tell its absence again.
       Add(std::string(shell::ItemMarker), listed_at);
       for (int k = 0; k < 3; ++k) Add("", listed_at);
       return;
     }
+    const SourceRead& read = *listed;
+    const std::string file = Shown(relative);
     const bool ans = relative.ends_with(".ans");
     const std::string_view body = ans ? WithoutSauce(read.bytes) : WithoutByteOrderMark(read.bytes);
     if (ans) {
@@ -377,11 +467,16 @@ class Packer {
 
   std::filesystem::path directory_, root_;
   PackedIssue packed_;
-  const shell::SectionEntry* section_ = nullptr;  // the section being listed
-  int section_items_ = 0;                         // its items listed so far
-  std::string item_name_;                         // "item K of section "NAME"", for messages
-  int article_lines_ = 0;                         // lines of the item packed after its marker
-  AnsRows rows_;                                  // the colours of the .ans item being packed
+  std::string line_end_{kLineEnd};                           // of every line of the file
+  int unended_at_ = 0;                                       // the list's line that leaves the last line so
+  bool last_line_empty_ = false;                             // the line added last
+  std::optional<std::pair<std::string, int>> after_ctrl_z_;  // the file of the bytes after it, its list line
+  std::optional<std::pair<std::string, int>> after_eos_;     // the open section's lines after its EOS
+  const shell::SectionEntry* section_ = nullptr;             // the section being listed
+  int section_items_ = 0;                                    // its items listed so far
+  std::string item_name_;                                    // "item K of section "NAME"", for messages
+  int article_lines_ = 0;                                    // lines of the item packed after its marker
+  AnsRows rows_;                                             // the colours of the .ans item being packed
 };
 
 // The most bytes of an item's file name before its ".txt": enough to tell titles apart, far
@@ -434,6 +529,33 @@ std::string Lowered(std::string_view text) {
 
 PackedIssue PackSources(const std::filesystem::path& directory) { return Packer(directory).Run(); }
 
+MagazineLines SplitMagazine(std::string_view magazine) {
+  MagazineLines split;
+  const size_t ctrl_z = magazine.find(kCtrlZ);
+  if (ctrl_z != std::string_view::npos) {
+    split.after_ctrl_z = magazine.substr(ctrl_z + 1);
+    magazine = magazine.substr(0, ctrl_z);
+  }
+  while (!magazine.empty()) {
+    const size_t end = magazine.find('\r');
+    split.lines.push_back(magazine.substr(0, end));
+    if (end == std::string_view::npos) {
+      split.last_unended = true;
+      break;
+    }
+    const bool cr_alone = magazine.substr(end, 2) != kLineEnd;
+    if (split.lines.size() == 1) split.cr_alone = cr_alone;
+    else if (cr_alone != split.cr_alone && split.other_line_end == 0)
+      split.other_line_end = static_cast<int>(split.lines.size());
+    magazine.remove_prefix(end + (cr_alone ? 1 : 2));
+  }
+  return split;
+}
+
+bool KeptAsItWas(const PackedIssue& packed, std::string_view told) {
+  return std::find(packed.kept.begin(), packed.kept.end(), told) != packed.kept.end();
+}
+
 UnpackedIssue UnpackMagazine(std::string_view magazine) {
   UnpackedIssue unpacked;
   const auto fail = [&](size_t index, const std::string& message) {
@@ -441,57 +563,117 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
     unpacked.fault = UnpackFault{static_cast<int>(index) + 1, message};
     return unpacked;
   };
-  std::vector<std::string_view> lines;
-  while (!magazine.empty()) {
-    // A line feed that no CR comes before is a character of the line.
-    const size_t end = magazine.find_first_of("\r\x1a");
-    if (end == std::string_view::npos) return fail(lines.size(), "the last line has no line end (CR LF)");
-    if (magazine[end] == '\x1a')
-      return fail(lines.size(), "a Ctrl-Z ends the file here; the sources end with the file");
-    if (magazine.substr(end, 2) != kLineEnd) return fail(lines.size(), "the line ends in CR alone, not CR LF");
-    lines.push_back(magazine.substr(0, end));
-    magazine.remove_prefix(end + 2);
-  }
-  if (lines.empty()) return fail(0, "the file is empty");
+  const MagazineLines split = SplitMagazine(magazine);
+  const std::vector<std::string_view>& lines = split.lines;
+  if (split.other_line_end != 0)
+    return fail(static_cast<size_t>(split.other_line_end) - 1,
+                std::string("the line ends in ") + (split.cr_alone ? "CR LF" : "CR alone") + " and line 1 in " +
+                    (split.cr_alone ? "CR alone" : "CR LF") + "; the sources keep one line end for the whole file");
+  if (lines.empty()) return fail(0, "the file holds no line");
+  if (split.after_ctrl_z && split.after_ctrl_z->size() > kMaxKeptBytes)
+    return fail(lines.size() - 1, "more than " + std::to_string(kMaxKeptBytes) +
+                                      " bytes follow the Ctrl-Z that ends the file; the sources keep no more");
 
+  // The source of each line of the file, as pack will tell it: a file and its line.
+  std::vector<std::pair<std::string, int>> origins;
   std::string contents(kContentsHeading);
+  int contents_lines = static_cast<int>(std::count(contents.begin(), contents.end(), '\n'));
+  const auto list = [&](const std::string& entry) {
+    contents += entry + "\n";
+    return ++contents_lines;
+  };
+  // Lines outside the items, from `begin` up to `end`, as a file of their own.
+  const auto lines_file = [&](std::string_view directive, const std::string& path, size_t begin, size_t end) {
+    std::string text;
+    for (size_t k = begin; k < end; ++k) {
+      text += Cp437ToUtf8(lines[k]) + "\n";
+      origins.emplace_back(path, static_cast<int>(k - begin) + 1);
+    }
+    list("  " + std::string(directive) + path);
+    unpacked.files.push_back({path, std::move(text)});
+  };
   std::vector<std::string_view> seen;
+  const auto opens_section = [&](size_t k) {
+    const shell::SectionEntry* section = SectionNamed(lines[k]);
+    return section != nullptr && std::find(seen.begin(), seen.end(), section->SectionName) == seen.end();
+  };
   size_t i = 0;
+  while (i < lines.size() && !opens_section(i)) ++i;
+  if (i == lines.size()) return fail(0, "no line is a section's name (" + SectionNames() + ")");
+  if (i > 0) lines_file(kLinesBeforeSections, "before-the-sections.lines", 0, i);
   while (i < lines.size()) {
     const shell::SectionEntry* section = SectionNamed(lines[i]);
-    if (section == nullptr)
-      return fail(i, "a section's name (" + SectionNames() + ") belongs here, not \"" + Cp437ToUtf8(lines[i]) + "\"");
-    if (std::find(seen.begin(), seen.end(), section->SectionName) != seen.end())
-      return fail(i, "a second section \"" + std::string(section->SectionName) + "\"; the sources hold each once");
     seen.push_back(section->SectionName);
     const std::string folder = SectionFolder(section->SectionName);
-    contents += "\n" + std::string(section->SectionName) + "\n";
-    ++i;
-    if (i >= lines.size() || lines[i] != shell::ItemMarker)
-      return fail(std::min(i, lines.size() - 1), "an item marker belongs after the section's name");
+    list("");
+    const int header_line = list(std::string(section->SectionName));
+    const size_t header = i++;
+    origins.emplace_back(std::string(kContentsFile), header_line);
+    const size_t before_items = i;
+    while (i < lines.size() && lines[i] != shell::ItemMarker) {
+      if (opens_section(i))
+        return fail(i, "a section begins before section \"" + std::string(section->SectionName) +
+                           "\" has its item marker; the sources hold a section's items after its name");
+      ++i;
+    }
+    if (i >= lines.size()) return fail(header, "no item marker follows the section's name");
+    if (i > before_items) lines_file(kLinesBeforeItems, folder + "/before-its-items.lines", before_items, i);
     std::vector<std::string> names;
     while (true) {
       const size_t marker = i++;
       if (i < lines.size() && lines[i] == shell::kEndOfSection) break;
       if (i + 3 > lines.size()) return fail(marker, "the file ends before this item's title, author and description");
-      if (names.size() == static_cast<size_t>(section->SectionItemCount))
+      if (names.size() == static_cast<size_t>(kMaxSourceItems))
         return fail(marker, "item " + std::to_string(names.size() + 1) + " of section \"" +
-                                std::string(section->SectionName) + "\", which the section table lets hold " +
-                                std::to_string(section->SectionItemCount) + "; the sources hold no more");
-      std::string item = "Title: " + Cp437ToUtf8(lines[i]) + "\nAuthor: " + Cp437ToUtf8(lines[i + 1]) +
-                         "\nDescription: " + Cp437ToUtf8(lines[i + 2]) + "\n\n";
+                                std::string(section->SectionName) + "\"; the sources hold no more than " +
+                                std::to_string(kMaxSourceItems) + ", the most a section's index holds");
       const std::string name = UniqueName(lines[i], names);
       names.push_back(name);
+      const std::string path = folder + "/" + name + ".txt";
+      origins.emplace_back(std::string(kContentsFile), list("  " + path));
+      std::string item = "Title: " + Cp437ToUtf8(lines[i]) + "\nAuthor: " + Cp437ToUtf8(lines[i + 1]) +
+                         "\nDescription: " + Cp437ToUtf8(lines[i + 2]) + "\n\n";
+      for (int k = 1; k <= 3; ++k) origins.emplace_back(path, k);
       i += 3;
-      while (i < lines.size() && lines[i] != shell::ItemMarker) item += Cp437ToUtf8(lines[i++]) + "\n";
+      for (int k = 5; i < lines.size() && lines[i] != shell::ItemMarker; ++k) {
+        if (k - 4 > shell::kMaxArticleLines)
+          return fail(marker, "this item's article has more than " + std::to_string(shell::kMaxArticleLines) +
+                                  " lines; the sources hold no more, as the viewer counts no further");
+        item += Cp437ToUtf8(lines[i++]) + "\n";
+        origins.emplace_back(path, k);
+      }
       if (i >= lines.size())
         return fail(marker, "this item's article runs to the end of the file with no marker after it");
-      const std::string path = folder + "/" + name + ".txt";
-      contents += "  " + path + "\n";
+      if (item.size() > kMaxItemBytes)
+        return fail(marker, "this item takes more than " + std::to_string(kMaxItemBytes) +
+                                " bytes as a source; the sources hold no more");
       unpacked.files.push_back({path, std::move(item)});
     }
-    ++i;  // past "EOS"
+    origins.emplace_back(std::string(kContentsFile), header_line);  // the closing marker
+    origins.emplace_back(std::string(kContentsFile), header_line);  // "EOS"
+    const size_t after_eos = ++i;
+    while (i < lines.size() && !opens_section(i)) ++i;
+    if (i > after_eos) lines_file(kLinesAfterEos, folder + "/after-its-eos.lines", after_eos, i);
   }
+
+  // How the file is written beyond its items, and what the check finds in it as it was.
+  std::string kept;
+  if (split.cr_alone) kept += std::string(kLineEndsCr) + "\n";
+  if (split.last_unended) kept += std::string(kLastLineUnended) + "\n";
+  if (split.after_ctrl_z) {
+    constexpr std::string_view kAfterCtrlZFile = "after-a-ctrl-z.bin";
+    kept += std::string(kAfterCtrlZ) + std::string(kAfterCtrlZFile) + "\n";
+    unpacked.files.push_back({std::string(kAfterCtrlZFile), std::string(*split.after_ctrl_z)});
+  }
+  for (const MagazineProblem& problem : CheckMagazineLines(lines)) {
+    if (problem.note) continue;
+    const auto& [file, line] = origins[std::clamp<size_t>(static_cast<size_t>(problem.line), 1, origins.size()) - 1];
+    kept += std::string(kKept) + file + ":" + std::to_string(line) + ": " + problem.message + "\n";
+  }
+  if (!kept.empty()) contents += std::string(kKeptHeading) + kept;
+  if (contents.size() > kMaxContentsBytes)
+    return fail(0, "the list of contents would take more than " + std::to_string(kMaxContentsBytes) +
+                       " bytes to keep what the file holds; the sources hold no more");
   unpacked.files.insert(unpacked.files.begin(), {std::string(kContentsFile), std::move(contents)});
   return unpacked;
 }

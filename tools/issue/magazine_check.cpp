@@ -398,6 +398,13 @@ std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file) {
   return Checker(std::move(lines)).Run();
 }
 
+std::vector<MagazineProblem> CheckMagazineLines(const std::vector<std::string_view>& lines) {
+  std::vector<std::string> held;
+  held.reserve(lines.size());
+  for (const std::string_view line : lines) held.emplace_back(line.substr(0, kHeldLineLength));
+  return Checker(std::move(held)).Run();
+}
+
 std::string Told(const MagazineProblem& problem) { return (problem.note ? "note: " : "") + problem.message; }
 
 std::string Counted(size_t problems, size_t notes) {

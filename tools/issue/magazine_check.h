@@ -31,6 +31,8 @@ constexpr int kArticleColumns = 80;
 // of a line than one byte past the 255 a reader keeps (a longer line is told as "over 255"),
 // and returns the problems in line order; an empty list means the file is clean.
 std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file);
+// The same check of lines already split as the readers split them.
+std::vector<MagazineProblem> CheckMagazineLines(const std::vector<std::string_view>& lines);
 
 // The columns an article line draws: escape sequences take none, TAB goes on to the next
 // multiple of 8, VT and FF go back to column 1 (a line holds no CR), BS one column left, a
