@@ -258,6 +258,44 @@ const RefusalCase kRefusals[] = {
      }},
     {"an item outside the directory", [](auto& f) { f[std::string(kContentsFile)].insert(6, "  ../elsewhere.txt\n"); },
      [](auto&) { return Line("contents.txt", 2) + ": \"../elsewhere.txt\" is outside the issue's directory"; }},
+    {"a line starting with a line feed where the lines end in CR alone",
+     [](auto& f) {
+       f[std::string(kContentsFile)] += "Line ends: CR\n";
+       f["Intro/item1.txt"] += "\u25d9x\n";
+     },
+     [](auto&) {
+       return Line("Intro/item1.txt", 8) +
+              ": the line starts with a line feed, which the CR alone that ends the line before would take as part "
+              "of its line end";
+     }},
+    {"lines before the sections listed after a section",
+     [](auto& f) {
+       f[std::string(kContentsFile)] += "Lines before the sections: old.lines\n";
+       f["old.lines"] = "note\n";
+     },
+     [](auto& f) {
+       return Line("contents.txt", ListLine(f, "Lines before the sections: old.lines")) +
+              ": the lines before the sections are listed before the first section's name";
+     }},
+    {"a section's lines before its items listed after an item",
+     [](auto& f) {
+       auto& list = f[std::string(kContentsFile)];
+       list.insert(list.find("  Intro/item2.txt"), "  Lines before its items: old.lines\n");
+       f["old.lines"] = "note\n";
+     },
+     [](auto&) {
+       return Line("contents.txt", 3) +
+              ": a section's lines before its items are listed after its name, before its first item";
+     }},
+    {"an empty last line to be left without a line end",
+     [](auto& f) {
+       f[std::string(kContentsFile)] += "Lines after its EOS: after.lines\nLast line: no line end\n";
+       f["after.lines"] = "\n";
+     },
+     [](auto& f) {
+       return Line("contents.txt", ListLine(f, "Last line: no line end")) +
+              ": the last line is empty, so it cannot be left without a line end";
+     }},
     {"no list of contents", [](auto& f) { f.erase(std::string(kContentsFile)); },
      [](auto&) { return "DIR/contents.txt: cannot read it (No such file or directory); it lists the issue's items"; }},
 };
