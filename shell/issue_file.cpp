@@ -117,7 +117,8 @@ std::optional<std::string> WordsFault(const IssueWords& words) {
     if (auto fault = PlainFault(section.SectionName, what + "'s name", kMaxSectionName)) return fault;
     if (section.SectionName == "EOS") return what + "'s name is EOS, which ends a section";
     for (size_t t = 0; t < s; ++t) {
-      if (words.sections[t].SectionName == section.SectionName) return what + " has the name of section " + std::to_string(t + 1);
+      if (words.sections[t].SectionName == section.SectionName)
+        return what + " has the name of section " + std::to_string(t + 1);
     }
     if (section.SectionItemCount < 1 || section.SectionItemCount > kMaxSectionItems)
       return what + " has " + std::to_string(section.SectionItemCount) + " items; the section menu shows 1 to 20";

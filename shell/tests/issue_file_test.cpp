@@ -67,8 +67,8 @@ TEST(IssueFile, RefusesWhatIsDamagedWithItsReason) {
       {"an unknown chunk", good + "JUNK" + std::string(4, '\0'), "neither WORD nor PICT"},
       {"the words twice", good + good.substr(4, good.find("PICT") - 4), "words twice"},
       {"a picture twice", good + good.substr(good.find("PICT")), "ArticlePicture twice"},
-      {"a tenth picture", "MVIS" + good.substr(good.find("PICT"), 8) + '\x09' +
-                              good.substr(good.find("PICT") + 9), "not one of the nine"},
+      {"a tenth picture", "MVIS" + good.substr(good.find("PICT"), 8) + '\x09' + good.substr(good.find("PICT") + 9),
+       "not one of the nine"},
       {"no name", with_words([](IssueWords& w) { w.magazine_name.clear(); }), "name is empty"},
       {"a number of nine characters", with_words([](IssueWords& w) { w.issue_number = "123456789"; }),
        "number is longer than 8"},

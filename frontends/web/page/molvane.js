@@ -357,6 +357,8 @@
       text: (name, text) => { texts[name] = text; },
     },
     onRuntimeInitialized: () => {
+      document.title = Module.ccall('molvane_title', 'string', [], []);
+      cover.querySelector('h1').textContent = document.title;
       ready = true;
       status.readyMs = performance.now();
       if (startWanted) start();
