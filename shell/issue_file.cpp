@@ -107,29 +107,38 @@ std::optional<std::string> LayOutScroller(std::string_view first, std::string_vi
   return text;
 }
 
-std::optional<std::string> WordsFault(const IssueWords& words) {
-  if (auto fault = PlainFault(words.magazine_name, "the magazine's name", kMaxName)) return fault;
-  if (auto fault = PlainFault(words.issue_number, "the issue's number", kMaxNumber)) return fault;
-  if (words.ScrollerText.size() != kScrollerLength) return "the running text is not 192 characters";
+std::optional<WordsProblem> WordsFault(const IssueWords& words) {
+  auto problem = [](std::string key, std::optional<std::string> message) -> std::optional<WordsProblem> {
+    if (!message) return std::nullopt;
+    return WordsProblem{std::move(key), std::move(*message)};
+  };
+  if (auto p = problem("name", PlainFault(words.magazine_name, "the magazine's name", kMaxName))) return p;
+  if (auto p = problem("number", PlainFault(words.issue_number, "the issue's number", kMaxNumber))) return p;
+  if (words.ScrollerText.size() != kScrollerLength)
+    return WordsProblem{"running text", "the running text is not 192 characters"};
   for (size_t s = 0; s < words.sections.size(); ++s) {
     const IssueSection& section = words.sections[s];
-    const std::string what = "section " + std::to_string(s + 1);
-    if (auto fault = PlainFault(section.SectionName, what + "'s name", kMaxSectionName)) return fault;
-    if (section.SectionName == "EOS") return what + "'s name is EOS, which ends a section";
+    const std::string key = "section " + std::to_string(s + 1);
+    if (auto p = problem(key + " name", PlainFault(section.SectionName, key + "'s name", kMaxSectionName))) return p;
+    if (section.SectionName == "EOS") return WordsProblem{key + " name", key + "'s name is EOS, which ends a section"};
     for (size_t t = 0; t < s; ++t) {
       if (words.sections[t].SectionName == section.SectionName)
-        return what + " has the name of section " + std::to_string(t + 1);
+        return WordsProblem{key + " name", key + " has the name of section " + std::to_string(t + 1)};
     }
     if (section.SectionItemCount < 1 || section.SectionItemCount > kMaxSectionItems)
-      return what + " has " + std::to_string(section.SectionItemCount) + " items; the section menu shows 1 to 20";
+      return WordsProblem{key + " items", key + " has " + std::to_string(section.SectionItemCount) +
+                                              " items; the section menu shows 1 to 20"};
   }
   for (size_t e = 0; e < words.menu.size(); ++e) {
-    for (const std::string* text : {&words.menu[e].normal, &words.menu[e].highlighted}) {
-      const std::string what = "menu entry " + std::to_string(e + 1) + "'s " +
-                               (text == &words.menu[e].normal ? "normal" : "highlighted") + " text";
-      if (text->size() > 255) return what + " is longer than 255 bytes";
-      for (const char c : *text) {
-        if ((static_cast<uint8_t>(c) < 32 && c != kEsc) || c == 127) return what + " holds a control character";
+    for (const bool highlighted : {false, true}) {
+      const std::string& text = highlighted ? words.menu[e].highlighted : words.menu[e].normal;
+      const std::string key = "menu " + std::to_string(e + 1) + (highlighted ? " highlighted" : "");
+      const std::string what =
+          "menu entry " + std::to_string(e + 1) + "'s " + (highlighted ? "highlighted" : "normal") + " text";
+      if (text.size() > 255) return WordsProblem{key, what + " is longer than 255 bytes"};
+      for (const char c : text) {
+        if ((static_cast<uint8_t>(c) < 32 && c != kEsc) || c == 127)
+          return WordsProblem{key, what + " holds a control character"};
       }
     }
   }
@@ -163,8 +172,8 @@ std::optional<IssueData> ParseIssueFile(std::span<const uint8_t> bytes, std::str
         fault = "its words are cut short or run on";
         return std::nullopt;
       }
-      if (auto words_fault = WordsFault(*data.words)) {
-        fault = *words_fault;
+      if (auto problem = WordsFault(*data.words)) {
+        fault = problem->message;
         return std::nullopt;
       }
     } else if (name == kPictureTag) {

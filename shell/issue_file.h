@@ -62,7 +62,12 @@ std::optional<std::string> LayOutScroller(std::string_view first, std::string_vi
 std::optional<IssueData> ParseIssueFile(std::span<const uint8_t> bytes, std::string& fault);
 // The bytes of the file; the words must be as ParseIssueFile accepts them.
 std::string IssueFileBytes(const IssueData& data);
-// What is wrong with the words for the file and the menus, or none.
-std::optional<std::string> WordsFault(const IssueWords& words);
+// What is wrong with the words for the file and the menus, and which of them it is: "name",
+// "number", "running text", "section S name", "section S items", "menu E" or "menu E
+// highlighted".
+struct WordsProblem {
+  std::string key, message;
+};
+std::optional<WordsProblem> WordsFault(const IssueWords& words);
 
 }  // namespace shell
