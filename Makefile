@@ -46,10 +46,12 @@ install: deps-run $(BUILD)/CMakeCache.txt
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The web page takes its build-time tools from $(BUILD) and the issue's files from ISSUE (by
-# default $(BUILD), where they lie beside the program); the site, alone in $(WEB_SITE), is what
-# a web server serves.
+# default $(BUILD), where they lie beside the program), built first from its sources when it
+# has them; the site, alone in $(WEB_SITE), is what a web server serves.
 ISSUE ?= $(BUILD)
 web: deps-web program
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2-tool
+	scripts/web-issue.sh $(BUILD)/molvane2-tool $(ISSUE)
 	cmake --preset web -B $(WEB_BUILD) -DMOLVANE_HOST_BUILD=$(abspath $(BUILD)) \
 	  -DMOLVANE_ISSUE=$(abspath $(ISSUE)) -DMOLVANE_WEB_SITE=$(abspath $(WEB_SITE))
 	+$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) $(BUILD_JOBS)

@@ -61,6 +61,8 @@ std::optional<IssueData> ReadIssueFile(std::string& fault) {
 
 void UseIssue(const IssueData& data) {
   if (data.words) {
+    issue.magazine_name = data.words->magazine_name;
+    issue.issue_number = data.words->issue_number;
     issue.ScrollerText = data.words->ScrollerText;
     issue.sections = data.words->sections;
     issue.menu = data.words->menu;

@@ -15,6 +15,7 @@ namespace shell {
 IssueWords OwnWords();
 
 struct IssueState {
+  std::string magazine_name = OwnWords().magazine_name, issue_number = OwnWords().issue_number;
   std::string ScrollerText = OwnWords().ScrollerText;
   std::array<IssueSection, 6> sections = OwnWords().sections;  // main-menu entries 1 to 6 open these
   std::array<IssueMenuText, 7> menu = OwnWords().menu;

@@ -26,6 +26,9 @@ int RunExportCommand(int argc, char** argv);
 // pack SRC_DIR OUT.Dat: an issue's sources packed into a magazine file, which is checked.
 int RunPackCommand(int argc, char** argv);
 
+// issue SRC_DIR OUT.Iss: an issue's words and pictures made into its issue file, checked.
+int RunIssueFileCommand(int argc, char** argv);
+
 // unpack FILE.Dat DIR: a magazine file as the sources that pack gives back byte for byte.
 int RunUnpackCommand(int argc, char** argv);
 

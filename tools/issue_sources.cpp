@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "shell/issue.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 #include "tools/cp437_text.h"
@@ -20,15 +21,15 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::array<std::string_view, 3> kFields = {"Title", "Author", "Description"};
 
-const shell::SectionEntry* SectionNamed(std::string_view name) {
-  for (const shell::SectionEntry& section : shell::SectionTable)
+const shell::IssueSection* SectionNamed(std::string_view name) {
+  for (const shell::IssueSection& section : shell::issue.sections)
     if (section.SectionName == name) return &section;
   return nullptr;
 }
 
 std::string SectionNames() {
   std::string names;
-  for (const shell::SectionEntry& section : shell::SectionTable)
+  for (const shell::IssueSection& section : shell::issue.sections)
     names += (names.empty() ? "" : ", ") + std::string(section.SectionName);
   return names;
 }
@@ -96,7 +97,7 @@ class Packer {
       const std::string_view entry = Trimmed(lines[i]);
       const SourceLine at{contents, number};
       if (entry.empty() || entry.starts_with('#')) continue;
-      if (const shell::SectionEntry* section = SectionNamed(entry)) {
+      if (const shell::IssueSection* section = SectionNamed(entry)) {
         if (open_section_line != 0) CloseSection(open_section_line);
         if (const auto [it, fresh] = listed.emplace(section->SectionName, number); !fresh)
           Fault(At(contents, number) + "section \"" + std::string(entry) + "\" again; it is listed at line " +
@@ -266,7 +267,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
   std::vector<std::string_view> seen;
   size_t i = 0;
   while (i < lines.size()) {
-    const shell::SectionEntry* section = SectionNamed(lines[i]);
+    const shell::IssueSection* section = SectionNamed(lines[i]);
     if (section == nullptr)
       return fail(i, "a section's name (" + SectionNames() + ") belongs here, not \"" + Cp437ToUtf8(lines[i]) + "\"");
     if (std::find(seen.begin(), seen.end(), section->SectionName) != seen.end())

@@ -25,10 +25,13 @@ std::string PictureNames() {
 constexpr Command kCommands[] = {
     {"new", RunNewCommand, "DIR", "a skeleton issue to write in: every section's items, a README, a tune", nullptr},
     {"build", RunBuildCommand, "DIR [--watch]",
-     "Molvane2.Dat and Molvane2.DSM made in DIR from its sources and checked; --watch builds again on every change",
+     "Molvane2.Dat, Molvane2.DSM and Molvane2.Iss made in DIR from its sources and checked; --watch builds again "
+     "on every change",
      nullptr},
     {"pack", RunPackCommand, "SRC_DIR OUT.Dat", "an issue's text sources packed into a magazine file, checked",
      nullptr},
+    {"issue", RunIssueFileCommand, "SRC_DIR OUT.Iss",
+     "an issue's issue.txt and pictures made into its issue file (Molvane2.Iss), checked", nullptr},
     {"unpack", RunUnpackCommand, "FILE.Dat DIR", "a magazine file as text sources that pack gives back byte for byte",
      nullptr},
     {"check", RunCheckCommand, "FILE.Dat", "a magazine file checked against the section table, one line per problem",
