@@ -1,6 +1,6 @@
-// molvane2-tool build DIR [--watch]: the issue's Molvane2.Dat and Molvane2.DSM made in DIR from
-// its sources and checked; with --watch it looks at the sources twice a second and builds
-// again whenever one has changed, until Ctrl+C.
+// molvane2-tool build DIR [--watch]: the issue's Molvane2.Dat, Molvane2.DSM and Molvane2.Iss
+// made in DIR from its sources and checked; with --watch it looks at the sources twice a
+// second and builds again whenever one has changed, until Ctrl+C.
 #include <signal.h>
 #include <time.h>
 
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "shell/issue_file.h"
 #include "tools/commands.h"
 #include "tools/issue_build.h"
 #include "tools/issue_sources.h"
@@ -28,7 +29,8 @@ void StopWatching(int) { stop_watching = 1; }
 bool IsSource(const std::filesystem::path& path) {
   const std::string name = tools::Lowered(path.filename().string());
   if (name.starts_with('.')) return false;
-  for (std::string_view made : {tools::kMagazineFile, tools::kModuleFile, std::string_view("SOUND.CFG")})
+  for (std::string_view made :
+       {tools::kMagazineFile, tools::kModuleFile, shell::kIssueFileName, std::string_view("SOUND.CFG")})
     if (name == tools::Lowered(made)) return false;
   return true;
 }
