@@ -133,8 +133,8 @@ std::optional<WordsProblem> WordsFault(const IssueWords& words) {
     for (const bool highlighted : {false, true}) {
       const std::string& text = highlighted ? words.menu[e].highlighted : words.menu[e].normal;
       const std::string key = "menu " + std::to_string(e + 1) + (highlighted ? " highlighted" : "");
-      const std::string what =
-          "menu entry " + std::to_string(e + 1) + "'s " + (highlighted ? "highlighted" : "normal") + " text";
+      const std::string what = "menu entry " + std::to_string(e + 1) + "'s " +
+                               (highlighted ? "highlighted" : "normal") + " text";
       if (text.size() > 255) return WordsProblem{key, what + " is longer than 255 bytes"};
       for (const char c : text) {
         if ((static_cast<uint8_t>(c) < 32 && c != kEsc) || c == 127)

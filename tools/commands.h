@@ -26,6 +26,9 @@ int RunExportCommand(int argc, char** argv);
 // pack SRC_DIR OUT.Dat: an issue's sources packed into a magazine file, which is checked.
 int RunPackCommand(int argc, char** argv);
 
+// preview SOURCE OUT.png: an item's first page, a picture, or a contact sheet of an issue.
+int RunPreviewCommand(int argc, char** argv);
+
 // issue SRC_DIR OUT.Iss: an issue's words and pictures made into its issue file, checked.
 int RunIssueFileCommand(int argc, char** argv);
 

@@ -12,9 +12,9 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "shell/issue.h"
 #include "soundsetup/sound_card_config.h"
 #include "tools/commands.h"
-#include "shell/issue.h"
 #include "tools/issue_pictures.h"
 #include "tools/issue_sources.h"
 #include "tools/issue_words.h"
@@ -68,8 +68,8 @@ bool UseIssueWords(const std::filesystem::path& sources, std::string_view comman
   return true;
 }
 
-bool BuildIssueFile(const std::filesystem::path& sources, const std::filesystem::path& target,
-                    std::string_view command, std::ostream& out, std::ostream& err) {
+bool BuildIssueFile(const std::filesystem::path& sources, const std::filesystem::path& target, std::string_view command,
+                    std::ostream& out, std::ostream& err) {
   const IssueSourcesRead read = ReadIssueSources(sources);
   for (const std::string& fault : read.faults) err << fault << "\n";
   if (!read.faults.empty()) {
@@ -94,7 +94,8 @@ bool BuildIssueFile(const std::filesystem::path& sources, const std::filesystem:
                                       [](const auto& picture) { return picture.has_value(); });
   const shell::IssueWords words = read.data.words ? *read.data.words : shell::OwnWords();
   out << CommandPrefix(command) << target.string() << ": " << shell::IssueTitle(words.magazine_name, words.issue_number)
-      << (read.data.words ? "" : " (the program's own words)") << ", " << pictures << (pictures == 1 ? " picture" : " pictures") << " of its own\n";
+      << (read.data.words ? "" : " (the program's own words)") << ", " << pictures
+      << (pictures == 1 ? " picture" : " pictures") << " of its own\n";
   return true;
 }
 

@@ -33,8 +33,8 @@ bool UseIssueWords(const std::filesystem::path& sources, std::string_view comman
 // The issue file `target` (Molvane2.Iss) made from the sources in `sources` and read back as
 // the magazine reads it; true when it is sound. With neither issue.txt nor pictures it holds
 // nothing, and the issue shows the program's own words and pictures.
-bool BuildIssueFile(const std::filesystem::path& sources, const std::filesystem::path& target,
-                    std::string_view command, std::ostream& out, std::ostream& err);
+bool BuildIssueFile(const std::filesystem::path& sources, const std::filesystem::path& target, std::string_view command,
+                    std::ostream& out, std::ostream& err);
 
 // Packs the sources of `sources` into `magazine` and checks the file written. Every fault and
 // problem goes to `err` at its source line ("FILE:LINE: ..."), the summary to `out`; the old

@@ -41,7 +41,8 @@ IssuePicturesRead ReadIssuePictures(const std::filesystem::path& directory,
     const std::optional<size_t> index = screen::PictureIndex(path.stem().string());
     if (!index || path.extension() != ".ans") {
       std::string names;
-      for (const std::string_view name : screen::kPictureNames) names += (names.empty() ? "" : ", ") + std::string(name);
+      for (const std::string_view name : screen::kPictureNames)
+        names += (names.empty() ? "" : ", ") + std::string(name);
       read.faults.push_back(shown + ": not one of the nine pictures; their files are NAME.ans for " + names);
       continue;
     }

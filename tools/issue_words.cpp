@@ -137,7 +137,8 @@ IssueWordsRead ParseIssueWords(std::string_view text, std::string_view file) {
   for (size_t s = 0; s < words.sections.size(); ++s) {
     const std::string& count = values[4 + 2 * s + 1];
     int items = 0;
-    const bool digits = !count.empty() && count.size() <= 2 && count.find_first_not_of("0123456789") == std::string::npos;
+    const bool digits = !count.empty() && count.size() <= 2 &&
+                        count.find_first_not_of("0123456789") == std::string::npos;
     if (digits) items = std::stoi(count);
     words.sections[s] = {values[4 + 2 * s], static_cast<int16_t>(digits ? items : 0)};
   }

@@ -256,7 +256,8 @@ class Checker {
 
   std::vector<std::string> lines_;
   std::vector<MagazineProblem> problems_;
-  std::array<size_t, std::tuple_size_v<decltype(IssueState::sections)>> headers_{};  // 1-based line of each section's header, 0 for none
+  std::array<size_t, std::tuple_size_v<decltype(IssueState::sections)>>
+      headers_{};  // 1-based line of each section's header, 0 for none
   Where where_ = Where::kOutside;
   size_t current_ = 0;
   int item_ = 0;

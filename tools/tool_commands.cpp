@@ -30,6 +30,10 @@ constexpr Command kCommands[] = {
      nullptr},
     {"pack", RunPackCommand, "SRC_DIR OUT.Dat", "an issue's text sources packed into a magazine file, checked",
      nullptr},
+    {"preview", RunPreviewCommand, "SOURCE OUT.png",
+     "an item's first page or a picture as the magazine shows it, or a contact sheet of every picture and every "
+     "item's first page when SOURCE is the issue's directory",
+     nullptr},
     {"issue", RunIssueFileCommand, "SRC_DIR OUT.Iss",
      "an issue's issue.txt and pictures made into its issue file (Molvane2.Iss), checked", nullptr},
     {"unpack", RunUnpackCommand, "FILE.Dat DIR", "a magazine file as text sources that pack gives back byte for byte",
