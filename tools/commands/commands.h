@@ -28,6 +28,9 @@ int RunExportCommand(int argc, char** argv);
 // pack SRC_DIR OUT.Dat: an issue's sources packed into a magazine file, which is checked.
 int RunPackCommand(int argc, char** argv);
 
+// png2ans IN.png OUT.ans [--rows N] [--row R]: a picture's .ans made from a PNG.
+int RunPng2AnsCommand(int argc, char** argv);
+
 // preview SOURCE OUT.png: an item's first page, a picture, or a contact sheet of an issue.
 int RunPreviewCommand(int argc, char** argv);
 

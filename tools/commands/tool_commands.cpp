@@ -32,6 +32,10 @@ constexpr Command kCommands[] = {
      nullptr},
     {"pack", RunPackCommand, "SRC_DIR OUT.Dat", "an issue's text sources packed into a magazine file, checked",
      nullptr},
+    {"png2ans", RunPng2AnsCommand, "IN.png OUT.ans [--rows N] [--row R]",
+     "a picture's .ans made from a PNG: 80 columns, N rows (by default its shape) from row R, the nearest colours a "
+     "picture may use, half blocks where they help",
+     nullptr},
     {"preview", RunPreviewCommand, "SOURCE OUT.png",
      "an item's first page or a picture as the magazine shows it, or a contact sheet of every picture and every "
      "item's first page when SOURCE is the issue's directory",
