@@ -77,8 +77,8 @@ Cell CellFor(const Mean& upper, const Mean& lower) {
       {kLowerHalf, bottom, Distance(upper, black) + Distance(lower, bottom)},
       {32, black, Distance(upper, black) + Distance(lower, black)},
   };
-  const Shape& best =
-      *std::min_element(std::begin(shapes), std::end(shapes), [](const Shape& a, const Shape& b) { return a.error < b.error; });
+  const Shape& best = *std::min_element(std::begin(shapes), std::end(shapes),
+                                        [](const Shape& a, const Shape& b) { return a.error < b.error; });
   if (best.fg.pc == 0) return Cell{32, 0x0F};
   return Cell{best.ch, best.fg.pc};
 }

@@ -28,6 +28,9 @@ int RunExportCommand(int argc, char** argv);
 // pack SRC_DIR OUT.Dat: an issue's sources packed into a magazine file, which is checked.
 int RunPackCommand(int argc, char** argv);
 
+// publish DIR OUT: the issue built, and its export and a zip with FILE_ID.DIZ in OUT.
+int RunPublishCommand(int argc, char** argv);
+
 // png2ans IN.png OUT.ans [--rows N] [--row R]: a picture's .ans made from a PNG.
 int RunPng2AnsCommand(int argc, char** argv);
 

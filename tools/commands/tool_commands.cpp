@@ -32,6 +32,10 @@ constexpr Command kCommands[] = {
      nullptr},
     {"pack", RunPackCommand, "SRC_DIR OUT.Dat", "an issue's text sources packed into a magazine file, checked",
      nullptr},
+    {"publish", RunPublishCommand, "DIR OUT",
+     "the issue in DIR built, then in OUT its export (export/) and a zip of its files with a FILE_ID.DIZ; make "
+     "publish ISSUE=DIR PUBLISH=OUT adds the web site (site/)",
+     nullptr},
     {"png2ans", RunPng2AnsCommand, "IN.png OUT.ans [--rows N] [--row R]",
      "a picture's .ans made from a PNG: 80 columns, N rows (by default its shape) from row R, the nearest colours a "
      "picture may use, half blocks where they help",
