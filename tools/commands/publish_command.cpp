@@ -15,8 +15,8 @@
 #include "tools/commands/commands.h"
 #include "tools/commands/issue_build.h"
 #include "tools/commands/zip_archive.h"
-#include "tools/issue/output_file.h"
 #include "tools/issue/issue_words.h"
+#include "tools/issue/output_file.h"
 
 namespace tools {
 namespace {
@@ -29,7 +29,8 @@ std::string ArchiveName(const shell::IssueWords& words) {
   auto plain = [](std::string_view text) {
     std::string out;
     for (const char c : text)
-      if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (std::isalnum(static_cast<unsigned char>(c)))
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;
   };
   const std::string number = plain(words.issue_number).substr(0, 8);

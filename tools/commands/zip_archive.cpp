@@ -39,8 +39,8 @@ std::string ZipArchive(const std::vector<ArchivedFile>& files, uint16_t dos_date
   constexpr uint16_t kVersion = 20, kDeflate = 8;
   std::string archive, directory;
   for (const ArchivedFile& file : files) {
-    const uint32_t crc =
-        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(file.bytes.data()), static_cast<uInt>(file.bytes.size())));
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(file.bytes.data()), static_cast<uInt>(file.bytes.size())));
     const std::string packed = Deflated(file.bytes);
     const uint32_t offset = static_cast<uint32_t>(archive.size());
     // The fields both records share: version, flags, method, time, date, CRC, sizes, name.

@@ -8,7 +8,7 @@
 namespace tools {
 
 struct ArchivedFile {
-  std::string name;   // a plain name, no directories
+  std::string name;  // a plain name, no directories
   std::string bytes;
 };
 

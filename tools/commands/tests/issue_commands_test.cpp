@@ -37,8 +37,8 @@ ToolRun Tool(std::vector<std::string> args) {
   return run;
 }
 
-const char* const kCommands[] = {"new",    "build",   "pack",    "unpack",  "check",
-                                 "export", "compose", "mod2dsm", "picture", "render"};
+const char* const kCommands[] = {"new",     "build",   "pack",   "unpack", "check",   "export",  "compose",
+                                 "mod2dsm", "picture", "render", "issue",  "preview", "publish", "png2ans"};
 
 TEST(ToolCommands, EveryCommandPrintsItsUsageOnStdoutForHelp) {
   for (const char* name : kCommands) {
@@ -69,9 +69,9 @@ TEST(ToolCommands, AWrongCommandLineSaysWhatIsWrongWithTheCommandsPrefixAndUsage
     EXPECT_NE(run.err.find("\nusage: molvane2-tool " + std::string(name) + " "), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << name;
   }
-  const ToolRun unknown = Tool({"publish"});
+  const ToolRun unknown = Tool({"print"});
   EXPECT_EQ(unknown.exit_code, 2);
-  EXPECT_EQ(unknown.err, "molvane2-tool: unknown command \"publish\"; molvane2-tool --help lists them\n");
+  EXPECT_EQ(unknown.err, "molvane2-tool: unknown command \"print\"; molvane2-tool --help lists them\n");
 }
 
 TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
@@ -121,7 +121,9 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
 // writes are read back by name.
 class Magazine {
  public:
-  explicit Magazine(std::filesystem::path issue) : issue_(std::move(issue)) {}
+  // `intro`: the script's first lines, which take the run to the main menu.
+  explicit Magazine(std::filesystem::path issue, std::string intro = "wait 20000\n")
+      : issue_(std::move(issue)), script_(std::move(intro)) {}
   void Script(const std::string& line) { script_ += line + "\n"; }
   int Run() {
     const std::filesystem::path script = issue_.parent_path() / "script.txt";
@@ -151,7 +153,7 @@ class Magazine {
 
  private:
   std::filesystem::path issue_;
-  std::string script_ = "wait 20000\n";  // the intro
+  std::string script_;
 };
 
 std::string ListedTitle(const std::filesystem::path& issue, const std::string& section) {
@@ -316,6 +318,93 @@ TEST(BuildCommand, WatchBuildsAgainWhenASourceChangesAndEndsOnCtrlC) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Issue #3 of a magazine of its own: its name, number and running text, six sections of its
+// own names and item counts with main-menu entries naming them, its own title and main-menu
+// pictures, and the skeleton's tune.
+void WriteThirdIssue(const std::filesystem::path& issue) {
+  ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0);
+  const std::vector<std::pair<std::string, int>> sections = {{"News", 2},  {"Tides", 1},  {"Reefs", 3},
+                                                             {"Gulls", 1}, {"Shells", 1}, {"Wrecks", 2}};
+  std::string words =
+      "name: Kelpie\nnumber: 3\nrunning text 1: kelpie issue #3 rides the tide\n"
+      "running text 2: press a key and the tide brings the menu back\n";
+  std::string contents, labels;
+  const int rows[] = {9, 10, 11, 12, 14, 15, 16};
+  for (size_t s = 0; s < 7; ++s) {
+    const std::string label = s < 6 ? sections[s].first : "leave";
+    const std::string normal = "\\e[1;30m:\\e[0;36m" + label + "\\e[1;30m:";
+    words += "menu " + std::to_string(s + 1) + ": " + normal + "\nmenu " + std::to_string(s + 1) +
+             " highlighted: \\e[1;37m:\\e[1;36m" + label + "\\e[1;37m:\\e[0m\n";
+    labels += "\x1b[" + std::to_string(rows[s]) + ";7H\x1b[0;37m\x1b[1;30m:\x1b[0;36m" + label + "\x1b[1;30m:";
+    if (s == 6) break;
+    const auto& [name, count] = sections[s];
+    words += "section " + std::to_string(s + 1) + " name: " + name + "\nsection " + std::to_string(s + 1) +
+             " items: " + std::to_string(count) + "\n";
+    contents += name + "\n";
+    for (int k = 1; k <= count; ++k) {
+      const std::string file = "kelpie/" + name + std::to_string(k) + ".txt";
+      contents += "  " + file + "\n";
+      std::filesystem::create_directories(issue / "kelpie");
+      std::ofstream(issue / file) << "Title: " << name << " item " << k << "\nAuthor: the kelpie crew\n"
+                                  << "Description: about " << name << " " << k << "\n\nnever shown\n"
+                                  << "The article of " << name << " item " << k << ".\n";
+    }
+  }
+  std::ofstream(issue / "issue.txt") << words;
+  std::ofstream(issue / "contents.txt") << contents;
+  std::filesystem::create_directories(issue / "pictures");
+  std::ofstream(issue / "pictures/TitlePicture.ans") << "\x1b[12;30H\x1b[1;37mKELPIE ISSUE 3 TITLE";
+  std::ofstream(issue / "pictures/MainMenuPicture.ans")
+      << "\x1b[3;30H\x1b[1;36mKELPIE MAIN MENU" << labels << "\x1b[16;65H\x1b[0;32m%";
+}
+
+TEST(IssueFolder, AThirdIssueShowsItsNameSectionsPicturesAndItemsInEveryScreen) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "kelpie3";
+  WriteThirdIssue(issue);
+  const ToolRun build = Tool({"build", issue.string()});
+  ASSERT_EQ(build.exit_code, 0) << build.err;
+  EXPECT_NE(build.out.find("Molvane2.Iss: Kelpie #3, 2 pictures of its own"), std::string::npos) << build.out;
+
+  Magazine magazine(issue, "wait 3000\ntext title.txt\nwait 17000\ntext menu.txt\n");
+  for (const std::string& step : {"key F1", "wait 3000", "text help.txt", "key x", "wait 3000", "key Ctrl+P",
+                                  "wait 3000", "text pause.txt", "key x", "wait 3000"})
+    magazine.Script(step);
+  for (int s = 1; s <= 6; ++s)
+    magazine.Visit(s, "menu" + std::to_string(s) + ".txt", "page" + std::to_string(s) + ".txt");
+  EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
+
+  EXPECT_NE(magazine.Text("title.txt").find("KELPIE ISSUE 3 TITLE"), std::string::npos) << magazine.Text("title.txt");
+  const std::string menu = magazine.Text("menu.txt");
+  EXPECT_NE(menu.find("KELPIE MAIN MENU"), std::string::npos) << menu;
+  for (const char* entry : {":News:", ":Tides:", ":Reefs:", ":Gulls:", ":Shells:", ":Wrecks:", ":leave:"})
+    EXPECT_NE(menu.find(entry), std::string::npos) << entry << "\n" << menu;
+  EXPECT_NE(magazine.Row("help.txt", 24).find("kelpie issue #3 rides the tide"), std::string::npos)
+      << magazine.Row("help.txt", 24);
+  EXPECT_NE(magazine.Row("pause.txt", 18).find("kelpie issue #3 rides the tide"), std::string::npos)
+      << magazine.Row("pause.txt", 18);
+  const struct {
+    const char* name;
+    int count;
+  } sections[] = {{"News", 2}, {"Tides", 1}, {"Reefs", 3}, {"Gulls", 1}, {"Shells", 1}, {"Wrecks", 2}};
+  for (int s = 1; s <= 6; ++s) {
+    const std::string name = sections[s - 1].name;
+    const std::string list = magazine.Text("menu" + std::to_string(s) + ".txt");
+    EXPECT_NE(list.find("<1> <" + name + " item 1>"), std::string::npos) << name << "\n" << list;
+    EXPECT_NE(list.find("about " + name + " 1"), std::string::npos) << name << "'s description";
+    const int count = sections[s - 1].count;
+    if (count > 1)
+      EXPECT_NE(list.find("<" + std::to_string(count) + ">  " + name + " item " + std::to_string(count)),
+                std::string::npos)
+          << name << " lists " << count << " items\n"
+          << list;
+    EXPECT_EQ(list.find("<" + std::to_string(count + 1) + ">"), std::string::npos) << name << " lists no more";
+    const std::string page = magazine.Text("page" + std::to_string(s) + ".txt");
+    EXPECT_NE(page.find("The article of " + name + " item 1."), std::string::npos) << name << "\n" << page;
+    EXPECT_NE(page.find("title  : " + name + " item 1"), std::string::npos) << name;
+  }
 }
 
 }  // namespace
