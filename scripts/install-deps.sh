@@ -19,7 +19,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb x11-apps python3
   chromium nodejs
-  clang-14 shellcheck
+  clang-14 shellcheck unzip
 )
 
 case "${1-}" in

@@ -407,4 +407,95 @@ TEST(IssueFolder, AThirdIssueShowsItsNameSectionsPicturesAndItemsInEveryScreen) 
   }
 }
 
+TEST(IssueFolder, APictureThatBreaksItsRulesIsNamedAtItsRowAndColumn) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "kelpie3";
+  WriteThirdIssue(issue);
+  ASSERT_EQ(Tool({"build", issue.string()}).exit_code, 0);
+  const std::string built = platform::ReadWholeFile(issue / "Molvane2.Iss");
+  const struct {
+    const char* name;
+    const char* file;
+    std::string ans;
+    std::string fault;
+  } cases[] = {
+      {"artwork below its rows", "ExitPicture.ans", "\x1b[20;5H\x1b[1;37mX",
+       "pictures/ExitPicture.ans: row 20, column 5: artwork outside rows 4-15"},
+      {"a colour no picture uses", "HelpPicture.ans", "\x1b[2;3H\x1b[0;31mX",
+       "pictures/HelpPicture.ans: row 2, column 3: colour 4 is not one of 2, 3, 7, 8, 11, 15"},
+      {"the program's own menu labels under the issue's entries", "MainMenuPicture.ans",
+       platform::ReadWholeFile(std::filesystem::path(MOLVANE_PICTURE_SOURCES) / "MainMenuPicture.ans"),
+       "pictures/MainMenuPicture.ans: row 9, column 8: menu entry 1 differs: expected 'N' in colour 3, found 'i' in "
+       "colour 3"},
+      {"a picture the magazine has not", "Logo.ans", "x", "pictures/Logo.ans: not one of the nine pictures"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path file = issue / "pictures" / c.file;
+    const std::string kept = platform::ReadWholeFile(file);
+    std::ofstream(file, std::ios::binary) << c.ans;
+    const ToolRun build = Tool({"build", issue.string()});
+    EXPECT_EQ(build.exit_code, 1) << c.name;
+    EXPECT_NE(build.err.find(c.fault), std::string::npos) << c.name << "\n" << build.err;
+    EXPECT_EQ(platform::ReadWholeFile(issue / "Molvane2.Iss"), built) << c.name << ": the issue file is left as it was";
+    if (kept.empty()) {
+      std::filesystem::remove(file);
+    } else {
+      std::ofstream(file, std::ios::binary) << kept;
+    }
+  }
+}
+
+TEST(IssueFolder, PreviewDrawsAnItemsFirstPageAsTheMagazineShowsIt) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "kelpie3";
+  WriteThirdIssue(issue);
+  ASSERT_EQ(Tool({"build", issue.string()}).exit_code, 0);
+  Magazine magazine(issue);
+  for (int i = 0; i < 2; ++i) magazine.Script("key Down");
+  for (const char* step :
+       {"key Enter", "wait 6000", "key Down", "wait 500", "key Enter", "wait 6000", "shot magazine.png"})
+    magazine.Script(step);
+  EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
+  const std::string preview = (dir.path() / "preview.png").string();
+  const ToolRun run = Tool({"preview", (issue / "kelpie/Reefs2.txt").string(), preview});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_FALSE(magazine.Text("magazine.png").empty());
+  EXPECT_TRUE(platform::ReadWholeFile(preview) == magazine.Text("magazine.png"))
+      << "the preview of Reefs item 2 is not the magazine's screen of it";
+
+  const ToolRun picture = Tool({"preview", (issue / "pictures/TitlePicture.ans").string(), preview});
+  ASSERT_EQ(picture.exit_code, 0) << picture.err;
+  const ToolRun sheet = Tool({"preview", issue.string(), preview});
+  ASSERT_EQ(sheet.exit_code, 0) << sheet.err;
+  // Nine pictures and ten items, four tiles of 360x200 to a row with 8 between them.
+  EXPECT_NE(sheet.out.find(": 1480x1048"), std::string::npos) << sheet.out;
+  const ToolRun stray = Tool({"preview", (issue / "issue.txt").string(), preview});
+  EXPECT_EQ(stray.exit_code, 1);
+  EXPECT_NE(stray.err.find("issue.txt: neither an item listed in"), std::string::npos) << stray.err;
+}
+
+TEST(IssueFolder, PublishPutsTheExportAndAZipWithFileIdDizInOneFolder) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "kelpie3", out = dir.path() / "out";
+  WriteThirdIssue(issue);
+  const ToolRun run = Tool({"publish", issue.string(), out.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(platform::ReadWholeFile(out / "export/index.html").find("<h1>Kelpie #3</h1>"), std::string::npos);
+  EXPECT_NE(platform::ReadWholeFile(out / "export/index.html").find("<h2>Reefs</h2>"), std::string::npos);
+  const std::string zip = (out / "kelpie3.zip").string();
+  ASSERT_TRUE(std::filesystem::is_regular_file(zip)) << run.out;
+  const std::string listing = (dir.path() / "listing.txt").string();
+  ASSERT_EQ(std::system(("unzip -Z1 " + zip + " >" + listing + " && unzip -p " + zip + " FILE_ID.DIZ >" +
+                         (dir.path() / "diz.txt").string())
+                            .c_str()),
+            0);
+  EXPECT_EQ(platform::ReadWholeFile(listing), "FILE_ID.DIZ\nMolvane2.Dat\nMolvane2.DSM\nMolvane2.Iss\n");
+  EXPECT_EQ(
+      platform::ReadWholeFile(dir.path() / "diz.txt"),
+      "Kelpie #3\r\nan electronic magazine for the text screen\r\n10 items: News, Tides, Reefs, Gulls, Shells,\r\n"
+      "Wrecks\r\nread it with: molvane2 --issue DIR\r\n");
+  std::ofstream(issue / "kelpie/News1.txt") << "Title: no header end\n";
+  EXPECT_EQ(Tool({"publish", issue.string(), out.string()}).exit_code, 1) << "a build that fails publishes nothing";
+}
+
 }  // namespace
