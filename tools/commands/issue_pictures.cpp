@@ -8,6 +8,7 @@
 
 #include "tools/ans2pic/picture_rules.h"
 #include "tools/ans2pic/picture_source.h"
+#include "tools/issue/issue_words.h"
 
 namespace tools {
 
@@ -30,9 +31,10 @@ IssuePicturesRead ReadIssuePictures(const std::filesystem::path& directory,
   IssuePicturesRead read;
   const std::filesystem::path folder = directory / kPicturesFolder;
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return read;
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+  for (auto it = std::filesystem::directory_iterator(folder, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    const std::filesystem::directory_entry& entry = *it;
     if (!entry.path().filename().string().starts_with('.')) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -57,6 +59,24 @@ IssuePicturesRead ReadIssuePictures(const std::filesystem::path& directory,
     for (const ans2pic::Problem& problem : converted.problems)
       read.faults.push_back(ans2pic::ProblemLine(shown, problem));
     if (converted.problems.empty()) read.pictures[*index] = ScreenPictureOf(converted.canvas);
+  }
+  // Without a main menu picture of its own, the issue's entries are drawn over the labels of
+  // the magazine's own, which must then be the same.
+  const size_t main_menu = *screen::PictureIndex("MainMenuPicture");
+  if (!read.pictures[main_menu]) {
+    const screen::ScreenPicture& own = *screen::AllPictures()[main_menu].picture;
+    ans2pic::Canvas canvas;
+    for (size_t i = 0; i < canvas.cells.size(); ++i) canvas.cells[i] = {own.Cells()[2 * i], own.Cells()[2 * i + 1]};
+    std::vector<std::string> labels;
+    for (const shell::IssueMenuText& entry : menu) labels.push_back(entry.normal);
+    const std::vector<ans2pic::Problem> problems =
+        ans2pic::CheckPicture(ans2pic::WithMenuLabels(*ans2pic::FindRules("MainMenuPicture"), labels), canvas);
+    if (!problems.empty()) {
+      read.faults.push_back(std::string(kIssueWordsFile) +
+                            ": its menu entries are not the labels the magazine's own main menu picture carries (" +
+                            ans2pic::ProblemLine("MainMenuPicture", problems[0]) + "); draw them in " +
+                            (std::filesystem::path(kPicturesFolder) / "MainMenuPicture.ans").string());
+    }
   }
   return read;
 }

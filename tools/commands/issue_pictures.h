@@ -29,7 +29,8 @@ struct IssuePicturesRead {
   std::vector<std::string> faults;  // "pictures/NAME.ans: row R, column C: reason"
 };
 // Every picture in the pictures folder of `directory`; a file there that is not one of the
-// nine is a fault too.
+// nine is a fault too, and so are menu entries that differ from the labels of the magazine's
+// own main menu picture when the folder has none of its own.
 IssuePicturesRead ReadIssuePictures(const std::filesystem::path& directory,
                                     const std::array<shell::IssueMenuText, 7>& menu);
 

@@ -39,7 +39,8 @@ TEST(ImagePicture, EachCellIsTheNearestBlockInTheNearestColours) {
   };
   for (const auto& c : cases) {
     const Canvas canvas = CanvasFromImage(Cell(c.upper, c.lower), 1, 3);
-    EXPECT_EQ(canvas.At(40, 3), c.cell) << c.name << ": " << int(canvas.At(40, 3).ch) << " in " << int(canvas.At(40, 3).attr);
+    EXPECT_EQ(canvas.At(40, 3), c.cell) << c.name << ": " << int(canvas.At(40, 3).ch) << " in "
+                                        << int(canvas.At(40, 3).attr);
     EXPECT_EQ(canvas.At(40, 2), (ans2pic::Cell{32, 0x0F})) << c.name << ": rows above the first are blank";
   }
 }

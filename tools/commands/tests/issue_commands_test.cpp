@@ -443,6 +443,15 @@ TEST(IssueFolder, APictureThatBreaksItsRulesIsNamedAtItsRowAndColumn) {
       std::ofstream(file, std::ios::binary) << kept;
     }
   }
+  // Without a main menu picture of its own, the magazine's would show its own labels under
+  // the issue's entries.
+  std::filesystem::remove(issue / "pictures/MainMenuPicture.ans");
+  const ToolRun build = Tool({"build", issue.string()});
+  EXPECT_EQ(build.exit_code, 1);
+  EXPECT_NE(build.err.find("issue.txt: its menu entries are not the labels the magazine's own main menu picture "
+                           "carries (MainMenuPicture: row 9, column 8: menu entry 1 differs"),
+            std::string::npos)
+      << build.err;
 }
 
 TEST(IssueFolder, PreviewDrawsAnItemsFirstPageAsTheMagazineShowsIt) {
