@@ -462,7 +462,7 @@
     },
     onRuntimeInitialized: () => {
       document.title = Module.ccall('molvane_title', 'string', [], []);
-      cover.querySelector('h1').textContent = document.title;
+      document.getElementById('title').textContent = document.title;
       ready = true;
       status.readyMs = performance.now();
       if (startWanted) start();
