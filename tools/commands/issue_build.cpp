@@ -162,7 +162,14 @@ std::optional<std::filesystem::path> MusicSource(const std::filesystem::path& di
 
 bool BuildIssue(const std::filesystem::path& directory, std::ostream& out, std::ostream& err) {
   const bool issue_file = BuildIssueFile(directory, directory / shell::kIssueFileName, "build", out, err);
-  const bool magazine = PackMagazineFile(directory, directory / kMagazineFile, "build", out, err) && issue_file;
+  // The text is checked against issue.txt's sections: with faults there (told just now), it
+  // waits until they are mended.
+  const bool words = ReadIssueWords(directory).faults.empty();
+  if (!words)
+    err << CommandPrefix("build") << (directory / kMagazineFile).string()
+        << " is left as it was until issue.txt, which gives its sections, is mended\n";
+  const bool magazine = words && PackMagazineFile(directory, directory / kMagazineFile, "build", out, err) &&
+                        issue_file;
   std::string fault;
   const std::optional<std::filesystem::path> music = MusicSource(directory, fault);
   if (!music) {
