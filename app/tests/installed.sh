@@ -17,7 +17,7 @@ fail() {
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/molvane2 bin/molvane2-tool share/molvane2/Molvane2.Dat share/molvane2/Molvane2.DSM \
+for f in bin/molvane2 bin/molvane2-tool share/molvane2/Molvane2.Dat share/molvane2/Molvane2.DSM share/molvane2/Molvane2.Iss \
   share/man/man6/molvane2.6 share/man/man1/molvane2-tool.1; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
