@@ -2,6 +2,7 @@
 // central directory and its end record that every unzip reads.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
