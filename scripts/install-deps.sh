@@ -13,8 +13,8 @@ run_packages=(
 # The web page: Debian's emscripten (it brings clang, node and acorn).
 web_packages=(emscripten)
 # The tests: GoogleTest and Google Benchmark, the terminal and window runs (tmux, Xvfb, xwd),
-# the browser tests (chromium, node's package tool), the fuzz targets (clang) and the script
-# checks.
+# the browser tests (chromium, node's package tool), the fuzz targets (clang), the script
+# checks and the zips that publish writes (unzip).
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb x11-apps python3
