@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/common/dos_codes.h"
+#include "platform/host_files/whole_file.h"
 #include "platform/pc/dos_files_names.h"
 
 namespace platform::pc {
@@ -73,7 +74,7 @@ class DosFiles {
   static HostFile Examine(const std::string& directory, std::string_view name);
 
   // The host's write(2), which a test replaces to give a full medium.
-  using HostWrite = ssize_t (*)(int fd, const void* buffer, size_t count);
+  using HostWrite = host_files::HostWrite;
   void UseHostWrite(HostWrite write) { host_write_ = write; }
 
  private:
@@ -115,7 +116,6 @@ class DosFiles {
   void Unhide(std::string_view name);
   // Saves `bytes` whole as `directory` / `entry`; the reason when it could not.
   std::string Save(const std::string& directory, const std::string& entry, const std::vector<uint8_t>& bytes) const;
-  bool WriteAll(int fd, const std::vector<uint8_t>& bytes) const;
 
   std::array<std::optional<Handle>, kMaxOpen> handles_;
   std::string issue_directory_;
