@@ -43,6 +43,8 @@ void DosFiles::SetDirectories(std::string issue, std::optional<std::string> user
   issue_directory_ = std::move(issue);
   user_directory_ = std::move(user);
   user_files_ = std::move(user_files);
+  if (user_directory_ && !user_files_.empty())
+    host_files::RemoveLeftovers(*user_directory_, [&](std::string_view entry) { return IsUserFile(entry); });
 }
 
 bool DosFiles::IsUserFile(std::string_view name) const { return Listed(user_files_, name); }

@@ -7,7 +7,8 @@
 // file in the same directory, flushed, and renamed over the old one, which stays as it was
 // until then; the save never writes through a symbolic link. A file that cannot be saved
 // reads, for the rest of the run, as what the program wrote, and the host is told where and
-// why. The host can also stand in a file for one run, held in memory.
+// why. The host can also stand in a file for one run, held in memory. What a save killed
+// before its rename left of the user's files is removed when the directories are set.
 #pragma once
 
 #include <sys/types.h>
