@@ -15,6 +15,7 @@
 
 #include "platform/runtime/text_file.h"
 #include "shell/article_viewer.h"
+#include "shell/issue.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 #include "tools/issue/ans_rows.h"
@@ -39,21 +40,19 @@ constexpr std::string_view kLinesBeforeSections = "Lines before the sections: ";
 constexpr std::string_view kLinesBeforeItems = "Lines before its items: ";
 constexpr std::string_view kLinesAfterEos = "Lines after its EOS: ";
 constexpr std::string_view kKeptHeading = "\n# Kept so that pack gives back the magazine file byte for byte:\n";
-// The most items a section's sources list: the most its index holds.
-constexpr int kMaxSourceItems = 20;
 // The most bytes kept after a Ctrl-Z.
 constexpr size_t kMaxKeptBytes = size_t{1} << 20;
 constexpr std::array<std::string_view, 3> kFields = {"Title", "Author", "Description"};
 
-const shell::SectionEntry* SectionNamed(std::string_view name) {
-  for (const shell::SectionEntry& section : shell::SectionTable)
+const shell::IssueSection* SectionNamed(std::string_view name) {
+  for (const shell::IssueSection& section : shell::issue.sections)
     if (section.SectionName == name) return &section;
   return nullptr;
 }
 
 std::string SectionNames() {
   std::string names;
-  for (const shell::SectionEntry& section : shell::SectionTable)
+  for (const shell::IssueSection& section : shell::issue.sections)
     names += (names.empty() ? "" : ", ") + std::string(section.SectionName);
   return names;
 }
@@ -203,7 +202,7 @@ class Packer {
         if (open_section_line == 0 || after_eos_)
           Fault(At(contents, number) + "a section's lines after its EOS are listed once, after its name");
         else after_eos_ = {std::string(entry.substr(kLinesAfterEos.size())), number};
-      } else if (const shell::SectionEntry* section = SectionNamed(entry)) {
+      } else if (const shell::IssueSection* section = SectionNamed(entry)) {
         if (open_section_line != 0) CloseSection(open_section_line);
         if (const auto [it, fresh] = listed.emplace(section->SectionName, number); !fresh)
           Fault(At(contents, number) + "section \"" + std::string(entry) + "\" again; it is listed at line " +
@@ -220,10 +219,10 @@ class Packer {
         }
         // Items past the section table's count are packed (the check tells that no menu shows
         // them), but no more than a section's index holds.
-        if (++section_items_ > kMaxSourceItems) {
-          if (section_items_ == kMaxSourceItems + 1)
+        if (++section_items_ > shell::kMaxSectionItems) {
+          if (section_items_ == shell::kMaxSectionItems + 1)
             Fault(At(contents, number) + "section \"" + std::string(section_->SectionName) + "\" lists more than " +
-                  std::to_string(kMaxSourceItems) +
+                  std::to_string(shell::kMaxSectionItems) +
                   " items, the most a section's index holds; this one and the ones after it are not packed");
           continue;
         }
@@ -472,7 +471,7 @@ class Packer {
   bool last_line_empty_ = false;                             // the line added last
   std::optional<std::pair<std::string, int>> after_ctrl_z_;  // the file of the bytes after it, its list line
   std::optional<std::pair<std::string, int>> after_eos_;     // the open section's lines after its EOS
-  const shell::SectionEntry* section_ = nullptr;             // the section being listed
+  const shell::IssueSection* section_ = nullptr;             // the section being listed
   int section_items_ = 0;                                    // its items listed so far
   std::string item_name_;                                    // "item K of section "NAME"", for messages
   int article_lines_ = 0;                                    // lines of the item packed after its marker
@@ -594,7 +593,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
   };
   std::vector<std::string_view> seen;
   const auto opens_section = [&](size_t k) {
-    const shell::SectionEntry* section = SectionNamed(lines[k]);
+    const shell::IssueSection* section = SectionNamed(lines[k]);
     return section != nullptr && std::find(seen.begin(), seen.end(), section->SectionName) == seen.end();
   };
   size_t i = 0;
@@ -602,7 +601,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
   if (i == lines.size()) return fail(0, "no line is a section's name (" + SectionNames() + ")");
   if (i > 0) lines_file(kLinesBeforeSections, "before-the-sections.lines", 0, i);
   while (i < lines.size()) {
-    const shell::SectionEntry* section = SectionNamed(lines[i]);
+    const shell::IssueSection* section = SectionNamed(lines[i]);
     seen.push_back(section->SectionName);
     const std::string folder = SectionFolder(section->SectionName);
     list("");
@@ -623,10 +622,10 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
       const size_t marker = i++;
       if (i < lines.size() && lines[i] == shell::kEndOfSection) break;
       if (i + 3 > lines.size()) return fail(marker, "the file ends before this item's title, author and description");
-      if (names.size() == static_cast<size_t>(kMaxSourceItems))
+      if (names.size() == static_cast<size_t>(shell::kMaxSectionItems))
         return fail(marker, "item " + std::to_string(names.size() + 1) + " of section \"" +
                                 std::string(section->SectionName) + "\"; the sources hold no more than " +
-                                std::to_string(kMaxSourceItems) + ", the most a section's index holds");
+                                std::to_string(shell::kMaxSectionItems) + ", the most a section's index holds");
       const std::string name = UniqueName(lines[i], names);
       names.push_back(name);
       const std::string path = folder + "/" + name + ".txt";
