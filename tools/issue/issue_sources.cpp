@@ -177,7 +177,7 @@ class Packer {
       else if (entry.starts_with(kAfterCtrlZ))
         after_ctrl_z_ = {std::string(entry.substr(kAfterCtrlZ.size())), static_cast<int>(i) + 1};
       else if (entry.starts_with(kKept))
-        packed_.kept.push_back((directory_ / "").string() + std::string(entry.substr(kKept.size())));
+        packed_.kept.insert((directory_ / "").string() + std::string(entry.substr(kKept.size())));
     }
     std::map<std::string_view, int> listed;  // section name -> its line in the list
     std::map<std::string, int> items;        // item file -> its line in the list
@@ -551,9 +551,7 @@ MagazineLines SplitMagazine(std::string_view magazine) {
   return split;
 }
 
-bool KeptAsItWas(const PackedIssue& packed, std::string_view told) {
-  return std::find(packed.kept.begin(), packed.kept.end(), told) != packed.kept.end();
-}
+bool KeptAsItWas(const PackedIssue& packed, std::string_view told) { return packed.kept.contains(told); }
 
 UnpackedIssue UnpackMagazine(std::string_view magazine) {
   UnpackedIssue unpacked;
@@ -581,7 +579,8 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
     contents += entry + "\n";
     return ++contents_lines;
   };
-  // Lines outside the items, from `begin` up to `end`, as a file of their own.
+  // Lines outside the items, from `begin` up to `end`, as a file of their own; false when
+  // they are more than pack reads of one.
   const auto lines_file = [&](std::string_view directive, const std::string& path, size_t begin, size_t end) {
     std::string text;
     for (size_t k = begin; k < end; ++k) {
@@ -590,7 +589,12 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
     }
     list("  " + std::string(directive) + path);
     unpacked.files.push_back({path, std::move(text)});
+    return end - begin <= static_cast<size_t>(shell::kMaxArticleLines) + 3 &&
+           unpacked.files.back().bytes.size() <= kMaxItemBytes;
   };
+  const std::string too_many = "these lines outside the items are more than the sources hold in one file (" +
+                               std::to_string(shell::kMaxArticleLines + 3) + " lines, " +
+                               std::to_string(kMaxItemBytes) + " bytes)";
   std::vector<std::string_view> seen;
   const auto opens_section = [&](size_t k) {
     const shell::IssueSection* section = SectionNamed(lines[k]);
@@ -599,7 +603,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
   size_t i = 0;
   while (i < lines.size() && !opens_section(i)) ++i;
   if (i == lines.size()) return fail(0, "no line is a section's name (" + SectionNames() + ")");
-  if (i > 0) lines_file(kLinesBeforeSections, "before-the-sections.lines", 0, i);
+  if (i > 0 && !lines_file(kLinesBeforeSections, "before-the-sections.lines", 0, i)) return fail(0, too_many);
   while (i < lines.size()) {
     const shell::IssueSection* section = SectionNamed(lines[i]);
     seen.push_back(section->SectionName);
@@ -616,7 +620,8 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
       ++i;
     }
     if (i >= lines.size()) return fail(header, "no item marker follows the section's name");
-    if (i > before_items) lines_file(kLinesBeforeItems, folder + "/before-its-items.lines", before_items, i);
+    if (i > before_items && !lines_file(kLinesBeforeItems, folder + "/before-its-items.lines", before_items, i))
+      return fail(before_items, too_many);
     std::vector<std::string> names;
     while (true) {
       const size_t marker = i++;
@@ -652,7 +657,8 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
     origins.emplace_back(std::string(kContentsFile), header_line);  // "EOS"
     const size_t after_eos = ++i;
     while (i < lines.size() && !opens_section(i)) ++i;
-    if (i > after_eos) lines_file(kLinesAfterEos, folder + "/after-its-eos.lines", after_eos, i);
+    if (i > after_eos && !lines_file(kLinesAfterEos, folder + "/after-its-eos.lines", after_eos, i))
+      return fail(after_eos, too_many);
   }
 
   // How the file is written beyond its items, and what the check finds in it as it was.

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +52,7 @@ struct PackedIssue {
   size_t untold_faults = 0;         // past the 500 told
   // "FILE:LINE: message" of the check's findings that the list of contents keeps as they were
   // (unpack lists those of the file it unpacked): told as notes, not refusals.
-  std::vector<std::string> kept;
+  std::set<std::string, std::less<>> kept;
   // The reading stopped at a source it cannot take at all (the list of contents unread, or a
   // source past a limit of the format, refused as it was read): nothing is packed then.
   bool stopped = false;

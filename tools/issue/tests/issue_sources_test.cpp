@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/testing/scratch_directory.h"
+#include "shell/article_viewer.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 #include "tools/commands/issue_build.h"
@@ -747,6 +748,9 @@ TEST(UnpackMagazine, WhatTheLayoutCannotHoldIsRefusedAtItsLine) {
          return Magazine(lines);
        }(),
        82, "item 21 of section \"Reviews\"; the sources hold no more than 20, the most a section's index holds"},
+      {"more lines before the first section than pack reads of a file",
+       Magazine(std::vector<std::string>(shell::kMaxArticleLines + 4, "")) + Magazine({"Intro", kM, "EOS"}), 1,
+       "these lines outside the items are more than the sources hold in one file"},
       {"more bytes after a Ctrl-Z than the sources keep",
        Magazine({"Intro", kM, "EOS"}) + "\x1a" + std::string((1 << 20) + 1, 'z'), 3,
        "more than 1048576 bytes follow the Ctrl-Z"},
