@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$1"
 scripts=()
 while IFS= read -r -d '' file; do
-  if [[ $file == *.sh ]] || head -n1 "$file" | grep -qE '^#!.*[/ ](ba)?sh$'; then scripts+=("$file"); fi
+  if [[ $file == *.sh ]] || grep -qE '^#!.*[/ ](ba)?sh$' <<<"$(head -n1 "$file" | tr -d '\0')"; then scripts+=("$file"); fi
 done < <(find . \( -path './build*' -o -name node_modules -o -name .git \) -prune -o -type f \
            \( -name '*.sh' -o -perm -u+x \) -print0)
 [ ${#scripts[@]} -gt 0 ] || { echo "no shell scripts found in $1" >&2; exit 1; }

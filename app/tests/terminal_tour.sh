@@ -69,7 +69,7 @@ ARunWithASoundCfgSkipsTheSetupAndSigtermRestoresTheModes() {
   printf '%b' "$none_config" >"$work/SOUND.CFG"
   start
   expect_text "^P pause" 30
-  if pane_text | grep -qF "page 1/5"; then fail "the setup ran again"; fi
+  if grep -qF "page 1/5" <<<"$(pane_text)"; then fail "the setup ran again"; fi
   shell_pid=$(tmux -L "$socket" display-message -p -t "$pane" '#{pane_pid}')
   pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"
   expect_restored 143

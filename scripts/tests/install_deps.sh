@@ -72,7 +72,7 @@ for case in "${cases[@]}"; do
   set_up "$target"
   for p in "${needs[@]}"; do asks_for "$p" || fail "$target did not ask for $p"; done
   while read -r p; do
-    printf '%s\n' "${needs[@]}" | grep -qxF -- "$p" || fail "$target asked for $p, which it does not need"
+    grep -qxF -- "$p" <<<"$(printf '%s\n' "${needs[@]}")" || fail "$target asked for $p, which it does not need"
   done <<<"$asked_install"
   grep -q '^apt-get update' "$work/asked" || fail "$target did not update the package lists first"
   if [ "$target" = deps-test ]; then
