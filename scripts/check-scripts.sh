@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs shellcheck on every shell script of the tree: the *.sh files and the files that start
-# with a shell's #! line (CI's run among them), outside the build trees and node modules.
+# with a shell's #! line (CI's run among them), outside the build trees and node modules,
+# and refuses a pipe into a reader that may stop before the writer is done (grep -q, grep -m,
+# head): under pipefail the writer's SIGPIPE fails the pipeline at random.
 # Usage: check-scripts.sh SOURCE_DIRECTORY
 set -euo pipefail
 
@@ -12,4 +14,9 @@ done < <(find . \( -path './build*' -o -name node_modules -o -name .git \) -prun
            \( -name '*.sh' -o -perm -u+x \) -print0)
 [ ${#scripts[@]} -gt 0 ] || { echo "no shell scripts found in $1" >&2; exit 1; }
 shellcheck "${scripts[@]}"
+if grep -nE '(^|[^|])\|[[:space:]]*(grep([[:space:]]+-[[:alnum:]]+)*[[:space:]]+-[[:alnum:]]*[qm]|head([[:space:]]|$))' \
+     "${scripts[@]}"; then
+  echo "a pipe into a reader that may stop early: read a here-string or the whole output instead" >&2
+  exit 1
+fi
 echo "shellcheck: ${#scripts[@]} scripts pass"
