@@ -7,6 +7,7 @@
 # side.
 # make install: the programs, the issue's files and the manual pages under PREFIX (DESTDIR
 # for a staged install).
+# make hooks: this clone's commits checked as CONTRIBUTING.md asks (scripts/hooks/).
 # The trees are the presets of CMakePresets.json.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -21,7 +22,7 @@ PREFIX ?= /usr/local
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
 .PHONY: deps-run deps-web deps-test program build run install web test test-trees test-program \
-        test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz clean
+        test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz hooks clean
 
 deps-run deps-web deps-test:
 	@bash scripts/install-deps.sh $(@:deps-%=%)
@@ -90,6 +91,10 @@ test-fuzz:
 	cmake --preset fuzz -B $(FUZZ_BUILD)
 	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target molvane_fuzzers
 	$(CTEST) $(FUZZ_BUILD)
+
+# Git runs the hooks of the checkout's own scripts/hooks/, so they change with the tree.
+hooks:
+	git config core.hooksPath scripts/hooks
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)
