@@ -18,7 +18,7 @@ fail() {
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/molvane2 bin/molvane2-tool share/molvane2/Molvane2.Dat share/molvane2/Molvane2.DSM \
-  share/man/man6/molvane2.6 share/man/man1/molvane2-tool.1; do
+  share/man/man6/molvane2.6 share/man/man1/molvane2-tool.1 share/doc/molvane2/LICENSE; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/molvane >/dev/null
