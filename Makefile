@@ -7,6 +7,8 @@
 # side.
 # make install: the programs, the issue's files and the manual pages under PREFIX (DESTDIR
 # for a staged install).
+# make tidy: clang-tidy-14 over the sources the test tree compiles (.clang-tidy); a finding
+# fails it.
 # make hooks: this clone's commits checked as CONTRIBUTING.md asks (scripts/hooks/).
 # The trees are the presets of CMakePresets.json.
 BUILD ?= build
@@ -22,7 +24,7 @@ PREFIX ?= /usr/local
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
 .PHONY: deps-run deps-web deps-test program build run install web test test-trees test-program \
-        test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz hooks clean
+        test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz tidy hooks clean
 
 deps-run deps-web deps-test:
 	@bash scripts/install-deps.sh $(@:deps-%=%)
@@ -91,6 +93,11 @@ test-fuzz:
 	cmake --preset fuzz -B $(FUZZ_BUILD)
 	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target molvane_fuzzers
 	$(CTEST) $(FUZZ_BUILD)
+
+# The test tree's compile commands name every source, the tests' and benchmarks' among them.
+tidy: deps-test
+	cmake --preset dev -B $(BUILD)
+	bash scripts/tidy.sh $(BUILD) $(JOBS)
 
 # Git runs the hooks of the checkout's own scripts/hooks/, so they change with the tree.
 hooks:

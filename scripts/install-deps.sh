@@ -13,13 +13,13 @@ run_packages=(
 # The web page: Debian's emscripten (it brings clang, node and acorn).
 web_packages=(emscripten)
 # The tests: GoogleTest and Google Benchmark, the terminal and window runs (tmux, Xvfb, xwd),
-# the browser tests (chromium, node's package tool), the fuzz targets (clang) and the script
-# checks.
+# the browser tests (chromium, node's package tool), the fuzz targets (clang), clang-tidy
+# (make tidy) and the script checks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb x11-apps python3
   chromium nodejs
-  clang-14 shellcheck
+  clang-14 clang-tidy-14 shellcheck
 )
 
 case "${1-}" in

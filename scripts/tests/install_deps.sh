@@ -59,7 +59,7 @@ run_needs=(cmake make g++ pkg-config libsdl2-dev libpng-dev libfreetype-dev libx
            fonts-pc fonts-pc-extra)
 web_only=(emscripten)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb x11-apps python3 chromium nodejs clang-14
-           shellcheck)
+           clang-tidy-14 shellcheck)
 cases=(
   "deps-run|${run_needs[*]}"
   "deps-web|${run_needs[*]} ${web_only[*]}"
