@@ -23,7 +23,7 @@ PREFIX ?= /usr/local
 # Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps-run deps-web deps-test program build run install web test test-trees test-program \
+.PHONY: deps-run deps-web deps-test program build run install web test test-trees test-fresh test-program \
         test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz tidy hooks clean
 
 deps-run deps-web deps-test:
@@ -65,8 +65,13 @@ test: deps-test
 # In each tree the tests labelled `program` (the real-time runs, which need molvane2 alone)
 # and `site` (the browser tests, which also need the web site) start as soon as those are
 # built, while the rest of the tree builds; the sanitizer tree first, as it takes longest.
-test-trees: test-sanitize test-sanitize-program test-fuzz test-web test-program test-dev
+# Those labelled `fresh` (make run in a build directory of their own) need nothing built and
+# start at once.
+test-trees: test-fresh test-sanitize test-sanitize-program test-fuzz test-web test-program test-dev
 CTEST = ctest --output-on-failure -j$(JOBS) --test-dir
+
+test-fresh:
+	$(CTEST) $(BUILD) -L '^fresh$$'
 
 test-program: program
 	$(CTEST) $(BUILD) -L '^program$$'
@@ -76,7 +81,7 @@ test-web: web
 
 # After the site too, for a test that needs it without the label.
 test-dev: build web
-	$(CTEST) $(BUILD) -LE '^(program|site)$$'
+	$(CTEST) $(BUILD) -LE '^(fresh|program|site)$$'
 
 sanitize-program:
 	cmake --preset sanitizer -B $(SANITIZE_BUILD)
