@@ -22,6 +22,10 @@ void Bind(Machine& m) {
   bios::Start();
 }
 
+void Unbind(Machine& m) {
+  if (bound == &m) bound = nullptr;
+}
+
 Machine& machine() {
   assert(bound && "no machine bound");
   return *bound;

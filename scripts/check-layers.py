@@ -20,11 +20,16 @@ GROUPS = [
     ('the shared words', r'platform/common/'),
     ('the model', r'platform/pc/'),
     ('the test helpers', r'platform/testing/'),
+    ('the served machine', r'platform/served_machine\.h$'),
     ('the binding', r'platform/bound_machine\.h$'),
     ('the service headers', r'platform/.*\.h$'),
     ('the services', r'platform/'),
     ('the front-ends', r'frontends/'),
     ('the app', r'app/'),
+    ('the tool commands', r'tools/commands/'),
+    ('the issue tools', r'tools/issue/'),
+    ('the music tools', r'tools/music/'),
+    ('the picture tools', r'tools/ans2pic/'),
     ('the tools', r'tools/'),
 ]
 
@@ -32,6 +37,12 @@ GROUPS = [
 SERVICES = {'the service headers', 'the shared words'}
 MAGAZINE = {'the VU meters', 'the kit', 'the shell', 'the screen', 'the sound setup'}
 PLATFORM = SERVICES | {'the model', 'the binding', 'the services'}
+# A machine of its own, bound while it lives: for the hosts that run the magazine's code.
+HOSTS = PLATFORM | {'the served machine'}
+# What every room of the tools reaches; the commands also reach the other rooms, which do not
+# reach the commands nor each other.
+TOOLS = MAGAZINE | HOSTS | {'the front-ends'}
+TOOL_ROOMS = {'the issue tools', 'the music tools', 'the picture tools'}
 
 # Each group reaches itself and these.
 ALLOWED = {
@@ -44,11 +55,16 @@ ALLOWED = {
     'the model': {'the shared words'},
     'the service headers': {'the shared words'},
     'the binding': set(),
+    'the served machine': PLATFORM,
     'the services': PLATFORM,
-    'the test helpers': PLATFORM,
+    'the test helpers': HOSTS,
     'the front-ends': PLATFORM,
-    'the app': MAGAZINE | PLATFORM | {'the front-ends'},
-    'the tools': MAGAZINE | PLATFORM | {'the front-ends'},
+    'the app': MAGAZINE | HOSTS | {'the front-ends'},
+    'the issue tools': TOOLS,
+    'the music tools': TOOLS,
+    'the picture tools': TOOLS,
+    'the tool commands': TOOLS | TOOL_ROOMS,
+    'the tools': TOOLS | TOOL_ROOMS | {'the tool commands'},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]', re.M)

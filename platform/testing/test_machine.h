@@ -1,22 +1,15 @@
-// A fresh machine on a virtual clock, bound for the length of one test, and a fresh program
-// image: every module's state at its start value.
+// A fresh machine on a virtual clock, bound for the length of one test (unbound after it),
+// and a fresh program image: every module's state at its start value.
 #pragma once
 
-#include "platform/bound_machine.h"
-#include "platform/pc/clock.h"
-#include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "platform/runtime/program_image.h"
+#include "platform/served_machine.h"
 
 namespace platform {
 
-struct TestMachine {
-  VirtualClock clock;
-  Machine pc{clock};
-  TestMachine() {
-    Bind(pc);
-    LoadFreshProgramImage();
-  }
+struct TestMachine : ServedMachine {
+  TestMachine() { LoadFreshProgramImage(); }
 
   // The cell at 1-based column and row.
   uint8_t Char(int column, int row) const { return pc.vga.memory[(row - 1) * 160 + (column - 1) * 2]; }

@@ -19,7 +19,8 @@ ALLOWED_TREE = {
     'platform/bound_machine.h': '',
     'platform/platform.cpp': '#include "platform/platform.h"\n#include "platform/bound_machine.h"\n'
                              '#include "platform/pc/machine.h"\n',
-    'platform/testing/test_machine.h': '#include "platform/pc/machine.h"\n#include "platform/bound_machine.h"\n',
+    'platform/served_machine.h': '#include "platform/pc/machine.h"\n#include "platform/bound_machine.h"\n',
+    'platform/testing/test_machine.h': '#include "platform/served_machine.h"\n#include "platform/platform.h"\n',
     'screen/text_screen.h': '#include "platform/platform.h"\n',
     'soundsetup/sound_card_config.h': '#include <cstdint>\n',
     'music/kit.h': '#include "soundsetup/sound_card_config.h"\n#include "platform/platform.h"\n',
@@ -31,6 +32,10 @@ ALLOWED_TREE = {
     'app/main.cpp': '#include "shell/shell_state.h"\n#include "frontends/terminal/key_decoder.cpp"\n'
                     '#include "platform/bound_machine.h"\n',
     'tools/render_command.cpp': '#include "music/kit.h"\n#include "platform/pc/machine.h"\n',
+    'tools/music/score.h': '#include "music/kit.h"\n',
+    'tools/issue/model_read.cpp': '#include "platform/served_machine.h"\n#include "shell/shell_state.h"\n',
+    'tools/commands/render_command.cpp': '#include "tools/music/score.h"\n#include "tools/issue/model_read.cpp"\n'
+                                         '#include "platform/served_machine.h"\n',
     # A harness reaches what its folder's libraries may (the kit's fuzz target the VU meters)
     # and the test helpers, which may reach further.
     'music/tests/kit_support.h': '#include "frontends/terminal/key_decoder.cpp"\n',
@@ -56,6 +61,12 @@ PLANTED = [
      'the shell may not reach the app'),
     ('the magazine includes a tool', 'music/vu_meters.cpp', '#include "tools/render_command.cpp"',
      'the VU meters may not reach the tools'),
+    ('the magazine uses a machine of its own', 'shell/main_menu.cpp', '#include "platform/served_machine.h"',
+     'the shell may not reach the served machine'),
+    ('a tool room includes the commands', 'tools/issue/model_read.cpp', '#include "tools/commands/render_command.cpp"',
+     'the issue tools may not reach the tool commands'),
+    ('a tool room includes another', 'tools/music/score.h', '#include "tools/issue/model_read.cpp"',
+     'the music tools may not reach the issue tools'),
     ('the model includes the services', 'platform/pc/vga.h', '#include "platform/platform.h"',
      'the model may not reach the service headers'),
     ('the model includes the BIOS', 'platform/pc/machine.h', '#include "platform/bios/bios.h"',

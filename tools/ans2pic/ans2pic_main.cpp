@@ -16,11 +16,11 @@ namespace {
 
 struct LoadedPicture {
   std::string name;
-  std::unique_ptr<ans2pic::Canvas> canvas;
+  std::unique_ptr<tools::ans2pic::Canvas> canvas;
 };
 
 // The checked canvas, or nullptr after printing the problems.
-std::unique_ptr<ans2pic::Canvas> Load(const std::filesystem::path& path) {
+std::unique_ptr<tools::ans2pic::Canvas> Load(const std::filesystem::path& path) {
   const std::string file = path.filename().string();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -28,15 +28,15 @@ std::unique_ptr<ans2pic::Canvas> Load(const std::filesystem::path& path) {
     return nullptr;
   }
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const ans2pic::PictureRules* rules = ans2pic::FindRules(path.stem().string());
+  const tools::ans2pic::PictureRules* rules = tools::ans2pic::FindRules(path.stem().string());
   if (rules == nullptr) {
     std::cerr << file << ": not the name of one of the nine pictures\n";
     return nullptr;
   }
-  const ans2pic::ReadResult converted = ans2pic::ConvertPicture(*rules, bytes);
-  for (const ans2pic::Problem& p : converted.problems) std::cerr << ans2pic::ProblemLine(file, p) << "\n";
+  const tools::ans2pic::ReadResult converted = tools::ans2pic::ConvertPicture(*rules, bytes);
+  for (const tools::ans2pic::Problem& p : converted.problems) std::cerr << tools::ans2pic::ProblemLine(file, p) << "\n";
   if (!converted.problems.empty()) return nullptr;
-  return std::make_unique<ans2pic::Canvas>(converted.canvas);
+  return std::make_unique<tools::ans2pic::Canvas>(converted.canvas);
 }
 
 }  // namespace
@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
     std::filesystem::remove(output);
     return 1;
   }
-  std::vector<ans2pic::NamedCanvas> set;
+  std::vector<tools::ans2pic::NamedCanvas> set;
   for (const LoadedPicture& p : loaded) set.push_back({p.name, p.canvas.get()});
   std::ofstream out(output, std::ios::binary);
-  out << ans2pic::PictureSetSource(argv[1], set);
+  out << tools::ans2pic::PictureSetSource(argv[1], set);
   if (!out) {
     std::cerr << output.string() << ": cannot be written\n";
     return 1;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ans2pic {
+namespace tools::ans2pic {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -196,4 +196,4 @@ ReadResult ReadAns(std::string_view file_bytes) {
   return result;
 }
 
-}  // namespace ans2pic
+}  // namespace tools::ans2pic

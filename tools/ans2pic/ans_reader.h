@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ans2pic {
+namespace tools::ans2pic {
 
 constexpr int kColumns = 80;
 constexpr int kRows = 100;
@@ -59,4 +59,4 @@ std::string_view StripSauce(std::string_view bytes);
 // The SAUCE record is stripped first.
 ReadResult ReadAns(std::string_view file_bytes);
 
-}  // namespace ans2pic
+}  // namespace tools::ans2pic

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace ans2pic {
+namespace tools::ans2pic {
 namespace {
 
 constexpr uint8_t kAllowedColours[] = {2, 3, 7, 8, 11, 15};
@@ -159,4 +159,4 @@ std::string ProblemLine(std::string_view file_name, const Problem& problem) {
          std::to_string(problem.column) + ": " + problem.reason;
 }
 
-}  // namespace ans2pic
+}  // namespace tools::ans2pic

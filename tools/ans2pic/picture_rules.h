@@ -15,7 +15,7 @@
 
 #include "tools/ans2pic/ans_reader.h"
 
-namespace ans2pic {
+namespace tools::ans2pic {
 
 // A block of cells, 1-based and inclusive.
 struct Area {
@@ -55,4 +55,4 @@ ReadResult ConvertPicture(const PictureRules& rules, std::string_view file_bytes
 // "FILE: row R, column C: reason".
 std::string ProblemLine(std::string_view file_name, const Problem& problem);
 
-}  // namespace ans2pic
+}  // namespace tools::ans2pic

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace ans2pic {
+namespace tools::ans2pic {
 namespace {
 
 constexpr int kBytesPerLine = 16;
@@ -48,4 +48,4 @@ std::string PictureSetSource(std::string_view set_name, std::span<const NamedCan
   return out;
 }
 
-}  // namespace ans2pic
+}  // namespace tools::ans2pic

@@ -10,7 +10,7 @@
 
 #include "tools/ans2pic/ans_reader.h"
 
-namespace ans2pic {
+namespace tools::ans2pic {
 
 constexpr int kPictureBytes = 6 + kColumns * kRows * 2;
 
@@ -25,4 +25,4 @@ struct NamedCanvas {
 // `const ScreenPicture <set_name>[n] = {...};` in namespace screen, the pictures in order.
 std::string PictureSetSource(std::string_view set_name, std::span<const NamedCanvas> pictures);
 
-}  // namespace ans2pic
+}  // namespace tools::ans2pic

@@ -1,0 +1,126 @@
+#include "tools/commands/issue_build.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "music/kit.h"
+#include "music/module_format/loader.h"
+#include "platform/platform.h"
+#include "platform/served_machine.h"
+#include "soundsetup/sound_card_config.h"
+#include "tools/commands/commands.h"
+#include "tools/issue/issue_sources.h"
+#include "tools/issue/magazine_check.h"
+#include "tools/issue/model_read.h"
+#include "tools/issue/output_file.h"
+#include "tools/music/module_errors.h"
+
+namespace tools {
+
+namespace {
+
+// The module loaded as the magazine loads it, here with no sound card: the loader's error
+// code, 0 when it loads.
+uint16_t LoadAsTheMagazine(const std::filesystem::path& module) {
+  platform::ServedMachine machine(module.parent_path().empty() ? "." : module.parent_path().string());
+  const soundsetup::SoundCardConfig no_card;
+  if (music::KitInit(no_card)) return music::kModuleNoCardMemory;
+  music::MusicModule* loaded = music::LoadModule(module.filename().string(), 0);
+  const uint16_t error = loaded == nullptr ? music::loader.ModuleError : 0;
+  music::FreeModule(loaded);
+  music::KitDone();
+  return error;
+}
+}  // namespace
+
+bool PackMagazineFile(const std::filesystem::path& sources, const std::filesystem::path& magazine,
+                      std::string_view command, std::ostream& out, std::ostream& err) {
+  const PackedIssue packed = PackSources(sources);
+  for (const std::string& fault : packed.faults) err << fault << "\n";
+  if (!packed.faults.empty()) {
+    err << CommandPrefix(command) << packed.faults.size() << (packed.faults.size() == 1 ? " fault" : " faults") << "; "
+        << magazine.string() << " is left as it was\n";
+    return false;
+  }
+  ReplacingFile file(magazine, packed.bytes);
+  if (file.error()) {
+    err << CommandPrefix(command) << *file.error() << "\n";
+    return false;
+  }
+  // The check reads what was written, as the magazine will, and tells each problem at the
+  // source line that the file's line came from.
+  std::vector<tools::MagazineProblem> problems;
+  const bool read = ReadAsTheMagazine(file.written(), [&](platform::TextFile& text) {
+    platform::Reset(text);
+    problems = tools::CheckMagazine(text);
+    platform::Close(text);
+  });
+  if (!read) {
+    err << CommandPrefix(command) << "cannot read back " << file.written().string() << "\n";
+    return false;
+  }
+  for (const tools::MagazineProblem& problem : problems) {
+    const size_t line = std::clamp<size_t>(static_cast<size_t>(problem.line), 1, packed.origins.size()) - 1;
+    err << packed.origins[line].file << ":" << packed.origins[line].line << ": " << problem.message << "\n";
+  }
+  if (!problems.empty()) {
+    err << CommandPrefix(command) << problems.size() << (problems.size() == 1 ? " problem" : " problems")
+        << " in what the magazine would read; " << magazine.string() << " is left as it was\n";
+    return false;
+  }
+  if (!file.Commit()) {
+    err << CommandPrefix(command) << *file.error() << "\n";
+    return false;
+  }
+  out << CommandPrefix(command) << magazine.string() << ": " << packed.sections << " sections, " << packed.items
+      << " items, " << packed.bytes.size() << " bytes, checked: no problems\n";
+  return true;
+}
+
+std::optional<std::filesystem::path> MusicSource(const std::filesystem::path& directory, std::string& fault) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    const std::string extension = Lowered(entry.path().extension().string());
+    if ((extension == ".mod" || extension == ".score") && entry.is_regular_file(error)) found.push_back(entry.path());
+  }
+  if (found.size() == 1) return found[0];
+  std::sort(found.begin(), found.end());
+  if (found.empty()) {
+    fault = (directory / "").string() +
+            ": no music; put the issue's tune here as one .mod file (4 channels, "
+            "ProTracker) or one .score file";
+  } else {
+    fault = (directory / "").string() + ": more than one tune (";
+    for (size_t i = 0; i < found.size(); ++i) fault += (i ? ", " : "") + found[i].filename().string();
+    fault += "); keep one .mod or .score file";
+  }
+  return std::nullopt;
+}
+
+bool BuildIssue(const std::filesystem::path& directory, std::ostream& out, std::ostream& err) {
+  const bool magazine = PackMagazineFile(directory, directory / kMagazineFile, "build", out, err);
+  std::string fault;
+  const std::optional<std::filesystem::path> music = MusicSource(directory, fault);
+  if (!music) {
+    err << CommandPrefix("build") << fault << "\n";
+    return false;
+  }
+  // The music goes through its own command, which reports as that command does.
+  const bool score = Lowered(music->extension().string()) == ".score";
+  std::string name = score ? "compose" : "mod2dsm", source = music->string(),
+              target = (directory / kModuleFile).string();
+  char* argv[] = {name.data(), source.data(), target.data()};
+  out.flush();
+  err.flush();
+  if ((score ? RunComposeCommand(3, argv) : RunMod2DsmCommand(3, argv)) != 0) return false;
+  if (const uint16_t error = LoadAsTheMagazine(target)) {
+    err << CommandPrefix("build") << target << ": the magazine cannot load it: " << ModuleErrorMeaning(error)
+        << " (module error " << error << ")\n";
+    return false;
+  }
+  return magazine;
+}
+
+}  // namespace tools

@@ -1,0 +1,105 @@
+// The table of molvane2-tool's subcommands: their names, arguments and summaries, the usage
+// texts made from it, and the choice of a command by its name.
+#include <iostream>
+#include <string>
+
+#include "screen/pictures/pictures.h"
+#include "tools/commands/commands.h"
+
+namespace tools {
+
+namespace {
+
+struct Command {
+  std::string_view name;
+  int (*run)(int argc, char** argv);
+  std::string_view arguments;
+  std::string_view summary;
+  std::string (*details)();  // more for its own usage text, or none
+};
+
+std::string PictureNames() {
+  std::string text = "the pictures are:";
+  for (const screen::NamedPicture& named : screen::AllPictures()) text += " " + std::string(named.name);
+  return text + "\n";
+}
+
+constexpr Command kCommands[] = {
+    {"new", RunNewCommand, "DIR", "a skeleton issue to write in: every section's items, a README, a tune", nullptr},
+    {"build", RunBuildCommand, "DIR [--watch]",
+     "Molvane2.Dat and Molvane2.DSM made in DIR from its sources and checked; --watch builds again on every change",
+     nullptr},
+    {"pack", RunPackCommand, "SRC_DIR OUT.Dat", "an issue's text sources packed into a magazine file, checked",
+     nullptr},
+    {"unpack", RunUnpackCommand, "FILE.Dat DIR", "a magazine file as text sources that pack gives back byte for byte",
+     nullptr},
+    {"check", RunCheckCommand, "FILE.Dat", "a magazine file checked against the section table, one line per problem",
+     nullptr},
+    {"export", RunExportCommand, "FILE.Dat DIR",
+     "every article as UTF-8 text and as an HTML page with its colours, and an index page by section", nullptr},
+    {"compose", RunComposeCommand, "SCORE OUT.DSM", "a text score compiled into a music module file", nullptr},
+    {"mod2dsm", RunMod2DsmCommand, "IN.mod OUT.DSM", "a 4-channel ProTracker module converted into a music module file",
+     nullptr},
+    {"picture", RunPictureCommand, "NAME FILE.png", "one of the nine pictures as the magazine shows it, as a PNG",
+     PictureNames},
+    {"render", RunRenderCommand, "FILE.DSM OUT.wav [--card N] [--rate HZ] [--seconds S]",
+     "a music module played through the sound kit into a WAV file", RenderCards},
+};
+
+const Command* Find(std::string_view name) {
+  for (const Command& command : kCommands)
+    if (command.name == name) return &command;
+  return nullptr;
+}
+
+void PrintUsage(std::ostream& out, const Command& command) {
+  out << "usage: molvane2-tool " << command.name << " " << command.arguments << "\n  " << command.summary << "\n";
+  if (command.details) out << command.details();
+}
+
+void PrintToolUsage(std::ostream& out) {
+  out << "usage: molvane2-tool COMMAND [ARGUMENTS]\n       molvane2-tool COMMAND --help\n\ncommands:\n";
+  for (const Command& command : kCommands)
+    out << "  " << command.name << " " << command.arguments << "\n      " << command.summary << "\n";
+  out << "  --help, --version\n\n" << RenderCards();
+}
+
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+}  // namespace
+
+std::string CommandPrefix(std::string_view command) { return "molvane2-tool " + std::string(command) + ": "; }
+
+int CommandLineError(std::string_view command, std::string_view message) {
+  std::cerr << CommandPrefix(command) << message << "\n";
+  if (const Command* found = Find(command)) PrintUsage(std::cerr, *found);
+  return 2;
+}
+
+int RunTool(int argc, char** argv) {
+  if (argc < 2) {
+    PrintToolUsage(std::cerr);
+    return 2;
+  }
+  const std::string_view name = argv[1];
+  if (IsHelp(name) || name == "help") {
+    PrintToolUsage(std::cout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::cout << "molvane2-tool " MOLVANE_VERSION "\n";
+    return 0;
+  }
+  const Command* command = Find(name);
+  if (command == nullptr) {
+    std::cerr << "molvane2-tool: unknown command \"" << name << "\"; molvane2-tool --help lists them\n";
+    return 2;
+  }
+  if (argc >= 3 && IsHelp(argv[2])) {
+    PrintUsage(std::cout, *command);
+    return 0;
+  }
+  return command->run(argc - 1, argv + 1);
+}
+
+}  // namespace tools

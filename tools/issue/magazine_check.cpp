@@ -1,0 +1,339 @@
+#include "tools/issue/magazine_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <optional>
+
+#include "shell/article_viewer.h"
+#include "shell/magazine_file.h"
+#include "shell/shell_state.h"
+
+namespace tools {
+
+using namespace shell;
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr char kTab = 9;
+constexpr char kBs = 8;
+constexpr char kVt = 11;
+constexpr char kFf = 12;
+constexpr char kBel = 7;
+constexpr char kLf = 10;
+
+// The next number of a sequence's parameters, as the writer takes them: the digits up to
+// the next ';', which is removed with them; none gives 0.
+int NextParameter(std::string_view& params) {
+  int value = 0;
+  size_t i = 0;
+  for (; i < params.size() && params[i] != ';'; ++i) value = std::min(value * 10 + (params[i] - '0'), 32767);
+  params.remove_prefix(std::min(i + 1, params.size()));
+  return value;
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::optional<size_t> SectionOf(std::string_view line) {
+  for (size_t s = 0; s < SectionTable.size(); ++s)
+    if (SectionTable[s].SectionName == line) return s;
+  return std::nullopt;
+}
+
+// A line that would be a section's header but for letter case or blanks around it.
+bool NearlyHeader(std::string_view line, std::string_view name) {
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return false;
+  line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+  if (line.size() != name.size()) return false;
+  for (size_t i = 0; i < line.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+      return false;
+  return true;
+}
+
+// One walk over the file's lines as a writer lays them out: header, optional lines, items
+// (marker, title, author, description, article), closing marker, "EOS".
+class Checker {
+ public:
+  explicit Checker(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+  std::vector<MagazineProblem> Run() {
+    for (size_t i = 0; i < lines_.size(); ++i)
+      if (lines_[i].size() > platform::kMaxLineLength)
+        Report(i, "line is " + std::to_string(lines_[i].size()) + " bytes; the readers keep only the first " +
+                      std::to_string(platform::kMaxLineLength));
+    size_t i = 0;
+    while (i < lines_.size()) i = Step(i);
+    if (where_ != Where::kOutside) EndOfFileInSection();
+    CheckHeaders();
+    std::stable_sort(problems_.begin(), problems_.end(),
+                     [](const MagazineProblem& a, const MagazineProblem& b) { return a.line < b.line; });
+    return std::move(problems_);
+  }
+
+ private:
+  enum class Where { kOutside, kPreamble, kArticle };
+
+  void Report(size_t index, std::string message) {
+    problems_.push_back({static_cast<int>(index + 1), std::move(message)});
+  }
+
+  std::string_view Name() const { return SectionTable[current_].SectionName; }
+  int Count() const { return SectionTable[current_].SectionItemCount; }
+  std::string ItemName() const { return "item " + std::to_string(item_) + " of section " + Quoted(Name()); }
+
+  bool IsMarker(size_t i) const { return i < lines_.size() && lines_[i] == ItemMarker; }
+
+  // A marker closes the section when "EOS", the end of the file or, once the section holds
+  // its items, another section's header follows it.
+  bool IsClosingMarker(size_t i) const {
+    if (i + 1 >= lines_.size() || lines_[i + 1] == kEndOfSection) return true;
+    return item_ >= Count() && SectionOf(lines_[i + 1]).has_value();
+  }
+
+  size_t Step(size_t i) {
+    const std::string& line = lines_[i];
+    if (line.size() > ItemMarker.size() && line.starts_with(ItemMarker))
+      Report(i, "line begins with the item marker's two bytes but goes on; it is not a marker");
+    switch (where_) {
+      case Where::kOutside:
+        if (const std::optional<size_t> s = SectionOf(line)) return OpenSection(i, *s, true);
+        // A header spelt wrongly is reported once, by the header check; its items are walked
+        // as a section's so that they do not count as strays.
+        for (size_t s = 0; s < SectionTable.size(); ++s)
+          if (headers_[s] == 0 && NearlyHeader(line, SectionTable[s].SectionName)) return OpenSection(i, s, false);
+        // Only the first stray line of a run is told: the items of a missing header follow it.
+        if (!stray_ && (line == ItemMarker || line == kEndOfSection)) {
+          Report(i, line == ItemMarker ? "item marker outside any section" : "\"EOS\" outside any section");
+          stray_ = true;
+        }
+        return i + 1;
+      case Where::kPreamble:
+      case Where::kArticle:
+        if (line == ItemMarker) return IsClosingMarker(i) ? CloseSection(i) : OpenItem(i);
+        if (where_ == Where::kArticle && ++article_lines_ == kMaxArticleLines + 1)
+          Report(i,
+                 ItemName() + " has more than " + std::to_string(kMaxArticleLines) +
+                     " article lines; the viewer counts no further, so no key reaches this line or the ones after it");
+        // An "EOS" that another item's marker follows is an article line; the index reading
+        // still stops at it.
+        if (line == kEndOfSection && where_ == Where::kArticle && item_ < Count() && IsMarker(i + 1)) {
+          Report(i, "article line \"EOS\" in " + ItemName() + ": reading the section's index stops here, so the " +
+                        "menu lists no item after this one");
+          return i + 1;
+        }
+        if (line == kEndOfSection) {
+          if (where_ == Where::kArticle)
+            Report(i, ItemName() + " has no closing marker before \"EOS\": its article runs on into what follows");
+          EndSection(i);
+          return i + 1;
+        }
+        if (where_ == Where::kArticle) {
+          // The viewer draws what the reader keeps of the line.
+          const int columns = DrawnColumns(std::string_view(line).substr(0, platform::kMaxLineLength));
+          if (columns > kArticleColumns)
+            Report(i, "line draws " + std::to_string(columns) +
+                          " columns; past column 80 the writer wraps it onto the next row");
+        }
+        return i + 1;
+    }
+    return i + 1;
+  }
+
+  size_t OpenSection(size_t i, size_t s, bool is_header) {
+    current_ = s;
+    item_ = 0;
+    where_ = Where::kPreamble;
+    stray_ = false;
+    counted_ = is_header && headers_[s] == 0;
+    if (counted_) headers_[s] = i + 1;
+    else if (is_header)
+      Report(i, "second header line for section " + Quoted(Name()) + "; the readers use only the one at line " +
+                    std::to_string(headers_[s]));
+    return i + 1;
+  }
+
+  size_t OpenItem(size_t marker) {
+    ++item_;
+    article_lines_ = 0;
+    if (counted_ && item_ == Count() + 1)
+      Report(marker, "section " + Quoted(Name()) + " holds more items than its " + std::to_string(Count()) +
+                         " in the section table; this one and the ones after it are never shown");
+    where_ = Where::kArticle;
+    constexpr std::string_view kParts[] = {"title", "author", "description"};
+    for (size_t k = 0; k < 3; ++k) {
+      const size_t at = marker + 1 + k;
+      if (at >= lines_.size()) {
+        Report(lines_.size() - 1, "the file ends before the " + std::string(kParts[k]) + " of " + ItemName());
+        where_ = Where::kPreamble;  // no article began; only the missing "EOS" is left to tell
+        return at;
+      }
+      if (IsMarker(at)) {
+        Report(at, "item marker where the " + std::string(kParts[k]) + " of " + ItemName() + " belongs");
+        return at;
+      }
+    }
+    const std::string& title = lines_[marker + 1];
+    const std::string& author = lines_[marker + 2];
+    const std::string& description = lines_[marker + 3];
+    const size_t held[] = {kTitleLength, kAuthorLength, kDescriptionLength};
+    for (size_t k = 0; k < 3; ++k) {
+      const std::string_view kept = std::string_view(lines_[marker + 1 + k]).substr(0, held[k]);
+      const auto control =
+          std::find_if(kept.begin(), kept.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+      if (control != kept.end())
+        Report(marker + 1 + k, std::string(kParts[k]) + " holds the control character " +
+                                   std::to_string(static_cast<unsigned char>(*control)) +
+                                   "; it is shown as its glyph, as plain text");
+    }
+    if (title.size() > kTitleLength)
+      Report(marker + 1, "title is " + std::to_string(title.size()) + " characters; only the first 30 are shown");
+    if (author == kEndOfSection)
+      Report(marker + 2, "author line is \"EOS\": reading the section's index stops after this item");
+    else if (author.size() > kAuthorLength)
+      Report(marker + 2, "author is " + std::to_string(author.size()) + " characters; only the first 30 are shown");
+    if (description.size() > kDescriptionFitLength)
+      Report(marker + 3, "description is " + std::to_string(description.size()) +
+                             " characters; only 76 fit the menu row (columns 4 to 79)");
+    return marker + 4;
+  }
+
+  size_t CloseSection(size_t marker) {
+    if (marker + 1 < lines_.size() && lines_[marker + 1] == kEndOfSection) {
+      EndSection(marker + 1);
+      return marker + 2;
+    }
+    Report(marker, "no \"EOS\" line after the closing marker of section " + Quoted(Name()));
+    EndSection(marker);
+    return marker + 1;
+  }
+
+  void EndSection(size_t at) {
+    if (counted_ && item_ < Count())
+      Report(at, "section " + Quoted(Name()) + " has " + std::to_string(item_) + " items; the menu offers " +
+                     std::to_string(Count()));
+    where_ = Where::kOutside;
+  }
+
+  void EndOfFileInSection() {
+    const size_t last = lines_.size() - 1;
+    if (where_ == Where::kArticle)
+      Report(last, "the file ends in the article of " + ItemName() + ": it has no closing marker");
+    Report(last, "the file ends inside section " + Quoted(Name()) + " without \"EOS\"");
+    EndSection(last);
+  }
+
+  void CheckHeaders() {
+    for (size_t s = 0; s < SectionTable.size(); ++s) {
+      const std::string_view name = SectionTable[s].SectionName;
+      const auto first = std::find(lines_.begin(), lines_.end(), name);
+      const size_t header = headers_[s];
+      if (header == 0) {
+        MissingHeader(s, first);
+      } else if (static_cast<size_t>(first - lines_.begin()) + 1 < header) {
+        Report(first - lines_.begin(), "line equals the section name " + Quoted(name) + " before its header at line " +
+                                           std::to_string(header) + ": the search for the section finds this one");
+      }
+    }
+  }
+
+  void MissingHeader(size_t s, std::vector<std::string>::const_iterator first) {
+    const std::string_view name = SectionTable[s].SectionName;
+    const std::string missing = "no header line for section " + Quoted(name);
+    if (first != lines_.end()) {
+      Report(first - lines_.begin(), missing + "; the search takes this line inside another item as its header");
+      return;
+    }
+    const auto near =
+        std::find_if(lines_.begin(), lines_.end(), [&](const std::string& l) { return NearlyHeader(l, name); });
+    if (near != lines_.end()) {
+      Report(near - lines_.begin(), missing + "; this line differs from it in letter case or blanks");
+      return;
+    }
+    Report(lines_.empty() ? 0 : lines_.size() - 1, missing + "; the search reads to the end of the file");
+  }
+
+  std::vector<std::string> lines_;
+  std::vector<MagazineProblem> problems_;
+  std::array<size_t, SectionTable.size()> headers_{};  // 1-based line of each section's header, 0 for none
+  Where where_ = Where::kOutside;
+  size_t current_ = 0;
+  int item_ = 0;
+  int article_lines_ = 0;  // of the current item, as the viewer counts them
+  bool counted_ = false;   // false in a second or misspelt header's section, whose items no reader sees
+  bool stray_ = false;     // a stray marker or "EOS" outside the sections was told since the last header
+};
+
+}  // namespace
+
+int DrawnColumns(std::string_view line) {
+  enum class Mode { kText, kEscape, kSequence } mode = Mode::kText;
+  std::string params;
+  int x = 1, saved_x = 0, widest = 0;
+  for (const char c : line) {
+    switch (mode) {
+      case Mode::kText:
+        if (c == kEsc) {
+          mode = Mode::kEscape;
+        } else if (c == kTab) {
+          x = (x / 8 + 1) * 8;
+        } else if (c == kBs) {
+          x = std::max(x - 1, 1);
+        } else if (c == kVt || c == kFf) {
+          x = 1;
+        } else if (c != kBel && c != kLf) {
+          widest = std::max(widest, x);
+          ++x;
+        }
+        break;
+      case Mode::kEscape:
+        mode = c == '[' ? Mode::kSequence : Mode::kText;
+        params.clear();
+        break;
+      case Mode::kSequence:
+        if ((c >= '0' && c <= '9') || c == ';') {
+          params += c;
+          break;
+        }
+        if (c == '?') break;
+        mode = Mode::kText;
+        std::string_view p = params;
+        if (c == 'H' || c == 'f') {
+          NextParameter(p);
+          x = std::clamp(NextParameter(p), 1, kArticleColumns);
+        } else if (c == 'C') {
+          x = std::min(x + std::max(NextParameter(p), 1), std::max(x, kArticleColumns));
+        } else if (c == 'D') {
+          x = std::max(x - std::max(NextParameter(p), 1), 1);
+        } else if (c == 'J') {
+          x = 1;
+        } else if (c == 's') {
+          saved_x = x;
+        } else if (c == 'u') {
+          x = saved_x;
+        }
+        break;
+    }
+  }
+  return widest;
+}
+
+std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file) {
+  std::vector<std::string> lines;
+  while (!platform::Eof(file)) lines.push_back(platform::ReadLn(file, std::numeric_limits<size_t>::max()));
+  return Checker(std::move(lines)).Run();
+}
+
+int WriteCheckReport(std::ostream& out, std::string_view file_label, const std::vector<MagazineProblem>& problems) {
+  for (const MagazineProblem& p : problems) out << file_label << ":" << p.line << ": " << p.message << "\n";
+  if (problems.empty()) {
+    out << file_label << ": no problems\n";
+    return 0;
+  }
+  out << file_label << ": " << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
+  return 1;
+}
+
+}  // namespace tools

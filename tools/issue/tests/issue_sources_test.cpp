@@ -1,0 +1,384 @@
+// The issue's text sources: UTF-8 to code page 437 and back, the SAUCE record left out, what
+// pack refuses and where it says so, what unpack cannot hold, and unpack then pack giving the
+// magazine file back byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/scratch_directory.h"
+#include "shell/magazine_file.h"
+#include "shell/shell_state.h"
+#include "tools/commands/issue_build.h"
+#include "tools/issue/cp437_text.h"
+#include "tools/issue/issue_sources.h"
+
+namespace tools {
+namespace {
+
+struct ConvertCase {
+  const char* name;
+  std::string utf8;
+  std::string cp437;  // when it converts
+  int fault_column;   // 0 when it converts
+  std::string fault;  // the start of the message
+};
+
+TEST(Cp437Text, Utf8LinesBecomeCodePage437OrNameTheColumn) {
+  const ConvertCase cases[] = {
+      {"plain ASCII", "Hello, world", "Hello, world", 0, ""},
+      {"box corner and shade", "\u2554\u2591", "\xC9\xB0", 0, ""},
+      {"accents", "caf\u00e9 \u00c7a",
+       "caf\x82 \x80"
+       "a",
+       0, ""},
+      {"escape sequence as written", "\x1b[1;36mcyan\x1b[0m", "\x1b[1;36mcyan\x1b[0m", 0, ""},
+      {"tab as written", "a\tb", "a\tb", 0, ""},
+      {"card suit glyph", "\u2665", "\x03", 0, ""},
+      {"house glyph", "\u2302", "\x7f", 0, ""},
+      {"no-break space", "\u00a0", "\xff", 0, ""},
+      {"right arrow is the end of the file", "ab\u2192", "", 3,
+       "\"\u2192\" (U+2192) is code 26 in code page 437, which the magazine takes as the end of the file"},
+      {"bullet is a bell", "\u2022 item", "", 1, "\"\u2022\" (U+2022) is code 7 in code page 437"},
+      {"euro sign has no form", "12 \u20ac", "", 4, "\"\u20ac\" (U+20AC) has no form in code page 437"},
+      {"emoji has no form", "x\U0001F600", "", 2, "\"\U0001F600\" (U+1F600) has no form"},
+      {"Latin-1 byte is not UTF-8", "caf\xe9", "", 4, "this is not UTF-8"},
+      {"overlong slash is not UTF-8", "a\xc0\xaf", "", 2, "this is not UTF-8"},
+      {"cut-off sequence is not UTF-8", "ab\xe2\x95", "", 3, "this is not UTF-8"},
+      {"a CR alone would end the line", "a\rb", "", 2, "a control code that would be a line end"},
+      {"a raw Ctrl-Z would end the file", "a\x1a", "", 2, "a control code that would be the end of the file"},
+  };
+  for (const ConvertCase& c : cases) {
+    const Cp437Line line = Utf8ToCp437(c.utf8);
+    if (c.fault_column == 0) {
+      EXPECT_FALSE(line.fault) << c.name << ": " << line.fault->message;
+      EXPECT_EQ(line.bytes, c.cp437) << c.name;
+    } else {
+      ASSERT_TRUE(line.fault) << c.name;
+      EXPECT_EQ(line.fault->column, c.fault_column) << c.name;
+      EXPECT_EQ(line.fault->message.substr(0, c.fault.size()), c.fault) << c.name << ": " << line.fault->message;
+    }
+  }
+}
+
+TEST(Cp437Text, EveryByteALineCanHoldComesBackFromItsUtf8) {
+  for (int code = 0; code < 256; ++code) {
+    if (code == 10 || code == 13 || code == 26) continue;  // line feed, line end, end of file
+    const std::string byte(1, static_cast<char>(code));
+    const Cp437Line back = Utf8ToCp437(Cp437ToUtf8(byte));
+    EXPECT_FALSE(back.fault) << code;
+    EXPECT_EQ(back.bytes, byte) << code;
+  }
+}
+
+// A SAUCE record as ANSI editors write it: 128 bytes, the count of comment lines at byte 104.
+std::string Sauce(int comments) {
+  std::string record = "SAUCE00" + std::string(35, 'T') + std::string(20, 'A') + std::string(20, 'G') + "20270101";
+  record += std::string(4, '\0') + "\x01\x01" + std::string(8, '\0');
+  record += static_cast<char>(comments);
+  record += std::string(23, '\0');
+  return record;
+}
+
+TEST(Cp437Text, TheSauceRecordIsLeftOut) {
+  const std::string art = "\x1b[1;37m\xdb\xdb\r\n";
+  const std::string comment = "COMNT" + std::string(64, 'c');
+  const struct {
+    const char* name;
+    std::string file, kept;
+  } cases[] = {
+      {"record after Ctrl-Z", art + "\x1a" + Sauce(0), art},
+      {"record with a comment block", art + "\x1a" + comment + Sauce(1), art},
+      {"record without the Ctrl-Z", art + Sauce(0), art},
+      {"Ctrl-Z alone at the end", art + "\x1a", art},
+      {"no record", art, art},
+      {"SAUCE00 inside the text stays", "SAUCE00 is a word\r\n", "SAUCE00 is a word\r\n"},
+  };
+  ASSERT_EQ(Sauce(0).size(), 128u);
+  for (const auto& c : cases) EXPECT_EQ(WithoutSauce(c.file), c.kept) << c.name;
+}
+
+// A clean issue as files: every section of the table with its items, each with a one-line
+// article after the line that the viewer never shows.
+std::map<std::string, std::string> CleanIssue() {
+  std::map<std::string, std::string> files;
+  std::string contents;
+  for (const shell::SectionEntry& section : shell::SectionTable) {
+    contents += std::string(section.SectionName) + "\n";
+    for (int k = 1; k <= section.SectionItemCount; ++k) {
+      const std::string path = std::string(section.SectionName) + "/item" + std::to_string(k) + ".txt";
+      contents += "  " + path + "\n";
+      files[path] = "Title: Title " + std::to_string(k) + "\nAuthor: Author\nDescription: About it\n\nfirst\nsecond\n";
+    }
+  }
+  files[std::string(kContentsFile)] = contents;
+  return files;
+}
+
+void WriteFiles(const std::filesystem::path& dir, const std::map<std::string, std::string>& files) {
+  for (const auto& [path, bytes] : files) {
+    std::filesystem::create_directories((dir / path).parent_path());
+    std::ofstream(dir / path, std::ios::binary) << bytes;
+  }
+}
+
+// The line of contents.txt that lists `entry` (1-based).
+int ListLine(const std::map<std::string, std::string>& files, const std::string& entry) {
+  std::istringstream in(files.at(std::string(kContentsFile)));
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n)
+    if (line == entry || line == "  " + entry) return n;
+  return 0;
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(std::map<std::string, std::string>&)> fault;
+  // The first message, with DIR for the issue's directory and LIST for its contents.txt.
+  std::function<std::string(const std::map<std::string, std::string>&)> message;
+};
+
+std::string Line(const char* file, int line) { return "DIR/" + std::string(file) + ":" + std::to_string(line); }
+
+const RefusalCase kRefusals[] = {
+    {"title over 30 characters", [](auto& f) { f["Intro/item1.txt"].replace(7, 7, std::string(31, 't')); },
+     [](auto&) { return Line("Intro/item1.txt", 1) + ": title is 31 characters; only the first 30 are shown"; }},
+    {"author over 30 characters",
+     [](auto& f) {
+       f["Promos/item8.txt"].replace(f["Promos/item8.txt"].find("Author"), 14, "Author: " + std::string(31, 'a'));
+     },
+     [](auto&) { return Line("Promos/item8.txt", 2) + ": author is 31 characters; only the first 30 are shown"; }},
+    {"description over 76 characters",
+     [](auto& f) { f["Reviews/item1.txt"].replace(f["Reviews/item1.txt"].find("About it"), 8, std::string(79, 'd')); },
+     [](auto&) { return Line("Reviews/item1.txt", 3) + ": description is 79 characters; only 76 fit the menu row"; }},
+    {"tab in a title", [](auto& f) { f["Intro/item2.txt"].replace(7, 5, "Ti\ttle"); },
+     [](auto&) { return Line("Intro/item2.txt", 1) + ": title holds the control character 9"; }},
+    {"article line over 255 bytes", [](auto& f) { f["Articles/item3.txt"] += std::string(256, 'x') + "\n"; },
+     [](auto&) { return Line("Articles/item3.txt", 7) + ": line is 256 bytes; the readers keep only the first 255"; }},
+    {"article line drawing 81 columns",
+     [](auto& f) { f["Articles/item4.txt"] += "\x1b[1;30m" + std::string(81, '-') + "\n"; },
+     [](auto&) { return Line("Articles/item4.txt", 7) + ": line draws 81 columns"; }},
+    {"article over 32767 lines",
+     [](auto& f) {
+       for (int i = 0; i < 32766; ++i) f["Artworks/item15.txt"] += "x\n";
+     },
+     [](auto&) {
+       return Line("Artworks/item15.txt", 5 + 32767) +
+              ": item 15 of section \"Artworks\" has more than 32767 article lines";
+     }},
+    {"section with one item too few",
+     [](auto& f) {
+       f[std::string(kContentsFile)].erase(f[std::string(kContentsFile)].find("  Intro/item3.txt\n"), 18);
+     },
+     [](auto& f) {
+       return Line("contents.txt", ListLine(f, "Intro")) + ": section \"Intro\" has 2 items; the menu offers 3";
+     }},
+    {"section with one item too many",
+     [](auto& f) {
+       auto& list = f[std::string(kContentsFile)];
+       list.insert(list.find("Articles\n"), "  Intro/item3.txt\n");
+     },
+     [](auto&) {
+       return Line("contents.txt", 5) + ": section \"Intro\" holds more items than its 3 in the section table";
+     }},
+    {"an article line that the search takes as a later section's header",
+     [](auto& f) { f["Intro/item1.txt"] += "Promos\n"; },
+     [](auto&) { return Line("Intro/item1.txt", 7) + ": line equals the section name \"Promos\" before its header"; }},
+    {"right arrow in an article", [](auto& f) { f["Intro/item1.txt"] += "go \u2192 on\n"; },
+     [](auto&) { return Line("Intro/item1.txt", 7) + ":4: \"\u2192\" (U+2192) is code 26 in code page 437"; }},
+    {"euro sign in a title", [](auto& f) { f["Intro/item1.txt"].replace(7, 5, "5 \u20ac"); },
+     [](auto&) { return Line("Intro/item1.txt", 1) + ":10: \"\u20ac\" (U+20AC) has no form in code page 437"; }},
+    {"euro sign in an indented author with no blank after the colon",
+     [](auto& f) { f["Intro/item1.txt"].replace(f["Intro/item1.txt"].find("Author: "), 8, "  author:\u20ac"); },
+     [](auto&) { return Line("Intro/item1.txt", 2) + ":10: \"\u20ac\" (U+20AC) has no form in code page 437"; }},
+    {"Latin-1 text", [](auto& f) { f["Intro/item1.txt"] += "caf\xe9\n"; },
+     [](auto&) { return Line("Intro/item1.txt", 7) + ":4: this is not UTF-8"; }},
+    {"Ctrl-Z inside an .ans article",
+     [](auto& f) {
+       f["Intro/item1.ans"] =
+           "Title: T\r\nAuthor: A\r\nDescription: D\r\n\r\n\r\nab\x1a"
+           "cd\r\n";
+       auto& list = f[std::string(kContentsFile)];
+       list.replace(list.find("Intro/item1.txt"), 15, "Intro/item1.ans");
+     },
+     [](auto&) { return Line("Intro/item1.ans", 6) + ":3: a Ctrl-Z, which would end the magazine file here"; }},
+    {"no title line", [](auto& f) { f["Intro/item1.txt"].erase(0, 15); },
+     [](auto&) { return Line("Intro/item1.txt", 3) + ": no \"Title:\" line in the header"; }},
+    {"a header line that is no field", [](auto& f) { f["Intro/item1.txt"].insert(0, "Subtitle: x\n"); },
+     [](auto&) { return Line("Intro/item1.txt", 1) + ": the header holds \"Title: ...\""; }},
+    {"a field given twice", [](auto& f) { f["Intro/item1.txt"].insert(0, "Author: B\n"); },
+     [](auto&) { return Line("Intro/item1.txt", 3) + ": Author again; it is given at line 1"; }},
+    {"a listed file that is missing", [](auto& f) { f.erase("Articles/item2.txt"); },
+     [](auto& f) {
+       return Line("contents.txt", ListLine(f, "Articles/item2.txt")) +
+              ": cannot read the item file DIR/Articles/item2.txt";
+     }},
+    {"an item before any section", [](auto& f) { f[std::string(kContentsFile)].insert(0, "Intro/item1.txt\n"); },
+     [](auto&) { return Line("contents.txt", 1) + ": an item file before any section's name"; }},
+    {"a section name in the wrong case", [](auto& f) { f[std::string(kContentsFile)].replace(0, 5, "intro"); },
+     [](auto&) {
+       return Line("contents.txt", 1) +
+              ": \"intro\" is neither a section (Intro, Articles, InterViews, Artworks, Reviews, Promos) nor an item "
+              "file";
+     }},
+    {"a section listed twice", [](auto& f) { f[std::string(kContentsFile)] += "Intro\n"; },
+     [](auto& f) {
+       return Line("contents.txt", static_cast<int>(std::count(f.at(std::string(kContentsFile)).begin(),
+                                                               f.at(std::string(kContentsFile)).end(), '\n'))) +
+              ": section \"Intro\" again; it is listed at line 1";
+     }},
+    {"an item outside the directory", [](auto& f) { f[std::string(kContentsFile)].insert(6, "  ../elsewhere.txt\n"); },
+     [](auto&) { return Line("contents.txt", 2) + ": \"../elsewhere.txt\" is outside the issue's directory"; }},
+    {"no list of contents", [](auto& f) { f.erase(std::string(kContentsFile)); },
+     [](auto&) { return "DIR/contents.txt: cannot read it; it lists the issue's items"; }},
+};
+
+TEST(PackSources, ACleanIssuePacksAndChecksClean) {
+  platform::ScratchDirectory dir;
+  WriteFiles(dir.path() / "src", CleanIssue());
+  std::ostringstream out, err;
+  ASSERT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << err.str();
+  const std::string bytes = platform::ReadWholeFile(dir.path() / "M.Dat");
+  EXPECT_TRUE(bytes.starts_with(
+      "Intro\r\n\x15\x1c\r\nTitle 1\r\nAuthor\r\nAbout it\r\nfirst\r\nsecond\r\n\x15\x1c\r\nTitle 2\r\n"))
+      << bytes.substr(0, 80);
+  EXPECT_TRUE(bytes.ends_with("second\r\n\x15\x1c\r\nEOS\r\n"));
+  EXPECT_NE(out.str().find("6 sections, 41 items"), std::string::npos) << out.str();
+}
+
+TEST(PackSources, AByteOrderMarkAndCrLfLineEndsReadAsPlainLines) {
+  platform::ScratchDirectory dir;
+  std::map<std::string, std::string> files = CleanIssue();
+  WriteFiles(dir.path() / "plain", files);
+  for (auto& [path, bytes] : files) {
+    std::string crlf = "\xEF\xBB\xBF";
+    for (const char c : bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    bytes = crlf;
+  }
+  WriteFiles(dir.path() / "marked", files);
+  const PackedIssue plain = PackSources(dir.path() / "plain"), marked = PackSources(dir.path() / "marked");
+  EXPECT_TRUE(marked.faults.empty()) << marked.faults.front();
+  EXPECT_FALSE(plain.bytes.empty());
+  EXPECT_TRUE(marked.bytes == plain.bytes);
+}
+
+TEST(PackSources, EachFaultIsRefusedAtItsSourceLineAndTheOldFileStays) {
+  for (const RefusalCase& c : kRefusals) {
+    platform::ScratchDirectory dir;
+    std::map<std::string, std::string> files = CleanIssue();
+    c.fault(files);
+    WriteFiles(dir.path() / "DIR", files);
+    dir.Write("M.Dat", "old");
+    std::ostringstream out, err;
+    std::filesystem::current_path(dir.path());
+    EXPECT_FALSE(PackMagazineFile("DIR", "M.Dat", "pack", out, err)) << c.name;
+    const std::string first = err.str().substr(0, err.str().find('\n'));
+    const std::string expected = c.message(files);
+    EXPECT_EQ(first.substr(0, expected.size()), expected) << c.name << "\n" << err.str();
+    EXPECT_NE(err.str().find("M.Dat is left as it was"), std::string::npos) << c.name << "\n" << err.str();
+    EXPECT_EQ(platform::ReadWholeFile(dir.path() / "M.Dat"), "old") << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2)
+        << c.name << ": a file left behind";
+  }
+}
+
+// The files unpack writes, packed again from a directory.
+std::string Repacked(const UnpackedIssue& unpacked) {
+  platform::ScratchDirectory dir;
+  for (const SourceFile& file : unpacked.files) {
+    std::filesystem::create_directories((dir.path() / file.path).parent_path());
+    std::ofstream(dir.path() / file.path, std::ios::binary) << file.bytes;
+  }
+  const PackedIssue packed = PackSources(dir.path());
+  std::string faults;
+  for (const std::string& f : packed.faults) faults += f + "\n";
+  EXPECT_EQ(faults, "");
+  return packed.bytes;
+}
+
+std::string Magazine(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+const std::string kM(shell::ItemMarker);
+
+TEST(UnpackMagazine, PackGivesTheFileBackByteForByte) {
+  std::string every_byte;
+  for (int code = 1; code < 256; ++code)
+    if (code != 10 && code != 13 && code != 26) every_byte += static_cast<char>(code);
+  const struct {
+    const char* name;
+    std::string magazine;
+  } cases[] = {
+      {"one section, one item", Magazine({"Reviews", kM, "T", "A", "D", "first", "second", kM, "EOS"})},
+      {"sections in another order, an empty article",
+       Magazine({"Promos", kM, "T", "A", "D", kM, "EOS", "Intro", kM, "U", "B", "E", "x", kM, "EOS"})},
+      {"every byte a line can hold",
+       Magazine({"Intro", kM, "T", "A", "D", every_byte, every_byte.substr(100), kM, "EOS"})},
+      {"blanks around a title, an empty author, EOS in an article",
+       Magazine({"Intro", kM, " T ", "", "D", "", "EOS", "", kM, "EOS"})},
+      {"two items of the same title, one with none",
+       Magazine({"Artworks", kM, "Same", "A", "D", "x", kM, "Same", "B", "D", "y", kM, "", "C", "D", kM, "EOS"})},
+      {"an article line that looks like a header field",
+       Magazine({"Intro", kM, "T", "A", "D", "Title: not one", "", kM, "EOS"})},
+  };
+  for (const auto& c : cases) {
+    const UnpackedIssue unpacked = UnpackMagazine(c.magazine);
+    ASSERT_FALSE(unpacked.fault) << c.name << ": " << unpacked.fault->message;
+    EXPECT_EQ(Repacked(unpacked), c.magazine) << c.name;
+  }
+}
+
+TEST(UnpackMagazine, TheShippedIssueComesBackByteForByte) {
+  const std::string shipped = platform::ReadWholeFile(MOLVANE_SHIPPED_MAGAZINE);
+  ASSERT_GT(shipped.size(), 100000u);
+  const UnpackedIssue unpacked = UnpackMagazine(shipped);
+  ASSERT_FALSE(unpacked.fault) << unpacked.fault->message;
+  EXPECT_EQ(unpacked.files.size(), 42u);
+  EXPECT_TRUE(Repacked(unpacked) == shipped);
+}
+
+TEST(UnpackMagazine, WhatTheLayoutCannotHoldIsRefusedAtItsLine) {
+  const struct {
+    const char* name;
+    std::string magazine;
+    int line;
+    std::string message;
+  } cases[] = {
+      {"empty file", "", 1, "the file is empty"},
+      {"CR alone", "Intro\r" + Magazine({kM, "T", "A", "D", kM, "EOS"}), 1, "the line ends in CR alone"},
+      {"line feed inside a line", Magazine({"Intro", kM, "T", "A", "D", "a\nb", kM, "EOS"}), 6, "a line feed inside"},
+      {"Ctrl-Z",
+       Magazine({"Intro", kM, "T", "A", "D"}) + "\x1a"
+                                                "junk",
+       6, "a Ctrl-Z ends the file here"},
+      {"no line end at the end", Magazine({"Intro", kM, "T", "A", "D", kM}) + "EOS", 7,
+       "the last line has no line end"},
+      {"text before the first section", Magazine({"hello", "Intro"}), 1, "a section's name"},
+      {"text between a header and its first item", Magazine({"Intro", "note", kM, "T", "A", "D", kM, "EOS"}), 2,
+       "an item marker belongs after the section's name"},
+      {"a section twice", Magazine({"Intro", kM, "EOS", "Intro", kM, "EOS"}), 4, "a second section \"Intro\""},
+      {"the file ends inside an item's header", Magazine({"Intro", kM, "T", "A"}), 2, "the file ends before"},
+      {"an article with no marker after it", Magazine({"Intro", kM, "T", "A", "D", "text"}), 2,
+       "this item's article runs to the end of the file"},
+  };
+  for (const auto& c : cases) {
+    const UnpackedIssue unpacked = UnpackMagazine(c.magazine);
+    ASSERT_TRUE(unpacked.fault) << c.name;
+    EXPECT_TRUE(unpacked.files.empty()) << c.name;
+    EXPECT_EQ(unpacked.fault->line, c.line) << c.name;
+    EXPECT_EQ(unpacked.fault->message.substr(0, c.message.size()), c.message)
+        << c.name << ": " << unpacked.fault->message;
+  }
+}
+
+}  // namespace
+}  // namespace tools
