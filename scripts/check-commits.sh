@@ -32,7 +32,7 @@ if [ "${1-}" = --message ]; then
 fi
 
 cd "${1-.}"
-base=${2-dab720167fd915e70c0079cf253d46501b3c27a5}
+base=${2-9a5fe033f2bcfee56956833d710c09d41d51bba1}
 git rev-parse --git-dir >/dev/null 2>&1 || { echo "not a git checkout: nothing to check"; exit 77; }
 git cat-file -e "$base^{commit}" 2>/dev/null ||
   { echo "the base commit $base is not in this history (a shallow clone?)" >&2; exit 1; }
