@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
@@ -30,9 +31,8 @@ void StopWatching(int) { stop_watching = 1; }
 bool IsSource(const std::filesystem::path& path) {
   const std::string name = tools::Lowered(path.filename().string());
   if (name.starts_with('.')) return false;
-  for (std::string_view made : {tools::kMagazineFile, tools::kModuleFile, std::string_view("SOUND.CFG")})
-    if (name == tools::Lowered(made)) return false;
-  return true;
+  const std::string_view made[] = {tools::kMagazineFile, tools::kModuleFile, "SOUND.CFG"};
+  return std::ranges::none_of(made, [&](std::string_view m) { return name == tools::Lowered(m); });
 }
 
 // Every source file under the directory with its time of change and size: a change of

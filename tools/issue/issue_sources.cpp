@@ -127,7 +127,7 @@ class Packer {
  private:
   std::string Shown(std::string_view relative) const { return (directory_ / relative).string(); }
   void Fault(std::string message) { packed_.faults.push_back(std::move(message)); }
-  void Add(std::string line, SourceLine origin) {
+  void Add(const std::string& line, SourceLine origin) {
     packed_.bytes += line;
     packed_.bytes += kLineEnd;
     packed_.origins.push_back(std::move(origin));
@@ -213,7 +213,7 @@ class Packer {
     }
     Cp437Line converted = Utf8ToCp437(text);
     if (converted.fault) Fault(At(file, line, converted.fault->column + offset) + converted.fault->message);
-    Add(std::move(converted.bytes), at);
+    Add(converted.bytes, at);
   }
 
   std::filesystem::path directory_;
@@ -240,6 +240,43 @@ std::string Lowered(std::string_view text) {
   return lowered;
 }
 
+namespace {
+
+// The magazine's lines without their CR LF ends into `lines`; what is wrong with the line
+// after the last one taken, or null.
+const char* SplitLines(std::string_view magazine, std::vector<std::string_view>& lines) {
+  while (!magazine.empty()) {
+    const size_t end = magazine.find_first_of("\r\n\x1a");
+    if (end == std::string_view::npos) return "the last line has no line end (CR LF)";
+    if (magazine[end] == '\x1a') return "a Ctrl-Z ends the file here; the sources end with the file";
+    if (magazine[end] == '\n') return "a line feed inside the line, which the sources cannot hold";
+    if (magazine.substr(end, 2) != kLineEnd) return "the line ends in CR alone, not CR LF";
+    lines.push_back(magazine.substr(0, end));
+    magazine.remove_prefix(end + 2);
+  }
+  return nullptr;
+}
+
+// The article lines from lines[i] up to the next item marker, in UTF-8, appended to `item`;
+// the index of that marker (or the end).
+size_t AppendArticle(const std::vector<std::string_view>& lines, size_t i, std::string& item) {
+  for (; i < lines.size() && lines[i] != shell::ItemMarker; ++i) item += Cp437ToUtf8(lines[i]) + "\n";
+  return i;
+}
+
+// The file name of the item titled `title`, one that no item before it in its section has;
+// added to `names`.
+std::string ItemName(std::string_view title, std::vector<std::string>& names) {
+  const std::string slug = Slug(title);
+  std::string name = slug.empty() ? "item" : slug;
+  for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n)
+    name = slug + (slug.empty() ? "item-" : "-") + std::to_string(n);
+  names.push_back(name);
+  return name;
+}
+
+}  // namespace
+
 PackedIssue PackSources(const std::filesystem::path& directory) { return Packer(directory).Run(); }
 
 UnpackedIssue UnpackMagazine(std::string_view magazine) {
@@ -250,16 +287,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
     return unpacked;
   };
   std::vector<std::string_view> lines;
-  while (!magazine.empty()) {
-    const size_t end = magazine.find_first_of("\r\n\x1a");
-    if (end == std::string_view::npos) return fail(lines.size(), "the last line has no line end (CR LF)");
-    if (magazine[end] == '\x1a')
-      return fail(lines.size(), "a Ctrl-Z ends the file here; the sources end with the file");
-    if (magazine[end] == '\n') return fail(lines.size(), "a line feed inside the line, which the sources cannot hold");
-    if (magazine.substr(end, 2) != kLineEnd) return fail(lines.size(), "the line ends in CR alone, not CR LF");
-    lines.push_back(magazine.substr(0, end));
-    magazine.remove_prefix(end + 2);
-  }
+  if (const char* fault = SplitLines(magazine, lines)) return fail(lines.size(), fault);
   if (lines.empty()) return fail(0, "the file is empty");
 
   std::string contents(kContentsHeading);
@@ -284,13 +312,9 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
       if (i + 3 > lines.size()) return fail(marker, "the file ends before this item's title, author and description");
       std::string item = "Title: " + Cp437ToUtf8(lines[i]) + "\nAuthor: " + Cp437ToUtf8(lines[i + 1]) +
                          "\nDescription: " + Cp437ToUtf8(lines[i + 2]) + "\n\n";
-      std::string name = Slug(lines[i]);
-      if (name.empty()) name = "item";
-      for (int n = 2; std::find(names.begin(), names.end(), name) != names.end(); ++n)
-        name = Slug(lines[i]) + (Slug(lines[i]).empty() ? "item-" : "-") + std::to_string(n);
-      names.push_back(name);
+      const std::string name = ItemName(lines[i], names);
       i += 3;
-      while (i < lines.size() && lines[i] != shell::ItemMarker) item += Cp437ToUtf8(lines[i++]) + "\n";
+      i = AppendArticle(lines, i, item);
       if (i >= lines.size())
         return fail(marker, "this item's article runs to the end of the file with no marker after it");
       const std::string path = folder + "/" + name + ".txt";
@@ -311,7 +335,7 @@ std::optional<std::string> WriteNewFiles(const std::filesystem::path& directory,
   for (const SourceFile& file : files) {
     const std::filesystem::path path = directory / file.path;
     std::filesystem::create_directories(path.parent_path(), error);
-    if (const std::optional<std::string> problem = WriteWholeFile(path, file.bytes)) return problem;
+    if (std::optional<std::string> problem = WriteWholeFile(path, file.bytes)) return problem;
   }
   return std::nullopt;
 }

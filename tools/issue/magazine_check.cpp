@@ -97,47 +97,52 @@ class Checker {
     const std::string& line = lines_[i];
     if (line.size() > ItemMarker.size() && line.starts_with(ItemMarker))
       Report(i, "line begins with the item marker's two bytes but goes on; it is not a marker");
-    switch (where_) {
-      case Where::kOutside:
-        if (const std::optional<size_t> s = SectionOf(line)) return OpenSection(i, *s, true);
-        // A header spelt wrongly is reported once, by the header check; its items are walked
-        // as a section's so that they do not count as strays.
-        for (size_t s = 0; s < SectionTable.size(); ++s)
-          if (headers_[s] == 0 && NearlyHeader(line, SectionTable[s].SectionName)) return OpenSection(i, s, false);
-        // Only the first stray line of a run is told: the items of a missing header follow it.
-        if (!stray_ && (line == ItemMarker || line == kEndOfSection)) {
-          Report(i, line == ItemMarker ? "item marker outside any section" : "\"EOS\" outside any section");
-          stray_ = true;
-        }
-        return i + 1;
-      case Where::kPreamble:
-      case Where::kArticle:
-        if (line == ItemMarker) return IsClosingMarker(i) ? CloseSection(i) : OpenItem(i);
-        if (where_ == Where::kArticle && ++article_lines_ == kMaxArticleLines + 1)
-          Report(i,
-                 ItemName() + " has more than " + std::to_string(kMaxArticleLines) +
-                     " article lines; the viewer counts no further, so no key reaches this line or the ones after it");
-        // An "EOS" that another item's marker follows is an article line; the index reading
-        // still stops at it.
-        if (line == kEndOfSection && where_ == Where::kArticle && item_ < Count() && IsMarker(i + 1)) {
-          Report(i, "article line \"EOS\" in " + ItemName() + ": reading the section's index stops here, so the " +
-                        "menu lists no item after this one");
-          return i + 1;
-        }
-        if (line == kEndOfSection) {
-          if (where_ == Where::kArticle)
-            Report(i, ItemName() + " has no closing marker before \"EOS\": its article runs on into what follows");
-          EndSection(i);
-          return i + 1;
-        }
-        if (where_ == Where::kArticle) {
-          // The viewer draws what the reader keeps of the line.
-          const int columns = DrawnColumns(std::string_view(line).substr(0, platform::kMaxLineLength));
-          if (columns > kArticleColumns)
-            Report(i, "line draws " + std::to_string(columns) +
-                          " columns; past column 80 the writer wraps it onto the next row");
-        }
-        return i + 1;
+    return where_ == Where::kOutside ? StepOutside(i) : StepInSection(i);
+  }
+
+  // A line outside any section: a header opens one; a stray marker or "EOS" is told.
+  size_t StepOutside(size_t i) {
+    const std::string& line = lines_[i];
+    if (const std::optional<size_t> s = SectionOf(line)) return OpenSection(i, *s, true);
+    // A header spelt wrongly is reported once, by the header check; its items are walked
+    // as a section's so that they do not count as strays.
+    for (size_t s = 0; s < SectionTable.size(); ++s)
+      if (headers_[s] == 0 && NearlyHeader(line, SectionTable[s].SectionName)) return OpenSection(i, s, false);
+    // Only the first stray line of a run is told: the items of a missing header follow it.
+    if (!stray_ && (line == ItemMarker || line == kEndOfSection)) {
+      Report(i, line == ItemMarker ? "item marker outside any section" : "\"EOS\" outside any section");
+      stray_ = true;
+    }
+    return i + 1;
+  }
+
+  // A line of a section's preamble or of an item's article.
+  size_t StepInSection(size_t i) {
+    const std::string& line = lines_[i];
+    const bool article = where_ == Where::kArticle;
+    if (line == ItemMarker) return IsClosingMarker(i) ? CloseSection(i) : OpenItem(i);
+    if (article && ++article_lines_ == kMaxArticleLines + 1)
+      Report(i, ItemName() + " has more than " + std::to_string(kMaxArticleLines) +
+                    " article lines; the viewer counts no further, so no key reaches this line or the ones after it");
+    // An "EOS" that another item's marker follows is an article line; the index reading
+    // still stops at it.
+    if (line == kEndOfSection && article && item_ < Count() && IsMarker(i + 1)) {
+      Report(i, "article line \"EOS\" in " + ItemName() + ": reading the section's index stops here, so the " +
+                    "menu lists no item after this one");
+      return i + 1;
+    }
+    if (line == kEndOfSection) {
+      if (article)
+        Report(i, ItemName() + " has no closing marker before \"EOS\": its article runs on into what follows");
+      EndSection(i);
+      return i + 1;
+    }
+    if (article) {
+      // The viewer draws what the reader keeps of the line.
+      const int columns = DrawnColumns(std::string_view(line).substr(0, platform::kMaxLineLength));
+      if (columns > kArticleColumns)
+        Report(i, "line draws " + std::to_string(columns) +
+                      " columns; past column 80 the writer wraps it onto the next row");
     }
     return i + 1;
   }
@@ -268,25 +273,58 @@ class Checker {
 
 }  // namespace
 
+namespace {
+
+// The cursor of one article line as the writer moves it: its column and the widest drawn.
+struct LineCursor {
+  int x = 1;
+  int saved_x = 0;
+  int widest = 0;
+
+  // A byte of text: a glyph drawn, or a control that moves the cursor (BEL and LF move nothing).
+  void Text(char c) {
+    if (c == kTab) {
+      x = (x / 8 + 1) * 8;
+    } else if (c == kBs) {
+      x = std::max(x - 1, 1);
+    } else if (c == kVt || c == kFf) {
+      x = 1;
+    } else if (c != kBel && c != kLf) {
+      widest = std::max(widest, x);
+      ++x;
+    }
+  }
+
+  // A sequence ended by `c`, with its parameters.
+  void Sequence(char c, std::string_view p) {
+    if (c == 'H' || c == 'f') {
+      NextParameter(p);
+      x = std::clamp(NextParameter(p), 1, kArticleColumns);
+    } else if (c == 'C') {
+      x = std::min(x + std::max(NextParameter(p), 1), std::max(x, kArticleColumns));
+    } else if (c == 'D') {
+      x = std::max(x - std::max(NextParameter(p), 1), 1);
+    } else if (c == 'J') {
+      x = 1;
+    } else if (c == 's') {
+      saved_x = x;
+    } else if (c == 'u') {
+      x = saved_x;
+    }
+  }
+};
+
+}  // namespace
+
 int DrawnColumns(std::string_view line) {
   enum class Mode { kText, kEscape, kSequence } mode = Mode::kText;
   std::string params;
-  int x = 1, saved_x = 0, widest = 0;
+  LineCursor cursor;
   for (const char c : line) {
     switch (mode) {
       case Mode::kText:
-        if (c == kEsc) {
-          mode = Mode::kEscape;
-        } else if (c == kTab) {
-          x = (x / 8 + 1) * 8;
-        } else if (c == kBs) {
-          x = std::max(x - 1, 1);
-        } else if (c == kVt || c == kFf) {
-          x = 1;
-        } else if (c != kBel && c != kLf) {
-          widest = std::max(widest, x);
-          ++x;
-        }
+        if (c == kEsc) mode = Mode::kEscape;
+        else cursor.Text(c);
         break;
       case Mode::kEscape:
         mode = c == '[' ? Mode::kSequence : Mode::kText;
@@ -295,29 +333,14 @@ int DrawnColumns(std::string_view line) {
       case Mode::kSequence:
         if ((c >= '0' && c <= '9') || c == ';') {
           params += c;
-          break;
-        }
-        if (c == '?') break;
-        mode = Mode::kText;
-        std::string_view p = params;
-        if (c == 'H' || c == 'f') {
-          NextParameter(p);
-          x = std::clamp(NextParameter(p), 1, kArticleColumns);
-        } else if (c == 'C') {
-          x = std::min(x + std::max(NextParameter(p), 1), std::max(x, kArticleColumns));
-        } else if (c == 'D') {
-          x = std::max(x - std::max(NextParameter(p), 1), 1);
-        } else if (c == 'J') {
-          x = 1;
-        } else if (c == 's') {
-          saved_x = x;
-        } else if (c == 'u') {
-          x = saved_x;
+        } else if (c != '?') {
+          mode = Mode::kText;
+          cursor.Sequence(c, params);
         }
         break;
     }
   }
-  return widest;
+  return cursor.widest;
 }
 
 std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file) {
