@@ -19,9 +19,6 @@ WEB_SITE ?= $(WEB_BUILD)/site
 JOBS ?= $(shell nproc)
 # Empty inside make test, whose builds share its job slots.
 BUILD_JOBS ?= -j$(JOBS)
-# Inside make test the builds give way to the tests that run meanwhile: the real-time runs
-# keep their timing, and the test that builds a tree of its own is not starved.
-NICE ?=
 PREFIX ?= /usr/local
 # Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
@@ -39,10 +36,10 @@ $(BUILD)/CMakeCache.txt: | deps-run
 # The program and all it needs to run; the web page's build takes its build-time tools (the
 # glyphs' and the pictures' generators, the music module) from here.
 program: $(BUILD)/CMakeCache.txt
-	+$(NICE) cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2
 
 build: program
-	+$(NICE) cmake --build $(BUILD) $(BUILD_JOBS)
+	+cmake --build $(BUILD) $(BUILD_JOBS)
 
 run: deps-run program
 	$(BUILD)/molvane2
@@ -58,12 +55,12 @@ ISSUE ?= $(BUILD)
 web: deps-web program
 	cmake --preset web -B $(WEB_BUILD) -DMOLVANE_HOST_BUILD=$(abspath $(BUILD)) \
 	  -DMOLVANE_ISSUE=$(abspath $(ISSUE)) -DMOLVANE_WEB_SITE=$(abspath $(WEB_SITE))
-	+$(EMSCRIPTEN_ENV) $(NICE) cmake --build $(WEB_BUILD) $(BUILD_JOBS)
+	+$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) $(BUILD_JOBS)
 
 # The program's tree is configured first, alone, so that it is built by one make at a time.
 test: deps-test
 	cmake --preset dev -B $(BUILD) -DMOLVANE_WEB_SITE=$(abspath $(WEB_SITE))
-	+$(MAKE) --no-print-directory -j$(JOBS) BUILD_JOBS= NICE='nice -n 10' test-trees
+	+$(MAKE) --no-print-directory -j$(JOBS) BUILD_JOBS= test-trees
 
 # In each tree the tests labelled `program` (the real-time runs, which need molvane2 alone)
 # and `site` (the browser tests, which also need the web site) start as soon as those are
@@ -88,18 +85,18 @@ test-dev: build web
 
 sanitize-program:
 	cmake --preset sanitizer -B $(SANITIZE_BUILD)
-	+$(NICE) cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS) --target molvane2
+	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS) --target molvane2
 
 test-sanitize-program: sanitize-program
 	$(CTEST) $(SANITIZE_BUILD) -L '^program$$'
 
 test-sanitize: sanitize-program
-	+$(NICE) cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS)
+	+cmake --build $(SANITIZE_BUILD) $(BUILD_JOBS)
 	$(CTEST) $(SANITIZE_BUILD) -LE '^program$$'
 
 test-fuzz:
 	cmake --preset fuzz -B $(FUZZ_BUILD)
-	+$(NICE) cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target molvane_fuzzers
+	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target molvane_fuzzers
 	$(CTEST) $(FUZZ_BUILD)
 
 # The test tree's compile commands name every source, the tests' and benchmarks' among them.
