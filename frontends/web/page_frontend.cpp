@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "frontends/glyphs.h"
+#include "frontends/hurry_key.h"
 #include "frontends/text_dump.h"
+#include "frontends/web/screen_reading.h"
 #include "frontends/window/changed_areas.h"
 
 namespace frontends::web {
@@ -19,6 +21,7 @@ constexpr uint64_t kConfigCheckFrames = 35;
 EM_JS(void, PageDraw, (const uint8_t* rgba, int width, int height, int x, int y, int area_width, int area_height),
       { Module.page.draw(rgba, width, height, x, y, area_width, area_height); });
 EM_JS(void, PageAttach, (void* frontend), { Module.page.attach(frontend); });
+EM_JS(void, PageRead, (const char* text), { Module.page.read(UTF8ToString(text)); });
 EM_JS(void, PageKeepFile, (const char* name), { Module.page.keepFile(UTF8ToString(name)); });
 
 int64_t ChangeStamp(const char* name) {
@@ -55,12 +58,23 @@ PageFrontend::PageFrontend(platform::Machine& machine) : machine_(machine), conf
   PageAttach(this);
 }
 
-PageFrontend::~PageFrontend() { PageAttach(nullptr); }
+// The screen as the magazine left it stays on the page, as on the PC after its program ended:
+// its last words (a message written just before it ended) may have had no retrace of their own.
+PageFrontend::~PageFrontend() {
+  Show(platform::pc::FrameColours::kCurrent);
+  PageAttach(nullptr);
+}
 
 bool PageFrontend::Key(std::string_view key, DomModifiers modifiers) {
   keys_.clear();
   KeysForDomKey(key, modifiers, keys_);
-  for (const auto& word : keys_) machine_.keyboard.Push(word.character, word.scan_code);
+  for (const auto& word : keys_) {
+    if (word == kHurryKey) {
+      ToggleHurry(machine_);
+    } else {
+      machine_.keyboard.Push(word.character, word.scan_code);
+    }
+  }
   return !keys_.empty();
 }
 
@@ -77,7 +91,11 @@ void PageFrontend::Present() {
     next_config_check_ = machine_.frame() + kConfigCheckFrames;
     KeepSoundConfig();
   }
-  platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kLatched, scanned_);
+  Show(platform::pc::FrameColours::kLatched);
+}
+
+void PageFrontend::Show(platform::pc::FrameColours colours) {
+  platform::pc::ScanOut(machine_.vga, machine_.frame(), colours, scanned_);
   if (!Wants(scanned_)) return;
   // Only the cells that changed are drawn again when nothing else did (the meters, a menu bar).
   if (drawn_) {
@@ -91,6 +109,16 @@ void PageFrontend::Present() {
     RenderFrameArea(shown_, image_, area);
     DrawOnCanvas(image_, area);
   }
+  Read();
+}
+
+void PageFrontend::Read() {
+  const ScreenReading reading = ReadScreen(shown_);
+  std::string text = reading.chosen;
+  for (const std::string& line : reading.lines) text += '\n' + line;
+  if (text == reading_) return;
+  reading_ = std::move(text);
+  PageRead(reading_.c_str());
 }
 
 void PageFrontend::KeepSoundConfig() {

@@ -147,37 +147,6 @@ std::optional<std::string> JumpToRestart(std::vector<PatternRows>& patterns, Son
   return std::nullopt;
 }
 
-// What makes `bytes` no 4-channel ProTracker module, from its header, its orders and the
-// patterns they name, or nothing; the number of those patterns into `patterns`.
-std::optional<std::string> HeaderFault(std::span<const uint8_t> bytes, int& patterns) {
-  if (bytes.size() < kModHeaderBytes) {
-    return "too short for a ProTracker module: " + std::to_string(bytes.size()) + " bytes, the header alone is " +
-           std::to_string(kModHeaderBytes);
-  }
-  const std::span<const uint8_t> signature = bytes.subspan(kSignatureAt, 4);
-  if (std::memcmp(signature.data(), "M.K.", 4) != 0) {
-    return "not a 4-channel ProTracker module: signature \"" + Printable(signature) +
-           "\" at offset 1080, \"M.K.\" expected";
-  }
-  const int song_length = bytes[kSongLengthAt];
-  if (song_length < 1 || song_length > kModOrders)
-    return "song length " + std::to_string(song_length) + " is not 1..128";
-  for (int k = 0; k < kModOrders; ++k) {
-    const int entry = bytes[kOrdersAt + k];
-    if (entry >= kModulePatterns) {
-      return "order position " + std::to_string(k) + " names pattern " + std::to_string(entry) +
-             "; patterns are numbered 0..127";
-    }
-    patterns = std::max(patterns, entry + 1);
-  }
-  const size_t samples_at = kModHeaderBytes + patterns * kModPatternBytes;
-  if (samples_at > bytes.size()) {
-    return std::to_string(patterns) + " patterns need " + std::to_string(samples_at) +
-           " bytes up to the sample data, the file has " + std::to_string(bytes.size());
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int ModPeriodNote(int period) {
@@ -188,15 +157,55 @@ int ModPeriodNote(int period) {
 
 ModConversion ConvertMod(std::span<const uint8_t> bytes) {
   ModConversion result;
-  int patterns = 0;
-  if (std::optional<std::string> fault = HeaderFault(bytes, patterns)) {
-    result.error = *fault;
+  if (bytes.size() < kModHeaderBytes) {
+    result.error = "too short for a ProTracker module: " + std::to_string(bytes.size()) +
+                   " bytes, the header alone is " + std::to_string(kModHeaderBytes);
+    return result;
+  }
+  const std::span<const uint8_t> signature = bytes.subspan(kSignatureAt, 4);
+  if (std::memcmp(signature.data(), "M.K.", 4) != 0) {
+    result.error = "not a 4-channel ProTracker module: signature \"" + Printable(signature) +
+                   "\" at offset 1080, \"M.K.\" expected";
     return result;
   }
   const int song_length = bytes[kSongLengthAt];
-  const size_t samples_at = kModHeaderBytes + patterns * kModPatternBytes;
+  if (song_length < 1 || song_length > kModOrders) {
+    result.error = "song length " + std::to_string(song_length) + " is not 1..128";
+    return result;
+  }
+  int patterns = 0;
+  int played = 0;  // the patterns that the song's own orders name
+  for (int k = 0; k < kModOrders; ++k) {
+    const int entry = bytes[kOrdersAt + k];
+    if (entry >= kModulePatterns) {
+      result.error = "order position " + std::to_string(k) + " names pattern " + std::to_string(entry) +
+                     "; patterns are numbered 0..127";
+      return result;
+    }
+    patterns = std::max(patterns, entry + 1);
+    if (k < song_length) played = std::max(played, entry + 1);
+  }
   size_t sample_bytes = 0;
   for (int s = 0; s < kModSamples; ++s) sample_bytes += ReadSampleHeader(bytes, s).length;
+  const auto file_bytes = [&](int with_patterns) {
+    return kModHeaderBytes + with_patterns * kModPatternBytes + sample_bytes;
+  };
+  // ProTracker reads as many patterns as the highest of all 128 order entries names. Some
+  // writers leave numbers past the song's end that name patterns they never wrote: a file
+  // too short for those, but exactly (give or take a byte of padding) as long as the song's
+  // own patterns and the samples, holds only those, and the samples follow them.
+  if (played < patterns && bytes.size() < file_bytes(patterns) && (bytes.size() & ~size_t{1}) == file_bytes(played)) {
+    result.warnings.push_back("order positions past the song's " + std::to_string(song_length) +
+                              " name patterns up to " + std::to_string(patterns - 1) +
+                              ", which the file does not hold: its " + std::to_string(played) + " patterns are read");
+    patterns = played;
+  }
+  const size_t samples_at = kModHeaderBytes + patterns * kModPatternBytes;
+  if (samples_at > bytes.size()) {
+    result.error = std::to_string(patterns) + " patterns need " + std::to_string(samples_at) +
+                   " bytes up to the sample data, the file has " + std::to_string(bytes.size());
+    return result;
+  }
   const size_t four_channels = samples_at + sample_bytes;
   const size_t eight_channels = four_channels + patterns * kModPatternBytes;
   // The size of an 8-channel file, give or take one byte of padding.

@@ -1,8 +1,10 @@
-// The page around the magazine's WebAssembly module (molvane2.js): the canvas, keys, sound
-// through an AudioWorklet, waits that yield to the browser, SOUND.CFG in local storage, and
-// window.molvane for tests (a key script on the virtual clock, the page's figures). What goes
-// wrong in the page's own code is said on the page: a line when it plays on without sound or
-// settings, the cover when it cannot go on.
+// The page around the magazine's WebAssembly module (molvane2.js): the canvas, keys, swipes
+// and the wheel, sound through an AudioWorklet, waits that yield to the browser, SOUND.CFG in
+// local storage, the screen's words for a screen reader, and window.molvane for tests (a key
+// script on the virtual clock, the page's figures). What goes wrong in the page's own code is
+// said on the page: a line when it plays on without sound or settings, the cover when it
+// cannot go on. The site's files are named by their content; the page's script tag names
+// the module's own files.
 'use strict';
 
 (() => {
@@ -14,6 +16,8 @@
   // largest size that fits; else that size.
   const kWholeShare = 3 / 4;
 
+  const files = document.currentScript.dataset;
+  const stage = document.getElementById('stage');
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('canvas');
   const view = canvas.getContext('2d');
@@ -25,6 +29,10 @@
   const cover = document.getElementById('start');
   const note = document.getElementById('note');
   const fourByThreeButton = document.getElementById('four-by-three');
+  const hurryButton = document.getElementById('hurry');  // Tab, pressed while the waits are hurried
+  const endedBar = document.getElementById('ended');
+  const reading = document.getElementById('reading');
+  document.getElementById('title').textContent = document.title;
 
   // What tests and measurements read.
   const status = { readyMs: null, firstFrameMs: null, exitCode: null, audio: { frames: 0, peak: 0 } };
@@ -39,6 +47,7 @@
   let fourByThree = false;
   let failed = false;
   let lastError = '';     // the module's last line on stderr
+  let words = '';         // the screen's words, as the module last gave them
 
   // One line under the picture: what the page does without (sound, kept settings).
   function tell(text) {
@@ -76,12 +85,15 @@
     }
   }
 
+  // False when the browser refused; the line under the picture then says why.
   function store(name, value) {
     try {
       if (value === null) localStorage.removeItem(kStorePrefix + name);
       else localStorage.setItem(kStorePrefix + name, value);
+      return true;
     } catch (error) {
       tell(`The sound setup is not kept: the browser keeps nothing for this page (${error.message}).`);
+      return false;
     }
   }
 
@@ -173,6 +185,7 @@
     stringToUTF8(key, text, size);
     const taken = Module._molvane_key(frontend, text, shift, ctrl, alt) !== 0;
     Module._free(text);
+    hurryButton.setAttribute('aria-pressed', String(Module._molvane_hurrying(frontend) !== 0));
     if (taken && wakeEarly) wakeEarly();
     return taken;
   }
@@ -200,7 +213,7 @@
     sound = current;
     // About 40 ms queued in the worklet, on top of the card's lead.
     const target = Math.max(512, Math.round(rate * 0.04 / 128) * 128);
-    context.audioWorklet.addModule('sound_worklet.js').then(() => {
+    context.audioWorklet.addModule(files.worklet).then(() => {
       if (sound !== current) return;
       current.node = new AudioWorkletNode(context, 'molvane-sound', {
         numberOfInputs: 0, outputChannelCount: [2], processorOptions: { channels, target } });
@@ -251,13 +264,20 @@
     else store(kSoundConfig, null);
   }
 
+  // The magazine's last screen stays in view, and the bar beside it offers to read it again
+  // or to set the sound up again. A last screen of one line is the magazine's own message
+  // (a sound card that did not start, a module that did not load): the bar repeats it, and
+  // the sound setup is what it offers first.
   function ended(code) {
     frontend = 0;
     status.exitCode = code;
     const how = code === 0 ? '' : ` with code ${code}${lastError ? ` (${lastError})` : ''}`;
-    cover.textContent = `The magazine has ended${how}. Click to read it again.`;
-    cover.hidden = false;
-    cover.onclick = () => location.reload();
+    const lines = words.split('\n').slice(1);
+    const message = lines.length === 1 ? `: "${lines[0]}"` : '.';
+    document.getElementById('ended-text').textContent = `The magazine has ended${how}${message}`;
+    endedBar.hidden = false;
+    fit();
+    document.getElementById(lines.length === 1 ? 'ended-setup' : 'again').focus();
   }
 
   function start() {
@@ -301,29 +321,66 @@
       show(0, 0, kScreenWidth, kScreenHeight);
     }
     canvas.classList.toggle('whole', width === shown.width && height === shown.height);
-    canvas.style.width = `${shown.width / ratio}px`;
-    canvas.style.height = `${shown.height / ratio}px`;
-    canvas.style.left = `${Math.floor((space.width - shown.width) / 2) / ratio}px`;
-    canvas.style.top = `${Math.floor((space.height - shown.height) / 2) / ratio}px`;
+    canvas.style.width = cssPixels(shown.width, ratio, Math.ceil);
+    canvas.style.height = cssPixels(shown.height, ratio, Math.ceil);
+    canvas.style.left = `${wholePlace(Math.floor((space.width - shown.width) / 2), ratio)}px`;
+    canvas.style.top = `${wholePlace(Math.floor((space.height - shown.height) / 2), ratio)}px`;
   }
+
+  // The browser lays pages out in units of 1/64 CSS px. A size is rounded up to one, so that
+  // the browser covers those device pixels (at 3 device pixels a CSS pixel, 800 rows would
+  // otherwise be laid out as 266.656 px, and one dot row drawn a pixel taller than the others).
+  function cssPixels(devicePixels, ratio, round) {
+    return `${round(devicePixels / ratio * 64) / 64}px`;
+  }
+
+  // A place of the picture in CSS px at or a little before `devicePixels` that lies on a
+  // whole device pixel, so that every dot row and column starts on one.
+  function wholePlace(devicePixels, ratio) {
+    for (let place = devicePixels; place >= Math.max(0, devicePixels - 64); --place) {
+      const units = place / ratio * 64;
+      if (Math.abs(units - Math.round(units)) < 1e-6) return Math.round(units) / 64;
+    }
+    return Math.round(devicePixels / ratio * 64) / 64;
+  }
+
+  // Upright on a phone, once: turned, the picture is larger.
+  const upright = window.matchMedia('(orientation: portrait)');
+  let turnSaid = false;
+  function sayTurn() {
+    if (turnSaid || !document.body.classList.contains('touch') || !upright.matches) return;
+    turnSaid = true;
+    tell('Turn the phone for a larger picture.');
+  }
+  upright.addEventListener('change', () => {
+    if (!upright.matches && note.textContent.startsWith('Turn the phone')) note.hidden = true;
+    fit();
+  });
 
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
   fourByThreeButton.addEventListener('click', () => {
     fourByThree = !fourByThree;
     fourByThreeButton.setAttribute('aria-pressed', String(fourByThree));
+    document.body.classList.toggle('four-by-three', fourByThree);
     fit();
   });
-  // Some browsers have no full screen for a page's element; others may refuse it.
+  // Some browsers have no full screen for a page's element; others may refuse it. The whole
+  // stage goes full screen, so that the keys beside the picture stay at hand.
   const fullscreenButton = document.getElementById('fullscreen');
-  fullscreenButton.hidden = !screen.requestFullscreen;
+  fullscreenButton.hidden = !stage.requestFullscreen;
   fullscreenButton.addEventListener('click', () => {
-    screen.requestFullscreen().catch((error) => tell(`Full screen was refused: ${error.message}`));
+    stage.requestFullscreen().catch((error) => tell(`Full screen was refused: ${error.message}`));
   });
-  document.getElementById('setup').addEventListener('click', () => {
-    localStorage.removeItem(kStorePrefix + kSoundConfig);
-    location.reload();
-  });
+  hurryButton.addEventListener('click', () => deliver('Tab', 0, 0, 0));
+  // A browser that keeps nothing has no setup to forget: the setup asks at every start.
+  const setUpAgain = () => {
+    if (store(kSoundConfig, null)) location.reload();
+    else tell('Nothing to forget: the browser keeps nothing for this page, so the sound setup asks at every start.');
+  };
+  document.getElementById('setup').addEventListener('click', setUpAgain);
+  document.getElementById('ended-setup').addEventListener('click', setUpAgain);
+  document.getElementById('again').addEventListener('click', () => location.reload());
   cover.addEventListener('click', start);
   window.addEventListener('keydown', (event) => {
     if (!started) {
@@ -332,7 +389,8 @@
       start();
       return;
     }
-    if (deliver(event.key, event.shiftKey, event.ctrlKey, event.altKey)) event.preventDefault();
+    if (event.repeat && event.key === 'Tab') event.preventDefault();  // a held Tab hurries once
+    else if (deliver(event.key, event.shiftKey, event.ctrlKey, event.altKey)) event.preventDefault();
   });
   if (window.matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
   for (const button of document.querySelectorAll('#touch button')) {
@@ -342,9 +400,59 @@
       else deliver(button.dataset.key, 0, button.dataset.ctrl ? 1 : 0, 0);
     });
   }
+  // A swipe up or down is Down or Up, one for every text row's height the finger moves, as
+  // the wheel is: one for every notch (about 100 px, 3 lines or a page of a step).
+  let swipe = null;  // { id, y } of the finger that swipes
+  function move(steps) {
+    for (; steps > 0; --steps) deliver('ArrowDown', 0, 0, 0);
+    for (; steps < 0; ++steps) deliver('ArrowUp', 0, 0, 0);
+  }
+  const rowHeight = () => canvas.getBoundingClientRect().height / (fourByThree ? 30 : 25);
+  screen.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'mouse' && started) swipe = { id: event.pointerId, y: event.clientY };
+  });
+  screen.addEventListener('pointermove', (event) => {
+    if (!swipe || event.pointerId !== swipe.id) return;
+    const steps = Math.trunc((swipe.y - event.clientY) / rowHeight());
+    if (steps === 0) return;
+    swipe.y -= steps * rowHeight();
+    move(steps);
+  });
+  for (const end of ['pointerup', 'pointercancel']) screen.addEventListener(end, () => { swipe = null; });
+  const kWheelNotch = [100, 3, 1];  // the deltaY of one notch in pixels, lines and pages
+  let wheel = 0;
+  screen.addEventListener('wheel', (event) => {
+    if (!started) return;
+    event.preventDefault();
+    wheel += event.deltaY / kWheelNotch[event.deltaMode];
+    const steps = Math.trunc(wheel);
+    wheel -= steps;
+    move(steps);
+  }, { passive: false });
+
+  // The screen's words for a screen reader, at most a few times a second: the chosen entry of
+  // a menu first, then every line of the page.
+  let readingDue = false;
+  function read(text) {
+    words = text;
+    if (readingDue) return;
+    readingDue = true;
+    setTimeout(() => {
+      readingDue = false;
+      const [chosen, ...lines] = words.split('\n');
+      reading.replaceChildren(...(chosen ? [`Chosen: ${chosen}`] : []).concat(lines).map((line) => {
+        const paragraph = document.createElement('p');
+        paragraph.textContent = line;
+        return paragraph;
+      }));
+    }, 250);
+  }
+
   fit();
+  sayTurn();
 
   window.Module = {
+    locateFile: (name) => ({ 'molvane2.wasm': files.wasm, 'molvane2.data': files.data })[name] ?? name,
     printErr: (text) => {
       lastError = text;
       console.warn(text);
@@ -352,7 +460,7 @@
     onAbort: (what) => fail(`the magazine's module stopped (${what})`),
     page: {
       attach: (pointer) => { frontend = pointer; },
-      wait, draw, soundOpen, soundClose, keepFile,
+      wait, draw, soundOpen, soundClose, keepFile, read,
       shot: (name) => { shots[name] = context.getImageData(0, 0, kScreenWidth, kScreenHeight); },
       text: (name, text) => { texts[name] = text; },
     },

@@ -53,8 +53,32 @@ export async function openPage(browser, url, problems, setUp) {
   return page;
 }
 
-export const screenText = (page) => page.evaluate(() => window.molvane.screenText());
-export const status = (page) => page.evaluate(() => window.molvane.status);
+// Chromium drops a target's session while a page closes or loads again, and a call in flight
+// then fails though nothing went wrong ("Session with given id not found"): such a call is
+// made again once the page has settled.
+const kGone = /Session with given id not found|Execution context was destroyed|Target closed|Cannot find context/;
+async function settled(call) {
+  for (let tries = 1; ; ++tries) {
+    try {
+      return await call();
+    } catch (error) {
+      if (tries === 3 || !kGone.test(String(error?.message))) throw error;
+      await sleep(200);
+    }
+  }
+}
+
+// Closes `page`; one whose session chromium has dropped already is closed.
+export async function closePage(page) {
+  try {
+    await page.close();
+  } catch (error) {
+    if (!kGone.test(String(error?.message))) throw error;
+  }
+}
+
+export const screenText = (page) => settled(() => page.evaluate(() => window.molvane.screenText()));
+export const status = (page) => settled(() => page.evaluate(() => window.molvane.status));
 
 // Waits until the reader's run shows `text`, for at most `seconds`; every screen seen on
 // the way goes to `seen` when given.

@@ -1,22 +1,27 @@
 // The magazine in a web page, in Debian's chromium: the page loads cleanly, its canvas after
 // a key script equals the native headless PNGs, a reader's keys reach every screen on the
-// real clock, the music is heard and stops, SOUND.CFG outlives a reload, a hidden page stops
-// the model, and the touch buttons work. The site holds only what is served; the cover
-// lists the keys; a stored value that is no SOUND.CFG, a browser without a sound path or
-// without local storage, and a file that does not load each end in what the page says, never
-// in a blank page; the picture fills phones and desktops with even dots; make web ISSUE=DIR
-// builds the site of another issue.
+// real clock, the music is heard and stops, the screen's text is there for a screen reader,
+// the end notice stands beside the last words, SOUND.CFG outlives a reload, a hidden page
+// stops the model, the touch buttons work, and Tab and the Hurry button hurry the waits. The
+// site holds only what is served, each file named by its content, under a
+// Content-Security-Policy; the cover lists the keys; a stored value that is no SOUND.CFG or
+// that no card can play, a browser without a sound path or without local storage, and a file
+// that does not load each end in what the page says, never in a blank page or a loop; on a
+// phone full screen keeps the keys, a swipe and the wheel move the choice, and sideways the
+// keys stand beside the picture; the picture fills phones and desktops with even dots, also
+// as the screen shows them; make web ISSUE=DIR builds the site of another issue.
 // Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD [PART]
 // PART runs the checks of one part alone (the parts share no page, so they run side by side
 // as tests of their own); without it, every part.
 import { execFileSync } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
 
-import { asRemote, expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
+import { asRemote, closePage, expectText, launch, openPage, press, screenText, serve, sleep, status } from './page_driver.mjs';
 
 const [program, files, site, source, build] = process.argv.slice(2, 7).map((p) => path.resolve(p));
 const onlyPart = process.argv[7];
@@ -24,10 +29,26 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const kSoundBlaster16 = 4;  // the card byte of SOUND.CFG
 const kSoundBlaster16Config = [kSoundBlaster16, 0x00, 0x20, 0x02, 0x05, 0x01, 0x44, 0xac];
 const kStoredConfig = 'molvane2/SOUND.CFG';
-// What a web server serves, and nothing else.
-const kSiteFiles = ['index.html', 'molvane.js', 'molvane2.data', 'molvane2.js', 'molvane2.wasm', 'sound_worklet.js'];
+// What a web server serves, and nothing else: index.html and the files it names, each named
+// by the start of its content's SHA-256.
+const kSiteFiles = ['index.html', 'molvane.css', 'molvane.js', 'molvane2.data', 'molvane2.js', 'molvane2.wasm', 'sound_worklet.js'];
+const kPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; img-src data:; object-src 'none'; base-uri 'none'";
+// The site's files in `directory` by the names above, or why they are not a site.
+function siteFiles(directory) {
+  const names = fs.readdirSync(directory).sort();
+  const plain = names.map((name) => {
+    const hashed = /^([a-z_0-9]+)\.([0-9a-f]{16})\.([a-z]+)$/.exec(name);
+    if (!hashed) return name;
+    const sum = crypto.createHash('sha256').update(fs.readFileSync(path.join(directory, name))).digest('hex');
+    return sum.startsWith(hashed[2]) ? `${hashed[1]}.${hashed[3]}` : `${name} (not its content's name)`;
+  }).sort();
+  return { names, plain };
+}
 // Through the setup (no card) and the intro to the first section's menu, on the virtual clock.
 const kToFirstSection = 'wait 6000\nkey Enter\nwait 17000\nkey Enter\nwait 3000\ntext section.txt\n';
+// A Sound Blaster 16 at 0 Hz, which no card plays, and what the magazine then says.
+const kUnplayableConfig = 'BAAgAgUBAAA=';
+const kSoundSystemError = 'Error Initializing the Sound System.';
 const kAudible = 0.01;      // a peak above this is sound
 // A screen throws away keys typed before it has drawn itself and waits: keys go this long
 // after its text shows.
@@ -90,6 +111,12 @@ async function pageWithConfig(url, config, seen, setUp) {
 // Starts the magazine and answers its setup as a reader would: the Sound Blaster 16 and the
 // rest as offered; until the main menu shows.
 async function startWithSetup(page) {
+  await answerSetup(page);
+  await expectText(page, '^P pause', 40);
+}
+
+// Starts the magazine and answers its five pages.
+async function answerSetup(page) {
   await page.click('#start');
   await expectText(page, 'page 1/5', 15);
   await sleep(4000);  // the setup's list takes keys once its colours are back
@@ -100,8 +127,24 @@ async function startWithSetup(page) {
     await sleep(kSettle);
     await press(page, 'Enter');
   }
-  await expectText(page, '^P pause', 40);
 }
+
+// The page's text for a screen reader, as its lines.
+const readingOf = (page) => page.$eval('#reading', (region) => [...region.children].map((line) => line.textContent));
+// Waits until the text for a screen reader has a line that `wanted` accepts.
+async function expectReading(page, wanted, what) {
+  const until = Date.now() + 5000;
+  let lines = [];
+  while (Date.now() < until) {
+    lines = await readingOf(page);
+    if (lines.some(wanted)) return lines;
+    await sleep(100);
+  }
+  throw new Error(`the text for a screen reader does not ${what}:\n${lines.join('\n')}`);
+}
+// Whether two boxes of the page overlap.
+const overlap = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+const boxOf = (page, selector) => page.$eval(selector, (element) => element.getBoundingClientRect().toJSON());
 
 // Waits until the music's loudest sample over 1.5 s is above the audible level (or is 0).
 async function expectMusic(page, heard) {
@@ -143,16 +186,15 @@ try {
       }
       assert(run.texts['article.txt'] === fs.readFileSync(path.join(work, 'article.txt'), 'utf8'),
              'the article as text differs');
-      await page.close();
+      await closePage(page);
     } finally {
       fs.rmSync(work, { recursive: true, force: true });
     }
   });
 
   beginPart('Reader');
-  let page = null, reloaded = null;
-  await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops', async () => {
-    page = await openPage(browser, server.url, problems);
+  await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops; a screen reader reads each screen; the end notice stands beside the last words', async () => {
+    const page = await openPage(browser, server.url, problems);
     await startWithSetup(page);
     await sleep(1000);
     await page.evaluate(() => { window.molvane.status.audio.peak = 0; });
@@ -160,11 +202,32 @@ try {
     const playing = (await status(page)).audio;
     assert(playing.frames > 0 && playing.peak > kAudible, `the worklet got no music: ${JSON.stringify(playing)}`);
 
-    // A section, an article, back to the section and to the main menu.
+    // A section, an article, back to the section and to the main menu, each screen read: a
+    // menu's chosen entry, an article's lines as the screen shows them.
+    const chosen = (line) => /^Chosen: \S/.test(line);
+    const firstItem = (line) => /^Chosen: 1 \S/.test(line);
+    // The article's lines of plain prose on the screen now, each to be read as it stands.
+    const article = async () => {
+      const prose = ((await page.evaluate(() => window.molvane.screenText())) ?? '').split('\n')
+        .filter((line) => /^[ A-Za-z,.'-]+$/.test(line) && /[a-z]{3} [a-z]{3}/.test(line)).map((line) => line.trim().replace(/ +/g, ' '));
+      return (line) => prose.length >= 3 && line === prose[0] && prose.every((want) => readingLines.includes(want));
+    };
+    let readingLines = [];
+    await expectReading(page, chosen, 'name the main menu\'s chosen entry');
     await press(page, 'ArrowDown');
-    for (const [key, shows] of [['Enter', 'enter reads'], ['Enter', 'position'], ['Enter', 'enter reads'], ['Escape', '^P pause']]) {
+    for (const [key, shows, read] of [['Enter', 'enter reads', firstItem], ['Enter', 'position', article],
+                                      ['Enter', 'enter reads', firstItem], ['Escape', '^P pause', chosen]]) {
       await press(page, key);
       await expectText(page, shows, 20);
+      const until = Date.now() + 5000;
+      let wanted = read;
+      do {
+        if (read === article) wanted = await article();
+        readingLines = await readingOf(page);
+        if (readingLines.some(wanted)) break;
+        await sleep(100);
+      } while (Date.now() < until);
+      assert(readingLines.some(wanted), `after ${key} (${shows}) the text for a screen reader is:\n${readingLines.join('\n')}`);
       await sleep(kSettle);
     }
 
@@ -179,10 +242,20 @@ try {
     await expectText(page, 'thanks for reading', 15);
     await page.waitForFunction(() => window.molvane.status.exitCode !== null, { timeout: 20000 });
     assert((await status(page)).exitCode === 0, 'the magazine did not end with 0');
+    assert(await page.$eval('#ended', (bar) => !bar.hidden), 'no end notice');
+    assert(!overlap(await boxOf(page, '#ended'), await boxOf(page, '#canvas')), 'the end notice lies over the picture');
+    assert(await page.$eval('#start', (cover) => cover.hidden), 'the cover lies over the last words');
+    assert((await readingOf(page)).some((line) => line.includes('thanks for reading')), 'the last words are not read');
+    await closePage(page);
   });
 
+  // The setup answered once, a reload asks it no more.
+  beginPart('Return');
+  let reloaded = null;
   await check('SOUND.CFG is still there after a reload, and the setup is not asked again', async () => {
-    assert(page, 'no page from the reader\'s run');
+    const page = await pageWithConfig(server.url, null, problems);
+    await answerSetup(page);
+    await page.waitForFunction((key) => localStorage.getItem(key) !== null, { timeout: 10000 }, kStoredConfig);
     const kept = await page.evaluate(() => localStorage.getItem('molvane2/SOUND.CFG'));
     assert(kept !== null, 'SOUND.CFG is not in local storage');
     assert(Buffer.from(kept, 'base64')[0] === kSoundBlaster16, 'the stored card is not the Sound Blaster 16');
@@ -204,7 +277,7 @@ try {
     assert(await reloaded.evaluate(() => document.hidden), 'the page is not hidden behind another');
     await sleep(kHiddenMs);
     await reloaded.bringToFront();
-    await cover.close();
+    await closePage(cover);
     await sleep(kSettle);
     const passed = (await modelTime()) - before;
     assert(passed < kSettle + 1000, `${passed.toFixed(0)} ms of model time passed over ${kHiddenMs + kSettle} ms`);
@@ -236,12 +309,43 @@ try {
     await expectMusic(page, true);
     await tap('[data-key="Escape"]');
     await expectText(page, 'thanks for reading', 15);
-    await page.close();
+    await closePage(page);
+  });
+
+  await check('the Hurry button and Tab hurry the waits: the model\'s time runs ahead of the page\'s, and Tab is no key', async () => {
+    const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), problems);
+    const pressed = () => page.$eval('#hurry', (button) => button.getAttribute('aria-pressed'));
+    const times = () => page.evaluate(() => ({ model: window.molvane.modelTimeMs(), page: performance.now() }));
+    await page.click('#start');
+    await expectText(page, 'a text-mode magazine for the scene', 15);
+    const title = await times();
+    await page.click('#hurry');
+    assert(await pressed() === 'true', 'the button does not show the hurry');
+    await expectText(page, '^P pause', 15);
+    const menu = await times();
+    const ratio = (menu.model - title.model) / (menu.page - title.page);
+    assert(ratio > 2, `the intro's model time passed ${ratio.toFixed(2)} times as fast as the page's`);
+    await press(page, 'F1');
+    await expectText(page, 'press a key to go back', 10);
+    await press(page, 'Tab', 1000);
+    assert(await pressed() === 'false', 'Tab did not end the hurry');
+    assert((await screenText(page)).includes('press a key to go back'), 'Tab ended the help: the magazine got it as a key');
+    const before = await times();
+    await sleep(kSettle);
+    const after = await times();
+    const pace = (after.model - before.model) / (after.page - before.page);
+    assert(pace > 0.8 && pace < 1.2, `the model's time keeps ${pace.toFixed(2)} of the page's pace once the hurry is off`);
+    await closePage(page);
   });
 
   await check('the site holds only the files a web server serves, and the page needs no other', async () => {
-    const names = fs.readdirSync(site).sort();
-    assert(JSON.stringify(names) === JSON.stringify(kSiteFiles), `the site holds ${names.join(', ')}`);
+    const { names, plain } = siteFiles(site);
+    assert(JSON.stringify(plain) === JSON.stringify(kSiteFiles), `the site holds ${names.join(', ')}`);
+    const index = fs.readFileSync(path.join(site, 'index.html'), 'utf8');
+    for (const name of names.filter((n) => n !== 'index.html')) assert(index.includes(`"${name}"`), `index.html does not name ${name}`);
+    assert(!/<style|\sstyle=|<script>/.test(index), 'index.html holds an inline style or script');
+    const policy = /<meta http-equiv="Content-Security-Policy"\s+content="([^"]*)">/.exec(index);
+    assert(policy?.[1] === kPolicy, `the page's policy is ${policy?.[1]}`);
     const asked = new Set();
     const page = await browser.newPage();
     page.on('response', (response) => {
@@ -250,10 +354,10 @@ try {
     });
     await page.goto(server.url);
     await ready(page);
-    await page.close();
+    await closePage(page);
     const strange = [...asked].filter((line) => {
       const [pathname, code] = line.split(' ');
-      return !['200', '304'].includes(code) || !(pathname === '/' || kSiteFiles.includes(pathname.slice(1)));
+      return !['200', '304'].includes(code) || !(pathname === '/' || names.includes(pathname.slice(1)));
     });
     assert(strange.length === 0, `the page asked for ${strange.join(', ')}`);
   });
@@ -263,7 +367,7 @@ try {
     const { cover, keys } = await page.evaluate(() => ({
       cover: document.getElementById('start').innerText.replace(/\s+/g, ' '),
       keys: [...document.querySelectorAll('#touch button')].map(
-        (button) => (button.dataset.key.startsWith('Arrow') ? button.dataset.key.slice(5) : button.textContent)),
+        (button) => (button.dataset.key.startsWith('Arrow') ? button.dataset.key.slice(5) : button.dataset.name ?? button.textContent)),
     }));
     assert(keys.length > 0, 'no touch buttons to compare with');
     for (const key of keys) {
@@ -273,7 +377,7 @@ try {
     assert(/In an article [^.]*Esc ends the magazine/.test(cover), `the cover does not say what Esc does in an article: ${cover}`);
     assert(!/Esc goes back;/.test(cover) && /Esc in a section menu goes back/.test(cover),
            `the cover does not say where Esc goes back: ${cover}`);
-    await page.close();
+    await closePage(page);
   });
 
   // Each a stored value that no SOUND.CFG is: the start of a good one, one byte too many,
@@ -290,7 +394,7 @@ try {
       await expectText(page, 'page 1/5', 15);
       assert(await page.evaluate((key) => localStorage.getItem(key), kStoredConfig) === null, 'the bad value is still kept');
       assert(seen.length === 0, seen.join('\n'));
-      await page.close();
+      await closePage(page);
     });
   }
 
@@ -306,7 +410,7 @@ try {
       assert(await page.evaluate(() => typeof AudioWorkletNode === 'function' && !window.isSecureContext) === !setUp,
              'the page is not the case it stands for');
       await page.click('#start');
-      await expectText(page, '^P pause', 40);
+      await page.waitForFunction(() => document.getElementById('note').textContent.includes('without sound'), { timeout: 10000 });
       const before = await page.evaluate(() => window.molvane.modelTimeMs());
       await sleep(kSettle);
       assert(await page.evaluate(() => window.molvane.modelTimeMs()) > before + kSettle / 2, 'the model stands still');
@@ -318,24 +422,52 @@ try {
       assert(note.lines === 1, `the note takes ${note.lines} lines`);
       assert((await status(page)).audio.frames === 0, 'sound went somewhere');
       assert(seen.length === 0, seen.join('\n'));
-      await press(page, 'Escape');
-      await expectText(page, 'thanks for reading', 15);
-      await page.close();
+      await closePage(page);
     });
   }
 
-  await check('a browser that keeps nothing for the page: the magazine runs, and the line says the setup is not kept', async () => {
+  await check('a browser that keeps nothing for the page: the magazine runs, the line says the setup is not kept, and "Sound setup again" says why it has nothing to forget', async () => {
     const seen = [];
     const page = await openPage(browser, server.url, seen, () => {
       Object.defineProperty(window, 'localStorage', { get: () => { throw new DOMException('refused', 'SecurityError'); } });
     });
-    await startWithSetup(page);
-    await page.waitForFunction(() => document.getElementById('note').textContent.includes('not kept'), { timeout: 5000 });
-    await sleep(kSettle);
-    await press(page, 'Escape');
-    await expectText(page, 'thanks for reading', 15);
+    await answerSetup(page);
+    await page.waitForFunction(() => document.getElementById('note').textContent.includes('not kept'), { timeout: 10000 });
+    const before = await page.evaluate(() => window.molvane.modelTimeMs());
+    await page.click('#setup');
+    await page.waitForFunction(() => document.getElementById('note').textContent.includes('Nothing to forget'), { timeout: 5000 });
+    await sleep(1000);
+    assert(await page.evaluate(() => window.molvane.modelTimeMs()) > before, 'the magazine stopped');
     assert(seen.length === 0, seen.join('\n'));
-    await page.close();
+    await closePage(page);
+  });
+
+  await check('a stored setting that no card can play shows the magazine\'s message beside the end notice, which offers the setup', async () => {
+    const seen = [];
+    const page = await pageWithConfig(server.url, kUnplayableConfig, seen);
+    await page.click('#start');
+    await page.waitForFunction(() => window.molvane.status.exitCode !== null, { timeout: 20000 });
+    await expectReading(page, (line) => line === kSoundSystemError, 'read the magazine\'s message');
+    const ended = await page.$eval('#ended', (bar) => (bar.hidden ? null : bar.innerText));
+    assert(ended?.includes(kSoundSystemError), `the end notice says: ${ended}`);
+    assert(!overlap(await boxOf(page, '#ended'), await boxOf(page, '#canvas')), 'the end notice lies over the message');
+    assert(await page.evaluate(() => document.activeElement.id) === 'ended-setup', 'the setup is not what the notice offers first');
+    // The message drawn: its row holds light grey dots on black, the rest of the screen none.
+    const lit = await page.evaluate(() => {
+      const canvas = document.getElementById('canvas');
+      const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let top = 0, rest = 0;
+      for (let i = 0; i < pixels.length; i += 4) if (pixels[i] > 0) (i / 4 / canvas.width < canvas.height / 25 ? ++top : ++rest);
+      return { top, rest };
+    });
+    assert(lit.top > 0 && lit.rest === 0, `the message is not alone on the first row: ${JSON.stringify(lit)}`);
+    await Promise.all([page.waitForNavigation(), page.click('#ended-setup')]);
+    await ready(page);
+    assert(await page.evaluate((key) => localStorage.getItem(key), kStoredConfig) === null, 'the setting is still kept');
+    await page.click('#start');
+    await expectText(page, 'page 1/5', 15);
+    assert(seen.length === 0, seen.join('\n'));
+    await closePage(page);
   });
 
   // A browser that refuses the full screen, and one that has none for an element (as on
@@ -357,16 +489,17 @@ try {
       }
       assert(await page.$eval('#start', (cover) => !cover.hidden && cover.innerText.includes('to start')), 'the cover does not offer the start');
       assert(seen.length === 0, seen.join('\n'));
-      await page.close();
+      await closePage(page);
     });
   }
 
   for (const file of ['molvane2.js', 'molvane2.wasm', 'molvane2.data']) {
     await check(`a page whose ${file} does not load says so instead of staying blank`, async () => {
+      const [stem, extension] = file.split('.');
       const page = await browser.newPage();
       await page.setRequestInterception(true);
       page.on('request', (request) => {
-        if (new URL(request.url()).pathname === `/${file}`) request.respond({ status: 404, body: 'gone' });
+        if (new RegExp(`^/${stem}\\.[0-9a-f]+\\.${extension}$`).test(new URL(request.url()).pathname)) request.respond({ status: 404, body: 'gone' });
         else request.continue();
       });
       await page.goto(server.url);
@@ -374,9 +507,58 @@ try {
         const cover = document.getElementById('start');
         return !cover.hidden && cover.innerText.includes('The page stopped');
       }, { timeout: 20000 });
-      await page.close();
+      await closePage(page);
     });
   }
+
+  // A phone: upright the picture takes the width and the page says once that turning helps;
+  // a swipe and the wheel move the main menu's choice; full screen keeps the keys; sideways
+  // the keys stand beside the picture. Its two screenshots are left in the build tree.
+  beginPart('Phone');
+  await check('on a phone the picture takes the width upright and the height sideways, with the keys beside it; full screen keeps the keys; a swipe and the wheel move the choice', async () => {
+    const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), problems);
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await ready(page);
+    const layout = async () => ({ screen: await boxOf(page, '#screen'), canvas: await boxOf(page, '#canvas'), keys: await boxOf(page, '#touch') });
+    let boxes = await layout();
+    assert(Math.abs(boxes.screen.width - 390) < 1 && Math.abs(boxes.screen.height - 390 * 400 / 720) < 1 &&
+           boxes.keys.y >= boxes.screen.y + boxes.screen.height - 1,
+           `upright, the picture does not take the width with the keys under it: ${JSON.stringify(boxes)}`);
+    assert((await page.$eval('#note', (line) => line.textContent)).includes('Turn the phone'), 'the page does not say to turn the phone');
+
+    await page.tap('#touch button[data-key="Enter"]');  // starts the magazine
+    await expectText(page, '^P pause', 40);
+    await sleep(kSettle);
+    const chosenNow = async () => (await readingOf(page)).find((line) => line.startsWith('Chosen: '));
+    const first = await chosenNow();
+    assert(first, 'the main menu names no chosen entry');
+    const middle = { x: boxes.canvas.x + boxes.canvas.width / 2, y: boxes.canvas.y + boxes.canvas.height / 2 };
+    await page.touchscreen.touchStart(middle.x, middle.y);
+    await page.touchscreen.touchMove(middle.x, middle.y - boxes.canvas.height / 25 * 1.5);
+    await page.touchscreen.touchEnd();
+    await expectReading(page, (line) => line.startsWith('Chosen: ') && line !== first, 'follow a swipe up to the next entry');
+    await sleep(kSettle);
+    // A touch screen has no wheel of its own: the event a wheel's notch up gives.
+    await page.$eval('#screen', (screen) => screen.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true })));
+    await expectReading(page, (line) => line === first, 'follow the wheel back up');
+
+    await page.tap('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement?.id === 'stage', { timeout: 5000 });
+    assert(await page.$eval('#touch', (keys) => document.fullscreenElement.contains(keys) && keys.getBoundingClientRect().height > 0),
+           'the keys are not in full screen');
+    await page.evaluate(() => document.exitFullscreen());
+    await page.screenshot({ path: path.join(build, 'web-phone-upright.png') });
+
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await page.waitForFunction(() => window.matchMedia('(orientation: landscape)').matches);
+    await sleep(300);
+    boxes = await layout();
+    assert(boxes.keys.x >= boxes.canvas.x + boxes.canvas.width - 1 && boxes.canvas.height > 0.9 * 390,
+           `sideways, the keys are not beside a picture of the height: ${JSON.stringify(boxes)}`);
+    assert(await page.$eval('#note', (line) => line.hidden || !line.textContent.includes('Turn the phone')), 'sideways, the page still says to turn');
+    await page.screenshot({ path: path.join(build, 'web-phone-sideways.png') });
+    await closePage(page);
+  });
 
   // The picture fills the space: a whole multiple where it covers at least three quarters
   // of the largest size that fits, else that size; its canvas holds every dot as the same
@@ -434,8 +616,24 @@ try {
         assert(smooth === (canvas.width > shown.width + 0.5 || canvas.height > shown.height + 0.5),
                `a canvas larger than the view must be scaled smoothly, one of its size shown as it is: ${where}`);
         assert(wrong === 0, `${wrong} pixels of the canvas are not the dot under them: ${where}`);
+        if (whole && shape === '9:5') {
+          // As the screen shows it: every device pixel of the view is the dot under it.
+          const shot = PNG.sync.read(await page.screenshot());
+          const ratio = view.viewport.deviceScaleFactor, n = canvas.across;
+          const box = await boxOf(page, '#canvas');
+          const x0 = Math.round(box.x * ratio), y0 = Math.round(box.y * ratio);
+          const dots = Buffer.from(run.shots['setup.png'].rgba, 'base64');
+          let off = 0;
+          for (let y = 0; y < 400 * n; ++y) {
+            for (let x = 0; x < 720 * n; ++x) {
+              const dot = (Math.floor(y / n) * 720 + Math.floor(x / n)) * 4, pixel = ((y0 + y) * shot.width + x0 + x) * 4;
+              if (shot.data[pixel] !== dots[dot] || shot.data[pixel + 1] !== dots[dot + 1] || shot.data[pixel + 2] !== dots[dot + 2]) ++off;
+            }
+          }
+          assert(off === 0, `${off} device pixels on the screen are not the dot under them: ${where}`);
+        }
       }
-      await page.close();
+      await closePage(page);
     });
   }
 
@@ -471,8 +669,10 @@ try {
         throw new Error(`make web ISSUE=DIR failed: ${error.stderr}`);
       }
       const other = path.join(web, 'site');
-      const names = fs.readdirSync(other).sort();
-      assert(JSON.stringify(names) === JSON.stringify(kSiteFiles), `the issue's site holds ${names.join(', ')}`);
+      const { names, plain } = siteFiles(other);
+      assert(JSON.stringify(plain) === JSON.stringify(kSiteFiles), `the issue's site holds ${names.join(', ')}`);
+      const data = names.find((name) => name.endsWith('.data'));
+      assert(!fs.existsSync(path.join(site, data)), 'the other issue\'s files have the same name as this one\'s');
 
       const otherServer = await serve(other);
       try {
@@ -481,7 +681,7 @@ try {
           const run = await page.evaluate((script) => window.molvane.runScript(script), kToFirstSection);
           const menu = run.texts['section.txt'] ?? '';
           assert(menu.includes(shows) && !menu.includes(hides), `the site of ${url} shows:\n${menu}`);
-          await page.close();
+          await closePage(page);
         }
       } finally {
         otherServer.close();
