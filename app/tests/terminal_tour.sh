@@ -105,7 +105,7 @@ TabHurriesTheIntroAndTheGoodbyeAndIsNoKeyOfTheMagazine() {
   keys Escape
   tmux -L "$socket" send-keys -t "$pane:1" Escape
   expect_text "EXIT=0" 10
-  if other | grep -qF "EXIT="; then fail "the goodbye at its own pace ended as soon"; fi
+  if grep -qF "EXIT=" <<<"$(other)"; then fail "the goodbye at its own pace ended as soon"; fi
 }
 
 run=${3-}
