@@ -219,7 +219,7 @@ class Packer {
     Fault(std::move(message));
     packed_.stopped = true;
   }
-  void Add(std::string line, SourceLine origin) {
+  void Add(const std::string& line, SourceLine origin) {
     packed_.bytes += line;
     packed_.bytes += kLineEnd;
     packed_.origins.push_back(std::move(origin));
@@ -372,7 +372,7 @@ class Packer {
     }
     Cp437Line converted = Utf8ToCp437(text);
     for (const TextFault& fault : converted.faults) Fault(At(file, line, fault.column + offset) + fault.message);
-    Add(std::move(converted.bytes), at);
+    Add(converted.bytes, at);
   }
 
   std::filesystem::path directory_, root_;
@@ -434,6 +434,32 @@ std::string Lowered(std::string_view text) {
 
 PackedIssue PackSources(const std::filesystem::path& directory) { return Packer(directory).Run(); }
 
+namespace {
+
+// The magazine's lines without their CR LF ends into `lines`; what is wrong with the line
+// after the last one taken, or null.
+const char* SplitLines(std::string_view magazine, std::vector<std::string_view>& lines) {
+  while (!magazine.empty()) {
+    // A line feed that no CR comes before is a character of the line.
+    const size_t end = magazine.find_first_of("\r\x1a");
+    if (end == std::string_view::npos) return "the last line has no line end (CR LF)";
+    if (magazine[end] == '\x1a') return "a Ctrl-Z ends the file here; the sources end with the file";
+    if (magazine.substr(end, 2) != kLineEnd) return "the line ends in CR alone, not CR LF";
+    lines.push_back(magazine.substr(0, end));
+    magazine.remove_prefix(end + 2);
+  }
+  return nullptr;
+}
+
+// The article lines from lines[i] up to the next item marker, in UTF-8, appended to `item`;
+// the index of that marker (or the end).
+size_t AppendArticle(const std::vector<std::string_view>& lines, size_t i, std::string& item) {
+  for (; i < lines.size() && lines[i] != shell::ItemMarker; ++i) item += Cp437ToUtf8(lines[i]) + "\n";
+  return i;
+}
+
+}  // namespace
+
 UnpackedIssue UnpackMagazine(std::string_view magazine) {
   UnpackedIssue unpacked;
   const auto fail = [&](size_t index, const std::string& message) {
@@ -442,16 +468,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
     return unpacked;
   };
   std::vector<std::string_view> lines;
-  while (!magazine.empty()) {
-    // A line feed that no CR comes before is a character of the line.
-    const size_t end = magazine.find_first_of("\r\x1a");
-    if (end == std::string_view::npos) return fail(lines.size(), "the last line has no line end (CR LF)");
-    if (magazine[end] == '\x1a')
-      return fail(lines.size(), "a Ctrl-Z ends the file here; the sources end with the file");
-    if (magazine.substr(end, 2) != kLineEnd) return fail(lines.size(), "the line ends in CR alone, not CR LF");
-    lines.push_back(magazine.substr(0, end));
-    magazine.remove_prefix(end + 2);
-  }
+  if (const char* fault = SplitLines(magazine, lines)) return fail(lines.size(), fault);
   if (lines.empty()) return fail(0, "the file is empty");
 
   std::string contents(kContentsHeading);
@@ -483,7 +500,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
       const std::string name = UniqueName(lines[i], names);
       names.push_back(name);
       i += 3;
-      while (i < lines.size() && lines[i] != shell::ItemMarker) item += Cp437ToUtf8(lines[i++]) + "\n";
+      i = AppendArticle(lines, i, item);
       if (i >= lines.size())
         return fail(marker, "this item's article runs to the end of the file with no marker after it");
       const std::string path = folder + "/" + name + ".txt";
