@@ -172,25 +172,7 @@ class Packer {
         section_items_ = 0;
         open_section_line = number;
       } else if (entry.ends_with(".txt") || entry.ends_with(".ans")) {
-        if (open_section_line == 0) {
-          Fault(At(contents, number) + "an item file before any section's name (" + SectionNames() + ")");
-          continue;
-        }
-        // No more items are read than the section table lets the menu show.
-        if (++section_items_ > section_->SectionItemCount) {
-          if (section_items_ == section_->SectionItemCount + 1)
-            Fault(At(contents, number) + "section \"" + std::string(section_->SectionName) +
-                  "\" holds more items than its " + std::to_string(section_->SectionItemCount) +
-                  " in the section table; this one and the ones after it are never shown");
-          continue;
-        }
-        const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
-        if (const auto [it, fresh] = items.emplace(key, number); !fresh) {
-          Fault(At(contents, number) + "\"" + std::string(entry) + "\" again; it is listed at line " +
-                std::to_string(it->second) + ", and an item stands once in the issue");
-          continue;
-        }
-        Item(entry, at);
+        ListedItem(entry, at, open_section_line != 0, items);
       } else {
         Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" + SectionNames() +
               ") nor an item file (.txt in UTF-8, .ans in code page 437)");
@@ -206,6 +188,30 @@ class Packer {
   }
 
  private:
+  // An item file listed at `at` (in a section when `in_section`): read and packed, unless no
+  // section is open, the section holds its items already or the file was listed before.
+  void ListedItem(std::string_view entry, const SourceLine& at, bool in_section, std::map<std::string, int>& items) {
+    if (!in_section) {
+      Fault(At(at.file, at.line) + "an item file before any section's name (" + SectionNames() + ")");
+      return;
+    }
+    // No more items are read than the section table lets the menu show.
+    if (++section_items_ > section_->SectionItemCount) {
+      if (section_items_ == section_->SectionItemCount + 1)
+        Fault(At(at.file, at.line) + "section \"" + std::string(section_->SectionName) +
+              "\" holds more items than its " + std::to_string(section_->SectionItemCount) +
+              " in the section table; this one and the ones after it are never shown");
+      return;
+    }
+    const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
+    if (const auto [it, fresh] = items.emplace(key, at.line); !fresh) {
+      Fault(At(at.file, at.line) + "\"" + std::string(entry) + "\" again; it is listed at line " +
+            std::to_string(it->second) + ", and an item stands once in the issue");
+      return;
+    }
+    Item(entry, at);
+  }
+
   std::string Shown(std::string_view relative) const { return (directory_ / relative).string(); }
   // Every fault is told, up to a number that a person still reads (a list of contents of
   // half a million wrong lines is one mistake); the rest are counted.
