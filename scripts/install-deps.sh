@@ -17,13 +17,13 @@ web_packages=(emscripten)
 package_packages=(dpkg-dev)
 # The tests: GoogleTest and Google Benchmark, the terminal and window runs (tmux, Xvfb, xwd),
 # the browser tests (chromium, node's package tool), the fuzz targets (clang), clang-tidy
-# (make tidy) and the script checks, and Debian's checkers of the package and the desktop's
-# files.
+# (make tidy), the script checks, the zips that publish writes (unzip), and Debian's checkers
+# of the package and the desktop's files.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb x11-apps python3
   chromium nodejs
-  clang-14 clang-tidy-14 shellcheck
+  clang-14 clang-tidy-14 shellcheck unzip
   lintian desktop-file-utils appstream
 )
 
