@@ -61,7 +61,7 @@ IssueSourcesRead ReadIssueSources(const std::filesystem::path& directory) {
   read.data.words = std::move(words.words);
   const shell::IssueWords own = shell::OwnWords();
   IssuePicturesRead pictures = ReadIssuePictures(directory, read.data.words ? read.data.words->menu : own.menu);
-  read.data.pictures = std::move(pictures.pictures);
+  read.data.pictures = pictures.pictures;
   read.faults.insert(read.faults.end(), pictures.faults.begin(), pictures.faults.end());
   return read;
 }
