@@ -87,7 +87,7 @@ AHostWithoutSoundPlaysOnAndSaysWhyAfterwards() {
   sleep 0.5
   leave
   grep -qF "sound could not be opened" "$work/err" || fail "no word of the missing sound"
-  shot=$(find "$work/shots" -name 'molvane2-*.png' | head -1)
+  shot=$(find "$work/shots" -name 'molvane2-*.png' -print -quit)
   [ -n "$shot" ] || fail "F12 wrote no screenshot"
   [ "$(od -An -tx1 -j16 -N8 "$shot" | tr -d ' \n')" = "000002d000000190" ] || fail "the screenshot is not a 720x400 PNG"
   grep -qF "screenshot $shot" "$work/err" || fail "the screenshot was not named"

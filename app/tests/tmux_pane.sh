@@ -26,7 +26,7 @@ pane_text() { tmux -L "$socket" capture-pane -p -t "$pane" "$@"; }
 expect_text() {
   local text=$1 seconds=$2
   for _ in $(seq $((seconds * 10))); do
-    pane_text | grep -qF -- "$text" && return 0
+    grep -qF -- "$text" <<<"$(pane_text)" && return 0
     sleep 0.1
   done
   fail "\"$text\" did not show within ${seconds}s"

@@ -173,25 +173,7 @@ class Packer {
         section_items_ = 0;
         open_section_line = number;
       } else if (entry.ends_with(".txt") || entry.ends_with(".ans")) {
-        if (open_section_line == 0) {
-          Fault(At(contents, number) + "an item file before any section's name (" + SectionNames() + ")");
-          continue;
-        }
-        // No more items are read than the section table lets the menu show.
-        if (++section_items_ > section_->SectionItemCount) {
-          if (section_items_ == section_->SectionItemCount + 1)
-            Fault(At(contents, number) + "section \"" + std::string(section_->SectionName) +
-                  "\" holds more items than its " + std::to_string(section_->SectionItemCount) +
-                  " in the section table; this one and the ones after it are never shown");
-          continue;
-        }
-        const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
-        if (const auto [it, fresh] = items.emplace(key, number); !fresh) {
-          Fault(At(contents, number) + "\"" + std::string(entry) + "\" again; it is listed at line " +
-                std::to_string(it->second) + ", and an item stands once in the issue");
-          continue;
-        }
-        Item(entry, at);
+        ListedItem(entry, at, open_section_line != 0, items);
       } else {
         Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" + SectionNames() +
               ") nor an item file (.txt in UTF-8, .ans in code page 437)");
@@ -207,6 +189,30 @@ class Packer {
   }
 
  private:
+  // An item file listed at `at` (in a section when `in_section`): read and packed, unless no
+  // section is open, the section holds its items already or the file was listed before.
+  void ListedItem(std::string_view entry, const SourceLine& at, bool in_section, std::map<std::string, int>& items) {
+    if (!in_section) {
+      Fault(At(at.file, at.line) + "an item file before any section's name (" + SectionNames() + ")");
+      return;
+    }
+    // No more items are read than the section table lets the menu show.
+    if (++section_items_ > section_->SectionItemCount) {
+      if (section_items_ == section_->SectionItemCount + 1)
+        Fault(At(at.file, at.line) + "section \"" + std::string(section_->SectionName) +
+              "\" holds more items than its " + std::to_string(section_->SectionItemCount) +
+              " in the section table; this one and the ones after it are never shown");
+      return;
+    }
+    const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
+    if (const auto [it, fresh] = items.emplace(key, at.line); !fresh) {
+      Fault(At(at.file, at.line) + "\"" + std::string(entry) + "\" again; it is listed at line " +
+            std::to_string(it->second) + ", and an item stands once in the issue");
+      return;
+    }
+    Item(entry, at);
+  }
+
   std::string Shown(std::string_view relative) const { return (directory_ / relative).string(); }
   // Every fault is told, up to a number that a person still reads (a list of contents of
   // half a million wrong lines is one mistake); the rest are counted.
@@ -220,7 +226,7 @@ class Packer {
     Fault(std::move(message));
     packed_.stopped = true;
   }
-  void Add(std::string line, SourceLine origin) {
+  void Add(const std::string& line, SourceLine origin) {
     packed_.bytes += line;
     packed_.bytes += kLineEnd;
     packed_.origins.push_back(std::move(origin));
@@ -373,7 +379,7 @@ class Packer {
     }
     Cp437Line converted = Utf8ToCp437(text);
     for (const TextFault& fault : converted.faults) Fault(At(file, line, fault.column + offset) + fault.message);
-    Add(std::move(converted.bytes), at);
+    Add(converted.bytes, at);
   }
 
   std::filesystem::path directory_, root_;
@@ -435,6 +441,32 @@ std::string Lowered(std::string_view text) {
 
 PackedIssue PackSources(const std::filesystem::path& directory) { return Packer(directory).Run(); }
 
+namespace {
+
+// The magazine's lines without their CR LF ends into `lines`; what is wrong with the line
+// after the last one taken, or null.
+const char* SplitLines(std::string_view magazine, std::vector<std::string_view>& lines) {
+  while (!magazine.empty()) {
+    // A line feed that no CR comes before is a character of the line.
+    const size_t end = magazine.find_first_of("\r\x1a");
+    if (end == std::string_view::npos) return "the last line has no line end (CR LF)";
+    if (magazine[end] == '\x1a') return "a Ctrl-Z ends the file here; the sources end with the file";
+    if (magazine.substr(end, 2) != kLineEnd) return "the line ends in CR alone, not CR LF";
+    lines.push_back(magazine.substr(0, end));
+    magazine.remove_prefix(end + 2);
+  }
+  return nullptr;
+}
+
+// The article lines from lines[i] up to the next item marker, in UTF-8, appended to `item`;
+// the index of that marker (or the end).
+size_t AppendArticle(const std::vector<std::string_view>& lines, size_t i, std::string& item) {
+  for (; i < lines.size() && lines[i] != shell::ItemMarker; ++i) item += Cp437ToUtf8(lines[i]) + "\n";
+  return i;
+}
+
+}  // namespace
+
 UnpackedIssue UnpackMagazine(std::string_view magazine) {
   UnpackedIssue unpacked;
   const auto fail = [&](size_t index, const std::string& message) {
@@ -443,16 +475,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
     return unpacked;
   };
   std::vector<std::string_view> lines;
-  while (!magazine.empty()) {
-    // A line feed that no CR comes before is a character of the line.
-    const size_t end = magazine.find_first_of("\r\x1a");
-    if (end == std::string_view::npos) return fail(lines.size(), "the last line has no line end (CR LF)");
-    if (magazine[end] == '\x1a')
-      return fail(lines.size(), "a Ctrl-Z ends the file here; the sources end with the file");
-    if (magazine.substr(end, 2) != kLineEnd) return fail(lines.size(), "the line ends in CR alone, not CR LF");
-    lines.push_back(magazine.substr(0, end));
-    magazine.remove_prefix(end + 2);
-  }
+  if (const char* fault = SplitLines(magazine, lines)) return fail(lines.size(), fault);
   if (lines.empty()) return fail(0, "the file is empty");
 
   std::string contents(kContentsHeading);
@@ -484,7 +507,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
       const std::string name = UniqueName(lines[i], names);
       names.push_back(name);
       i += 3;
-      while (i < lines.size() && lines[i] != shell::ItemMarker) item += Cp437ToUtf8(lines[i++]) + "\n";
+      i = AppendArticle(lines, i, item);
       if (i >= lines.size())
         return fail(marker, "this item's article runs to the end of the file with no marker after it");
       const std::string path = folder + "/" + name + ".txt";
