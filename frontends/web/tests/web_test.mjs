@@ -430,8 +430,11 @@ try {
     const lit = await page.evaluate(() => {
       const canvas = document.getElementById('canvas');
       const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const placed = window.molvane.placed();
       let top = 0, rest = 0;
-      for (let i = 0; i < pixels.length; i += 4) if (pixels[i] > 0) (i / 4 / canvas.width < canvas.height / 25 ? ++top : ++rest);
+      for (let i = 0; i < pixels.length; i += 4) {
+        if (pixels[i] > 0) (Math.floor(i / 4 / canvas.width) - placed.y < placed.height / 25 ? ++top : ++rest);
+      }
       return { top, rest };
     });
     assert(lit.top > 0 && lit.rest === 0, `the message is not alone on the first row: ${JSON.stringify(lit)}`);
@@ -535,77 +538,90 @@ try {
   });
 
   // The picture fills the space: a whole multiple where it covers at least three quarters
-  // of the largest size that fits, else that size; its canvas holds every dot as the same
-  // whole number of pixels, scaled down smoothly where that is more than the view.
+  // of the largest size that fits, else that size; every dot the same whole number of
+  // device pixels in a whole multiple, and in a scaled one every pixel that lies within one
+  // dot is that dot's colour. The screen shows the canvas's pixels as they are, also at 3
+  // device pixels a CSS pixel, where a size in CSS px cannot name 800 rows.
   beginPart('Scale');
+  const phone = (width, height, ratio) => ({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   for (const view of [
-    { name: 'a 390x844 touch phone', viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, whole: false },
+    { name: 'a 390x844 touch phone at 2x', viewport: phone(390, 844, 2), whole: true },
+    { name: 'a 390x844 touch phone at 3x', viewport: phone(390, 844, 3), whole: false },
+    { name: 'an 844x390 touch phone at 3x', viewport: phone(844, 390, 3), whole: false },
+    { name: 'an 844x310 view at 3x', viewport: { width: 844, height: 310, deviceScaleFactor: 3 }, whole: true },
     { name: 'a 1280x800 desktop', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 }, whole: false },
     { name: 'a 1600x1000 desktop', viewport: { width: 1600, height: 1000, deviceScaleFactor: 1 }, whole: true },
   ]) {
-    await check(`on ${view.name} the picture fills the space with even dots, and in 4:3`, async () => {
+    await check(`on ${view.name} the picture fills the space with even dots, and in 4:3, as the screen shows it`, async () => {
       const page = await openPage(browser, server.url, problems);
       await page.setViewport(view.viewport);  // a new touch setting loads the page again
       await ready(page);
       const run = await page.evaluate(() => window.molvane.runScript('wait 6000\nshot setup.png\n'));
-      const measure = () => page.evaluate((rgba) => {
-        const canvas = document.getElementById('canvas');
-        const box = canvas.getBoundingClientRect(), space = document.getElementById('screen').getBoundingClientRect();
-        const ratio = window.devicePixelRatio;
-        const dots = Uint8Array.from(atob(rgba), (c) => c.charCodeAt(0));
-        const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-        const across = canvas.width / 720, down = canvas.height / 400;
-        let wrong = 0;
-        for (let y = 0; y < canvas.height; ++y) {
-          for (let x = 0; x < canvas.width; ++x) {
-            const dot = (Math.floor(y / down) * 720 + Math.floor(x / across)) * 4, pixel = (y * canvas.width + x) * 4;
-            if (pixels[pixel] !== dots[dot] || pixels[pixel + 1] !== dots[dot + 1] || pixels[pixel + 2] !== dots[dot + 2]) ++wrong;
-          }
-        }
-        return {
-          view: { x: (box.x - space.x) * ratio, y: (box.y - space.y) * ratio, width: box.width * ratio, height: box.height * ratio },
-          space: { width: Math.floor(space.width * ratio), height: Math.floor(space.height * ratio) },
-          canvas: { width: canvas.width, height: canvas.height, across, down },
-          smooth: getComputedStyle(canvas).imageRendering === 'auto',
-          wrong,
-        };
-      }, run.shots['setup.png'].rgba);
+      const dots = Buffer.from(run.shots['setup.png'].rgba, 'base64');
       for (const [shape, height, whole] of [['9:5', 400, view.whole], ['4:3', 540, false]]) {
         if (shape === '4:3') await page.click('#four-by-three');
-        const { view: shown, space, canvas, smooth, wrong } = await measure();
-        const where = `${shape}: ${JSON.stringify({ shown, space, canvas })}`;
-        assert(Math.abs(shown.width * height - shown.height * 720) <= 720, `not ${shape}: ${where}`);
-        assert(shown.x > -1 && shown.y > -1 && shown.x + shown.width < space.width + 1 && shown.y + shown.height < space.height + 1,
+        const { placed, canvas, box, space, rgba } = await page.evaluate(() => {
+          const canvas = document.getElementById('canvas');
+          const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let binary = '';
+          for (let i = 0; i < pixels.length; i += 0x8000) binary += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+          const ratio = window.devicePixelRatio, box = canvas.getBoundingClientRect();
+          return {
+            placed: window.molvane.placed(), canvas: { width: canvas.width, height: canvas.height },
+            box: { x: box.x * ratio, y: box.y * ratio, width: box.width * ratio, height: box.height * ratio },
+            space: document.getElementById('screen').getBoundingClientRect().toJSON(), rgba: btoa(binary),
+          };
+        });
+        const where = `${shape}: ${JSON.stringify({ placed, canvas, box })}`;
+        assert(canvas.width === box.width && canvas.height === box.height &&
+               space.width - box.width / view.viewport.deviceScaleFactor < 1 && space.height - box.height / view.viewport.deviceScaleFactor < 1,
+               `the canvas does not hold the device pixels of the space: ${where}`);
+        assert(Math.abs(placed.width * height - placed.height * 720) <= 720, `not ${shape}: ${where}`);
+        assert(placed.x >= 0 && placed.y >= 0 && placed.x + placed.width <= canvas.width && placed.y + placed.height <= canvas.height,
                `the picture is not inside the space: ${where}`);
-        const fits = Math.min(space.width / 720, space.height / height), n = Math.floor(fits);
-        if (whole) {
-          assert(n * n >= 0.75 * fits * fits && Math.abs(shown.width - 720 * n) < 0.5, `not ${n} times the picture: ${where}`);
-        } else {
-          assert(n * n < 0.75 * fits * fits, `a whole multiple would fill most of the space: ${where}`);
-          assert(Math.abs(shown.width - space.width) < 1 || Math.abs(shown.height - space.height) < 1, `the picture does not fill the space: ${where}`);
-        }
-        assert(Number.isInteger(canvas.across) && Number.isInteger(canvas.down), `the canvas is no whole multiple of the dots: ${where}`);
-        assert(canvas.width >= shown.width - 0.5 && canvas.width - 720 < shown.width && canvas.height >= shown.height - 0.5 &&
-               canvas.height - 400 < shown.height, `the canvas is not the next whole multiple at or above the view: ${where}`);
-        assert(smooth === (canvas.width > shown.width + 0.5 || canvas.height > shown.height + 0.5),
-               `a canvas larger than the view must be scaled smoothly, one of its size shown as it is: ${where}`);
-        assert(wrong === 0, `${wrong} pixels of the canvas are not the dot under them: ${where}`);
-        if (whole && shape === '9:5') {
-          // As the screen shows it: every device pixel of the view is the dot under it.
-          const shot = PNG.sync.read(await page.screenshot());
-          const ratio = view.viewport.deviceScaleFactor, n = canvas.across;
-          const box = await boxOf(page, '#canvas');
-          const x0 = Math.round(box.x * ratio), y0 = Math.round(box.y * ratio);
-          const dots = Buffer.from(run.shots['setup.png'].rgba, 'base64');
-          let off = 0;
-          for (let y = 0; y < 400 * n; ++y) {
-            for (let x = 0; x < 720 * n; ++x) {
-              const dot = (Math.floor(y / n) * 720 + Math.floor(x / n)) * 4, pixel = ((y0 + y) * shot.width + x0 + x) * 4;
-              if (shot.data[pixel] !== dots[dot] || shot.data[pixel + 1] !== dots[dot + 1] || shot.data[pixel + 2] !== dots[dot + 2]) ++off;
+        const fits = Math.min(canvas.width / 720, canvas.height / height), n = Math.floor(fits);
+        if (n * n >= 0.75 * fits * fits)
+          assert(placed.width === 720 * n && placed.height === height * n, `not ${n} times the picture: ${where}`);
+        else
+          assert(canvas.width - placed.width <= 1 || canvas.height - placed.height <= 1, `the picture does not fill the space: ${where}`);
+        assert(placed.whole === whole, `the dots are ${placed.whole ? '' : 'not '}a whole number of pixels each: ${where}`);
+        // The dot a pixel of the canvas must show, or -1 where it may blend two: in a scaled
+        // view, a pixel whose two nearest pixels of the sharp picture lie in one dot.
+        const dotAt = (x, y) => {
+          const along = (at, place, size, dots, per) => {
+            if (at < place || at >= place + size) return -2;
+            if (size === dots * per) return Math.floor((at - place) / per);
+            const source = (at - place + 0.5) * dots * per / size - 0.5, near = Math.floor(source);
+            const first = Math.floor(Math.max(0, near) / per), second = Math.floor(Math.min(dots * per - 1, near + 1) / per);
+            return first === second ? first : -1;
+          };
+          const column = along(x, placed.x, placed.width, 720, placed.across), row = along(y, placed.y, placed.height, 400, placed.down);
+          if (column === -2 || row === -2) return -2;  // the black around the picture
+          return column < 0 || row < 0 ? -1 : row * 720 + column;
+        };
+        const drawn = Buffer.from(rgba, 'base64');
+        const shot = PNG.sync.read(await page.screenshot());
+        const x0 = Math.round(box.x), y0 = Math.round(box.y);
+        // Dot rows with a pixel of the canvas that is not its dot, and with a pixel of the
+        // screen that is not the canvas's.
+        const wrongRows = new Set(), offRows = new Set();
+        let checked = 0;
+        for (let y = 0; y < canvas.height; ++y) {
+          for (let x = 0; x < canvas.width; ++x) {
+            const pixel = (y * canvas.width + x) * 4, screen = ((y0 + y) * shot.width + x0 + x) * 4;
+            const dot = dotAt(x, y), row = dot === -2 ? 'black' : Math.floor((y - placed.y) / (placed.height / 400));
+            for (let c = 0; c < 3; ++c) {
+              if (shot.data[screen + c] !== drawn[pixel + c]) offRows.add(row);
+              if (dot === -1) continue;
+              ++checked;
+              if (drawn[pixel + c] !== (dot === -2 ? 0 : dots[dot * 4 + c])) wrongRows.add(row);
             }
           }
-          assert(off === 0, `${off} device pixels on the screen are not the dot under them: ${where}`);
         }
+        const rows = (set) => `${set.size} dot rows (${[...set].slice(0, 8).join(', ')}${set.size > 8 ? ', ...' : ''})`;
+        assert(checked > 0.1 * placed.width * placed.height * 3, `too few pixels lie within one dot: ${where}`);
+        assert(wrongRows.size === 0, `on the canvas, pixels of ${rows(wrongRows)} are not the dot under them: ${where}`);
+        assert(offRows.size === 0, `on the screen, pixels of ${rows(offRows)} are not the canvas's: ${where}`);
       }
       await closePage(page);
     });
