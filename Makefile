@@ -5,8 +5,9 @@
 # make test: also what the tests need; every test, in this tree and in a tree with the
 # sanitizers, and the fuzz targets' seeds replayed: the three trees built and tested side by
 # side.
-# make install: the programs, the issue's files and the manual pages under PREFIX (DESTDIR
-# for a staged install).
+# make install: the programs, the issue's files, the manual pages and the desktop's files
+# (entry, icons, metainfo, completion) under PREFIX (DESTDIR for a staged install).
+# make package: all of that for /usr in a Debian package, $(BUILD)/molvane2_VERSION_ARCH.deb.
 # The trees are the presets of CMakePresets.json.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -20,10 +21,10 @@ PREFIX ?= /usr/local
 # Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps-run deps-web deps-test program build run install web test test-trees test-program \
+.PHONY: deps-run deps-web deps-test deps-package program build run install package web test test-trees test-program \
         test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz clean
 
-deps-run deps-web deps-test:
+deps-run deps-web deps-test deps-package:
 	@bash scripts/install-deps.sh $(@:deps-%=%)
 
 # The program's tree, configured when it has no cache yet; make test turns its tests on.
@@ -38,12 +39,18 @@ program: $(BUILD)/CMakeCache.txt
 build: program
 	+cmake --build $(BUILD) $(BUILD_JOBS)
 
+# F12's screenshots go under the build tree, out of the work tree.
 run: deps-run program
-	$(BUILD)/molvane2
+	mkdir -p $(BUILD)/shots
+	$(BUILD)/molvane2 --shots $(abspath $(BUILD))/shots
 
 install: deps-run $(BUILD)/CMakeCache.txt
-	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2 molvane2-tool
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2 molvane2-tool molvane_desktop_files
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# CPack builds the whole tree first, as cmake --build does.
+package: deps-package $(BUILD)/CMakeCache.txt
+	cd $(BUILD) && cpack -G DEB
 
 # The web page takes its build-time tools from $(BUILD) and the issue's files from ISSUE (by
 # default $(BUILD), where they lie beside the program); the site, alone in $(WEB_SITE), is what

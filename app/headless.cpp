@@ -82,7 +82,7 @@ int RunHeadless(const HeadlessOptions& options, const ReaderOptions& reader) {
   std::optional<ScriptError> error;
   const std::vector<ScriptStep> steps = ParseScript(*text, &error);
   if (error) {
-    std::fprintf(stderr, "%s:%d: %s\n", options.script.c_str(), error->line, error->message.c_str());
+    std::fprintf(stderr, "molvane2: %s:%d: %s\n", options.script.c_str(), error->line, error->message.c_str());
     return kBadScriptExitCode;
   }
 

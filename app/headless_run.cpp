@@ -22,9 +22,10 @@ HeadlessRun::HeadlessRun(const std::vector<ScriptStep>& steps, const std::string
     switch (step.kind) {
       case ScriptStep::Kind::kWait: at += platform::TimeNs{step.wait_ms} * platform::kNsPerMs; break;
       case ScriptStep::Kind::kKey:
-        pc.At(at, [&pc, step] {
-          if (!pc.keyboard.Push(step.key.character, step.key.scan_code))
-            std::fprintf(stderr, "molvane2: script line %d: the type-ahead buffer is full, key lost\n", step.line);
+        // Only the key and its line: small enough for the event to hold without an allocation.
+        pc.At(at, [&pc, key = step.key, line = step.line] {
+          if (!pc.keyboard.Push(key.character, key.scan_code))
+            std::fprintf(stderr, "molvane2: script line %d: the type-ahead buffer is full, key lost\n", line);
         });
         break;
       case ScriptStep::Kind::kShot:

@@ -14,11 +14,19 @@ std::string_view Trim(std::string_view s) {
 
 std::vector<ScriptStep> ParseScript(std::string_view text, std::optional<ScriptError>* error) {
   std::vector<ScriptStep> steps;
+  uint64_t total_ms = 0;
   int line_number = 0;
   auto fail = [&](std::string message) {
     *error = ScriptError{line_number, std::move(message)};
     return std::vector<ScriptStep>{};
   };
+  // False once the script holds more steps than it may.
+  auto add = [&](const ScriptStep& step) {
+    if (steps.size() == kMaxScriptSteps) return false;
+    steps.push_back(step);
+    return true;
+  };
+  const std::string too_many = "the script has more than " + std::to_string(kMaxScriptSteps) + " steps";
   while (!text.empty()) {
     ++line_number;
     const size_t end = text.find('\n');
@@ -41,15 +49,18 @@ std::vector<ScriptStep> ParseScript(std::string_view text, std::optional<ScriptE
       const auto [ptr, ec] = std::from_chars(argument.data(), argument.data() + argument.size(), ms);
       if (argument.empty() || ec != std::errc() || ptr != argument.data() + argument.size())
         return fail("wait needs a whole number of milliseconds, not \"" + std::string(argument) + "\"");
+      total_ms += ms;
+      if (total_ms > kMaxScriptMs)
+        return fail("the script's waits add up to more than " + std::to_string(kMaxScriptMs) + " ms");
       step.kind = ScriptStep::Kind::kWait;
       step.wait_ms = ms;
-      steps.push_back(step);
+      if (!add(step)) return fail(too_many);
     } else if (command == "key") {
       const auto key = platform::KeyForName(argument);
       if (!key) return fail("unknown key \"" + std::string(argument) + "\"");
       step.kind = ScriptStep::Kind::kKey;
       step.key = *key;
-      steps.push_back(step);
+      if (!add(step)) return fail(too_many);
     } else if (command == "type") {
       if (rest.empty()) return fail("type needs a text");
       for (char c : rest) {
@@ -57,13 +68,13 @@ std::vector<ScriptStep> ParseScript(std::string_view text, std::optional<ScriptE
         if (!key) return fail("type cannot type the character code " + std::to_string(static_cast<unsigned char>(c)));
         step.kind = ScriptStep::Kind::kKey;
         step.key = *key;
-        steps.push_back(step);
+        if (!add(step)) return fail(too_many);
       }
     } else if (command == "shot" || command == "text") {
       if (argument.empty()) return fail(std::string(command) + " needs a file name");
       step.kind = command == "shot" ? ScriptStep::Kind::kShot : ScriptStep::Kind::kText;
       step.file = std::string(argument);
-      steps.push_back(step);
+      if (!add(step)) return fail(too_many);
     } else {
       return fail("unknown command \"" + std::string(command) + "\" (wait, key, type, shot, text)");
     }

@@ -17,7 +17,7 @@ constexpr const char* kUsage =
     "usage: molvane2 [--colours 16|256|24] [COMMON]\n"
     "       molvane2 --window [--scale N] [--4x3] [--fullscreen] [COMMON]\n"
     "       molvane2 --headless SCRIPT [--final-text FILE] [--final-shot FILE] [COMMON]\n"
-    "COMMON: [--issue DIR] [--setup | --no-sound] [--wav FILE] [--shots DIR]\n"
+    "COMMON: [--issue DIR] [--setup | --no-sound] [--wav FILE] [--shots DIR] [--verbose]\n"
     "\n"
     "Molvane issue #2, an electronic magazine. The terminal must be at least 80x25, and\n"
     "80x28 for the section menus.\n"
@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  pause (any key ends the help and the pause), p/s play/stop the music, [ and ] the\n"
     "  volume. F12 saves a screenshot, Ctrl+L redraws the terminal, Ctrl+Z stops the\n"
     "  magazine (fg brings it back), Ctrl+C ends it at once.\n"
+    "  Tab hurries the waits (the intro, the fades, the goodbye), Tab again gives them\n"
+    "  their own pace (a headless run never waits: Tab there is the PC's key).\n"
     "\n"
     "  --issue DIR         the directory of Molvane2.Dat and Molvane2.DSM (otherwise the\n"
     "                      current directory, the program's, then PREFIX/share/molvane2)\n"
@@ -35,6 +37,7 @@ constexpr const char* kUsage =
     "  --no-sound          card None for this run; SOUND.CFG stays as it is\n"
     "  --wav FILE          write what is heard (headless: everything the card played)\n"
     "  --shots DIR         where F12 puts its screenshots (default: the current directory)\n"
+    "  --verbose           also what the sound libraries say (ALSA, PulseAudio) on stderr\n"
     "  --colours N         in the terminal: force 16, 256 or 24-bit colour\n"
     "  --window            in a window that looks like the VGA screen (Alt+Enter: full\n"
     "                      screen; the mouse wheel scrolls an article)\n"
@@ -100,6 +103,8 @@ int main(int argc, char** argv) {
       std::error_code error;
       if (!value(reader.shots) || !std::filesystem::is_directory(reader.shots, error))
         return Usage("--shots needs an existing directory");
+    } else if (arg == "--verbose") {
+      reader.verbose = true;
     } else if (arg == "--setup") {
       setup = true;
     } else if (arg == "--no-sound") {

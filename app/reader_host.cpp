@@ -39,7 +39,7 @@ ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options)
     wav = std::make_unique<frontends::audio::WavSink>(options.wav);
     wav_ = wav.get();
   }
-  auto sink = std::make_unique<frontends::audio::SdlSink>(std::move(wav));
+  auto sink = std::make_unique<frontends::audio::SdlSink>(std::move(wav), options.verbose);
   sink_ = sink.get();
   PrepareHostMachine(pc, std::make_unique<NoticedSink>(std::move(sink), sound_opened_));
   // A recording starts with the run, as the headless one does: until a card opens, what the

@@ -18,8 +18,9 @@ namespace app {
 struct ReaderOptions {
   IssueDirectories directories;
   SoundChoice sound = SoundChoice::kAsSetUp;
-  std::string wav;    // what is heard, when not empty
-  std::string shots;  // where F12 puts its screenshots; empty: the current directory
+  std::string wav;       // what is heard, when not empty
+  std::string shots;     // where F12 puts its screenshots; empty: the current directory
+  bool verbose = false;  // the sound libraries' own messages reach stderr
 };
 
 class ReaderHost {

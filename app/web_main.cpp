@@ -74,6 +74,9 @@ EMSCRIPTEN_KEEPALIVE int molvane_key(frontends::web::PageFrontend* page, const c
   return page->Key(key, {shift != 0, ctrl != 0, alt != 0}) ? 1 : 0;
 }
 
+// 1 while the reader hurries the waits, for the page's hurry button.
+EMSCRIPTEN_KEEPALIVE int molvane_hurrying(frontends::web::PageFrontend* page) { return page->hurrying() ? 1 : 0; }
+
 // The visible page as text (UTF-8), for the page's tests.
 EMSCRIPTEN_KEEPALIVE const char* molvane_screen_text(frontends::web::PageFrontend* page) {
   return page->ScreenText().c_str();

@@ -45,13 +45,15 @@ CardInfo DescribeCard(const soundsetup::SoundCardConfig& config) {
 }
 
 void CardMemory::Reset(size_t bytes) {
-  memory_.assign(bytes, 0);
+  // Not value-initialised: every byte handed out is written by the copy it holds.
+  memory_.reset(bytes == 0 ? nullptr : new uint8_t[bytes]);
+  size_ = bytes;
   used_.clear();
 }
 
 void CardMemory::Release() {
-  memory_.clear();
-  memory_.shrink_to_fit();
+  memory_.reset();
+  size_ = 0;
   used_.clear();
 }
 
@@ -63,18 +65,18 @@ uint8_t* CardMemory::Allocate(size_t bytes) {
     if (it->at - at >= bytes) break;
     at = it->at + it->bytes;
   }
-  if (it == used_.end() && memory_.size() - at < bytes) return nullptr;
+  if (it == used_.end() && size_ - at < bytes) return nullptr;
   used_.insert(it, Block{at, bytes});
-  return memory_.data() + at;
+  return memory_.get() + at;
 }
 
 bool CardMemory::Owns(const uint8_t* block) const {
-  return !memory_.empty() && block >= memory_.data() && block < memory_.data() + memory_.size();
+  return memory_ != nullptr && block >= memory_.get() && block < memory_.get() + size_;
 }
 
 void CardMemory::Free(const uint8_t* block) {
   if (!Owns(block)) return;
-  const size_t at = static_cast<size_t>(block - memory_.data());
+  const size_t at = static_cast<size_t>(block - memory_.get());
   auto it = std::find_if(used_.begin(), used_.end(), [at](const Block& b) { return b.at == at; });
   if (it != used_.end()) used_.erase(it);
 }
@@ -82,7 +84,7 @@ void CardMemory::Free(const uint8_t* block) {
 size_t CardMemory::free_bytes() const {
   size_t used = 0;
   for (const Block& b : used_) used += b.bytes;
-  return memory_.size() - used;
+  return size_ - used;
 }
 
 }  // namespace music

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/common/sound_format.h"
@@ -30,7 +31,9 @@ CardInfo DescribeCard(const soundsetup::SoundCardConfig& config);
 // the silent device always can.
 bool CardRateSupported(const soundsetup::SoundCardConfig& config);
 
-// Sample memory owned by the kit: first fit over a fixed number of bytes.
+// Sample memory owned by the kit: first fit over a fixed number of bytes. The bytes are
+// left as they are until a copy is written into them, so that memory the songs loaded do
+// not fill costs the host nothing (the silent device's room is 6.25 MiB).
 class CardMemory {
  public:
   void Reset(size_t bytes);
@@ -47,7 +50,8 @@ class CardMemory {
     size_t at;
     size_t bytes;
   };
-  std::vector<uint8_t> memory_;
+  std::unique_ptr<uint8_t[]> memory_;
+  size_t size_ = 0;
   std::vector<Block> used_;  // sorted by position
 };
 

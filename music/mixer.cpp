@@ -81,12 +81,10 @@ template <typename Int, typename Float>
   return ((ToFloats(c3) * x + ToFloats(c2)) * x + ToFloats(c1)) * x + ToFloats(2 * s0);
 }
 
-uint32_t EndOf(const VoiceSample& sample) { return sample.loops ? sample.loop_end : sample.length; }
-
 // Frames from the voice's position on, at most `frames`, whose four samples all lie inside
 // the data before its end: they need no checks and wrap nowhere.
 size_t InsideFrames(const Voice& voice, size_t frames) {
-  const uint32_t end = EndOf(voice.sample);
+  const uint32_t end = SampleEnd(voice.sample);
   if (end < 3) return 0;
   const uint64_t first = uint64_t{1} << 32;
   const uint64_t limit = uint64_t{end - 2} << 32;
@@ -96,13 +94,16 @@ size_t InsideFrames(const Voice& voice, size_t frames) {
 }
 
 // One frame anywhere in the sample: at its start the first sample stands in for the one
-// before; past the end come the loop's start again, or silence after a one-shot.
+// before; past the end come the loop's start again (the queued sample's, when there is one),
+// or silence after a one-shot.
 void MixEdgeFrame(Voice& voice, float* const* acc, int channels, size_t at, const int32_t* delta) {
   const VoiceSample& sample = voice.sample;
-  const uint32_t end = EndOf(sample);
+  const uint32_t end = SampleEnd(sample);
+  const VoiceSample& after = voice.next.data != nullptr ? voice.next : sample;
   auto next = [&](uint32_t index) -> int32_t {
     if (index < end) return sample.data[index];
-    return sample.loops ? sample.data[sample.loop_start + (index - end) % (end - sample.loop_start)] : 0;
+    const uint32_t after_end = SampleEnd(after);
+    return after.loops ? after.data[after.loop_start + (index - end) % (after_end - after.loop_start)] : 0;
   };
   const auto index = static_cast<uint32_t>(voice.position >> 32);
   const int32_t s0 = sample.data[index];

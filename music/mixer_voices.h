@@ -22,6 +22,7 @@ struct VoiceSample {
 
 struct Voice {
   VoiceSample sample;
+  VoiceSample next;  // takes over at the end of the sample's loop (or its end); none without data
   bool active = false;
   uint64_t position = 0;  // sample frames, 32.32 fixed point
   uint64_t step = 0;      // frames per output frame, 32.32
@@ -35,6 +36,9 @@ struct Voice {
   bool fading = false;       // a release slot: goes silent when its ramp ends
 };
 
+// Where a sample ends: at its loop's end, or a one-shot's last frame.
+uint32_t SampleEnd(const VoiceSample& sample);
+
 // The 32.32 step for a frequency in Hz (Q16) at an output rate.
 uint64_t StepFor(uint64_t frequency_q16, uint32_t rate_hz);
 
@@ -46,6 +50,10 @@ struct Voices {
   // Starts the sample from `offset` frames (an offset past the end starts a loop at its
   // start, and plays nothing for a one-shot sample).
   void Start(int v, const VoiceSample& sample, uint32_t offset);
+  // Hands the voice a sample that takes over, from its loop's start, where the sample now
+  // playing reaches the end of its loop or, one-shot, its end; a sample without a loop ends
+  // the sound there. A voice that has already ended starts the new loop at once.
+  void Queue(int v, const VoiceSample& sample);
   // Stops the voice with a short fade.
   void Stop(int v);
   // Stops at once every voice and tail that plays from `data` (the data is going away).
@@ -61,7 +69,8 @@ struct Voices {
   void Release(int v);
 };
 
-// Moves a voice on by `frames` without producing sound: loops wrap, one-shots end.
+// Moves a voice on by `frames` without producing sound: loops wrap, one-shots end, a queued
+// sample takes over.
 void AdvanceVoice(Voice& voice, uint64_t frames);
 
 }  // namespace music

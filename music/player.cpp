@@ -105,6 +105,102 @@ bool HasSample(const ModuleInstrument* instrument) {
   return instrument != nullptr && instrument->Sample != nullptr && instrument->Length != 0;
 }
 
+// The bytes of the fields that follow a packed entry's control byte.
+size_t EntryFields(uint8_t control) {
+  return ((control & kEntryNote) ? 1 : 0) + ((control & kEntryInstrument) ? 1 : 0) +
+         ((control & kEntryVolume) ? 1 : 0) + ((control & kEntryCommand) ? 2 : 0);
+}
+
+// The fields a control byte announces, from `data` on.
+RowEntry ReadEntry(uint8_t control, const uint8_t* data) {
+  RowEntry e;
+  if (control & kEntryNote) e.note = *data++;
+  if (control & kEntryInstrument) e.instrument = *data++;
+  if (control & kEntryVolume) e.volume = *data++;
+  if (control & kEntryCommand) {
+    e.command = *data++;
+    e.parameter = *data;
+  }
+  return e;
+}
+
+// An entry as it plays: a note or instrument out of range is none, a volume of 128 or more
+// is none, one of 65..127 is 64.
+RowEntry PlayableEntry(RowEntry e) {
+  if (e.note > kLastNote) e.note = 0;
+  if (e.instrument > kModuleInstruments) e.instrument = 0;
+  if (e.volume >= 128) e.volume = 0xFF;
+  else if (e.volume > 64) e.volume = 64;
+  return e;
+}
+
+// A parameter of 0 keeps the effect's memory.
+void Remember(uint8_t& memory, uint8_t value) {
+  if (value != 0) memory = value;
+}
+
+// A new note starts the vibrato's and tremolo's waves again, unless their waveform keeps its
+// position.
+void RestartWaves(Channel& c) {
+  if (!(c.vibrato_wave & kWaveKeepsPosition)) c.vibrato_position = 0;
+  if (!(c.tremolo_wave & kWaveKeepsPosition)) c.tremolo_position = 0;
+}
+
+// One tick of a vibrato or tremolo wave: its size at the position times the depth, shifted
+// down by `shift`, then the position moves on by the speed.
+int Oscillate(uint8_t wave, uint8_t& position, uint8_t speed, uint8_t depth, int shift) {
+  const int delta = (WaveSize(wave, position) * depth) >> shift;
+  const int signed_delta = (position & 0x80) ? -delta : delta;
+  position = static_cast<uint8_t>(position + speed * 4);
+  return signed_delta;
+}
+
+// 4xy vibrato (and 6xy's): the period's offset this tick, in sixteenths.
+int32_t Vibrato(Channel& c) {
+  return Oscillate(c.vibrato_wave, c.vibrato_position, c.vibrato_speed, c.vibrato_depth, 7) * kPeriodScale;
+}
+
+// 7xy tremolo: the volume's offset this tick.
+int Tremolo(Channel& c) { return Oscillate(c.tremolo_wave, c.tremolo_position, c.tremolo_speed, c.tremolo_depth, 6); }
+
+// Axy volume slide (and 5xy's and 6xy's): up by x, or down by y when x is 0.
+void VolumeSlide(Channel& c, uint8_t parameter) {
+  const int up = parameter >> 4;
+  const int down = parameter & 0x0F;
+  c.volume = ClampVolume(up != 0 ? c.volume + up : c.volume - down);
+}
+
+// 3xx tone portamento (and 5xy's): towards the target by the speed, stopping there.
+void Portamento(Channel& c) {
+  if (c.porta_target == 0 || c.period == 0) return;
+  const int32_t speed = c.porta_speed * kPeriodScale;
+  if (c.period < c.porta_target) c.period = std::min(c.period + speed, c.porta_target);
+  else if (c.period > c.porta_target) c.period = std::max(c.period - speed, c.porta_target);
+  if (c.period == c.porta_target) c.porta_target = 0;
+}
+
+// Slides stop at the ends of the table: ProTracker's 113..856, the kit's eight octaves.
+void SlidePeriod(Channel& c, int32_t by) {
+  if (c.period == 0) return;
+  if (c.protracker) {
+    c.period = std::clamp(c.period + by, kProTrackerMinPeriod * kPeriodScale, kProTrackerMaxPeriod * kPeriodScale);
+  } else {
+    c.period = std::clamp(c.period + by, kMinPeriod, kMaxPeriod);
+  }
+}
+
+// The fine slides of pitch and volume (E1x, E2x, EAx, EBx): once at the row's first tick.
+void FineEffects(Channel& c) {
+  const uint8_t lo = c.row.parameter & 0x0F;
+  switch (EffectOf(c.row.command, c.row.parameter)) {
+    case Effect::kFineSlideUp: SlidePeriod(c, -lo * kPeriodScale); break;
+    case Effect::kFineSlideDown: SlidePeriod(c, lo * kPeriodScale); break;
+    case Effect::kFineVolumeUp: c.volume = ClampVolume(c.volume + lo); break;
+    case Effect::kFineVolumeDown: c.volume = ClampVolume(c.volume - lo); break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 int32_t NotePeriod(int note, int finetune) {
@@ -175,8 +271,8 @@ bool Player::SeekOrder(int position) {
   return false;
 }
 
-// Reads the row at row_offset_ into `entries` (when given) and moves row_offset_ to the next
-// row. Reading stops at the block's end: a field cut off there is dropped.
+// Reads the row at row_offset_ into `entries` and moves row_offset_ to the next row. Reading
+// stops at the block's end: a field cut off there is dropped.
 void Player::ReadRow(RowEntry (&entries)[kModuleChannels]) {
   for (RowEntry& e : entries) e = RowEntry{};
   if (!has_pattern_) return;
@@ -186,24 +282,13 @@ void Player::ReadRow(RowEntry (&entries)[kModuleChannels]) {
   while (at < size) {
     const uint8_t control = data[at++];
     if (control == 0) break;
-    const size_t fields = ((control & kEntryNote) ? 1 : 0) + ((control & kEntryInstrument) ? 1 : 0) +
-                          ((control & kEntryVolume) ? 1 : 0) + ((control & kEntryCommand) ? 2 : 0);
+    const size_t fields = EntryFields(control);
     if (at + fields > size) {
       at = size;
       break;
     }
-    RowEntry e;
-    if (control & kEntryNote) e.note = data[at++];
-    if (control & kEntryInstrument) e.instrument = data[at++];
-    if (control & kEntryVolume) e.volume = data[at++];
-    if (control & kEntryCommand) {
-      e.command = data[at++];
-      e.parameter = data[at++];
-    }
-    if (e.note > kLastNote) e.note = 0;
-    if (e.instrument > kModuleInstruments) e.instrument = 0;
-    if (e.volume >= 128) e.volume = 0xFF;
-    else if (e.volume > 64) e.volume = 64;
+    const RowEntry e = PlayableEntry(ReadEntry(control, data + at));
+    at += fields;
     const int channel = control & kEntryChannelMask;
     if (channel < channel_count_) entries[channel] = e;
   }
@@ -287,12 +372,17 @@ void Player::StartRow(Voices& voices) {
 
 void Player::Trigger(int n, Voices& voices) {
   Channel& c = channels_[n];
-  const ModuleInstrument* inst = c.instrument;
-  if (!HasSample(inst)) {
+  if (!HasSample(c.instrument)) {
     voices.Stop(n);
     c.sounding = nullptr;
     return;
   }
+  voices.Start(n, TakeSample(c), c.start);
+}
+
+// The instrument named last becomes the one the voice plays: its sample as the voice takes it.
+VoiceSample Player::TakeSample(Channel& c) const {
+  const ModuleInstrument* inst = c.instrument;
   c.sounding = inst;
   const std::optional<int> finetune = SampleFinetune(*inst);
   c.reference = finetune ? ProTrackerPeriod(kMiddleCNote, *finetune) : kMiddleCPeriod * kPeriodScale;
@@ -303,7 +393,7 @@ void Player::Trigger(int n, Voices& voices) {
   sample.loops = (inst->Flags & kSampleLoop) && inst->LoopStart < loop_end;
   sample.loop_start = sample.loops ? inst->LoopStart : 0;
   sample.loop_end = sample.loops ? loop_end : 0;
-  voices.Start(n, sample, c.start);
+  return sample;
 }
 
 // An instrument number: its volume and finetune at once, its sample from the next note on;
@@ -330,158 +420,169 @@ bool Player::SelectInstrument(int n, Voices& voices) {
 void Player::RowEffects(int n, Voices& voices) {
   Channel& c = channels_[n];
   const RowEntry& r = c.row;
-  const uint8_t p = r.parameter;
-  const uint8_t hi = p >> 4;
-  const uint8_t lo = p & 0x0F;
-  const Effect effect = EffectOf(r.command, p);
+  const Effect effect = EffectOf(r.command, r.parameter);
   const bool gave_instrument = r.instrument != 0 && SelectInstrument(n, voices);
-  if (effect == Effect::kFinetune) c.finetune = static_cast<int8_t>(lo < 8 ? lo : lo - 16);
-  if (effect == Effect::kSampleOffset && p != 0) c.offset = p;
-  const bool portamento = effect == Effect::kTonePortamento || effect == Effect::kPortamentoVolumeSlide;
-  const bool delayed = effect == Effect::kNoteDelay && lo != 0;
-  if (r.note != 0) {
-    const int32_t period = ChannelNotePeriod(c, r.note);
-    if (portamento) {
-      c.porta_target = period;
-    } else {
-      c.note = r.note;
-      if (!delayed) {
-        c.period = period;
-        if (!(c.vibrato_wave & kWaveKeepsPosition)) c.vibrato_position = 0;
-        if (!(c.tremolo_wave & kWaveKeepsPosition)) c.tremolo_position = 0;
-        // The offset moves the start for later notes too, until the next instrument number.
-        if (effect == Effect::kSampleOffset) c.start += uint32_t{c.offset} * 256;
-        Trigger(n, voices);
-      }
-    }
+  // ProTracker hands the sound chip the new sample's loop at every row: a sample already
+  // sounding plays on to the end of its loop, and the new one takes over there.
+  if (gave_instrument && r.note == 0 && protracker_song_ && c.sounding != nullptr) voices.Queue(n, TakeSample(c));
+  // E5x and 9xx's memory act on the row's own note.
+  if (effect == Effect::kFinetune) {
+    const int lo = r.parameter & 0x0F;
+    c.finetune = static_cast<int8_t>(lo < 8 ? lo : lo - 16);
   }
+  if (effect == Effect::kSampleOffset) Remember(c.offset, r.parameter);
+  if (r.note != 0) RowNote(n, effect, voices);
   if (r.volume != 0xFF) c.volume = r.volume;
-  switch (effect) {
-    case Effect::kTonePortamento:
-      if (p != 0) c.porta_speed = p;
-      break;
-    case Effect::kVibrato:
-      if (hi != 0) c.vibrato_speed = hi;
-      if (lo != 0) c.vibrato_depth = lo;
-      break;
-    case Effect::kTremolo:
-      if (hi != 0) c.tremolo_speed = hi;
-      if (lo != 0) c.tremolo_depth = lo;
-      break;
-    case Effect::kPan: c.pan = p; break;
-    case Effect::kOrderJump:
-      // A break to the left on the same row is sent back to row 0. ProTracker takes the low
-      // 7 bits of any parameter, and a target past the song goes to order 0.
-      if (p < kModuleOrders || protracker_song_) {
-        jump_ = true;
-        jump_order_ = p & (kModuleOrders - 1);
-        break_row_ = 0;
-      }
-      break;
-    case Effect::kSetVolume: c.volume = ClampVolume(p); break;
-    case Effect::kPatternBreak:
-      break_ = true;
-      break_row_ = hi * 10 + lo;
-      if (break_row_ >= kPatternRows) break_row_ = 0;
-      break;
-    case Effect::kGlissando: c.glissando = lo != 0; break;
-    case Effect::kVibratoWaveform: c.vibrato_wave = lo; break;
-    case Effect::kTremoloWaveform: c.tremolo_wave = lo; break;
-    case Effect::kPatternLoop:
-      if (lo == 0) {
-        c.loop_row = static_cast<uint8_t>(row_);
-      } else {
-        c.loop_count = c.loop_count == 0 ? lo : c.loop_count - 1;
-        if (c.loop_count != 0) {
-          loop_ = true;
-          loop_row_ = c.loop_row;
-        }
-      }
-      break;
-    case Effect::kRetrigger:
-      if (lo != 0 && r.note == 0) Trigger(n, voices);
-      break;
-    case Effect::kNoteCut:
-      if (lo == 0) c.volume = 0;
-      break;
-    case Effect::kPatternDelay:
-      delay_rows_ = lo;
-      delayed_ = lo != 0;
-      break;
-    case Effect::kSpeed:
-      if (p >= 1 && p <= 31) speed_ = p;
-      else if (p >= 32) tempo_ = p;
-      break;
-    default: FineEffects(c); break;
-  }
+  RowEffect(n, effect, voices);
   if (gave_instrument) c.meter = c.volume;
   c.out_period = c.period;
   c.out_volume = c.volume;
 }
 
-// The fine slides of pitch and volume: once at the row's first tick.
-void Player::FineEffects(Channel& c) {
-  const uint8_t lo = c.row.parameter & 0x0F;
-  switch (EffectOf(c.row.command, c.row.parameter)) {
-    case Effect::kFineSlideUp: SlidePeriod(c, -lo * kPeriodScale); break;
-    case Effect::kFineSlideDown: SlidePeriod(c, lo * kPeriodScale); break;
-    case Effect::kFineVolumeUp: c.volume = ClampVolume(c.volume + lo); break;
-    case Effect::kFineVolumeDown: c.volume = ClampVolume(c.volume - lo); break;
+// A note on the row: the target of a tone portamento, a note a delay starts later, or a note
+// that starts now.
+void Player::RowNote(int n, Effect effect, Voices& voices) {
+  Channel& c = channels_[n];
+  const int32_t period = ChannelNotePeriod(c, c.row.note);
+  if (effect == Effect::kTonePortamento || effect == Effect::kPortamentoVolumeSlide) {
+    c.porta_target = period;
+    return;
+  }
+  c.note = c.row.note;
+  if (effect == Effect::kNoteDelay && (c.row.parameter & 0x0F) != 0) return;
+  // The offset moves the start for later notes too, until the next instrument number.
+  if (effect == Effect::kSampleOffset) c.start += uint32_t{c.offset} * 256;
+  PlayNote(n, period, voices);
+}
+
+// Starts the channel's instrument at a period, with its waves from their start.
+void Player::PlayNote(int n, int32_t period, Voices& voices) {
+  Channel& c = channels_[n];
+  c.period = period;
+  RestartWaves(c);
+  Trigger(n, voices);
+}
+
+// The effects at the row's first tick, after its note and volume.
+void Player::RowEffect(int n, Effect effect, Voices& voices) {
+  Channel& c = channels_[n];
+  const uint8_t p = c.row.parameter;
+  const uint8_t lo = p & 0x0F;
+  switch (effect) {
+    case Effect::kTonePortamento: Remember(c.porta_speed, p); break;
+    case Effect::kVibrato:
+      Remember(c.vibrato_speed, p >> 4);
+      Remember(c.vibrato_depth, lo);
+      break;
+    case Effect::kTremolo:
+      Remember(c.tremolo_speed, p >> 4);
+      Remember(c.tremolo_depth, lo);
+      break;
+    case Effect::kPan: c.pan = p; break;
+    case Effect::kSampleOffset: SampleOffset(c); break;
+    case Effect::kOrderJump: OrderJump(p); break;
+    case Effect::kSetVolume: c.volume = ClampVolume(p); break;
+    case Effect::kPatternBreak: PatternBreak(p); break;
+    case Effect::kSpeed: SetSpeed(p); break;
+    case Effect::kFineSlideUp:
+    case Effect::kFineSlideDown:
+    case Effect::kFineVolumeUp:
+    case Effect::kFineVolumeDown: FineEffects(c); break;
+    case Effect::kGlissando: c.glissando = lo != 0; break;
+    case Effect::kVibratoWaveform: c.vibrato_wave = lo; break;
+    case Effect::kTremoloWaveform: c.tremolo_wave = lo; break;
+    case Effect::kPatternLoop: PatternLoop(c); break;
+    // E9x on a row without a note: the sample starts again at once, as on its later ticks.
+    case Effect::kRetrigger:
+      if (lo != 0 && c.row.note == 0) Trigger(n, voices);
+      break;
+    case Effect::kNoteCut: NoteCut(c); break;
+    case Effect::kPatternDelay: PatternDelay(lo); break;
     default: break;
   }
+}
+
+// 9xx without a note: in a module converted from ProTracker it moves where the channel's
+// later notes start, as ProTracker's does; elsewhere it only sets the memory.
+void Player::SampleOffset(Channel& c) const {
+  if (protracker_song_ && c.row.note == 0) c.start += uint32_t{c.offset} * 256;
+}
+
+// Bxx order jump. A break to the left on the same row is sent back to row 0. ProTracker takes
+// the low 7 bits of any parameter, and a target past the song goes to order 0.
+void Player::OrderJump(uint8_t parameter) {
+  if (parameter >= kModuleOrders && !protracker_song_) return;
+  jump_ = true;
+  jump_order_ = parameter & (kModuleOrders - 1);
+  break_row_ = 0;
+}
+
+// Dxy pattern break: to row x * 10 + y of the next order; a row past the pattern is row 0.
+void Player::PatternBreak(uint8_t parameter) {
+  break_ = true;
+  break_row_ = (parameter >> 4) * 10 + (parameter & 0x0F);
+  if (break_row_ >= kPatternRows) break_row_ = 0;
+}
+
+// Fxx: a speed of 1..31 ticks a row, or a tempo of 32..255; F00 does nothing.
+void Player::SetSpeed(uint8_t parameter) {
+  if (parameter >= 1 && parameter <= 31) speed_ = parameter;
+  else if (parameter >= 32) tempo_ = parameter;
+}
+
+// E6x pattern loop: E60 marks the loop's start row, E6x plays from there x more times.
+void Player::PatternLoop(Channel& c) {
+  const uint8_t times = c.row.parameter & 0x0F;
+  if (times == 0) {
+    c.loop_row = static_cast<uint8_t>(row_);
+    return;
+  }
+  c.loop_count = c.loop_count == 0 ? times : c.loop_count - 1;
+  if (c.loop_count != 0) {
+    loop_ = true;
+    loop_row_ = c.loop_row;
+  }
+}
+
+// EEx pattern delay: the row plays x more times.
+void Player::PatternDelay(uint8_t rows) {
+  delay_rows_ = rows;
+  delayed_ = rows != 0;
+}
+
+// ECx note cut: the volume goes to 0 at tick x.
+void Player::NoteCut(Channel& c) const {
+  if (tick_ == (c.row.parameter & 0x0F)) c.volume = 0;
 }
 
 // Every tick but the row's first (and the first ticks of a pattern delay's repeats).
 void Player::TickEffects(int n, Voices& voices) {
   Channel& c = channels_[n];
   const uint8_t p = c.row.parameter;
-  const uint8_t hi = p >> 4;
-  const uint8_t lo = p & 0x0F;
   const Effect effect = EffectOf(c.row.command, p);
   int32_t arpeggio_period = 0;
   int32_t vibrato = 0;
   int tremolo = 0;
   switch (effect) {
-    case Effect::kArpeggio:
-      if (p != 0 && c.period > 0) {
-        const int semitones = tick_ % 3 == 1 ? hi : (tick_ % 3 == 2 ? lo : 0);
-        if (semitones != 0) arpeggio_period = ArpeggioPeriod(c, semitones);
-      }
-      break;
+    case Effect::kArpeggio: arpeggio_period = Arpeggio(c); break;
     case Effect::kSlideUp: SlidePeriod(c, -p * kPeriodScale); break;
     case Effect::kSlideDown: SlidePeriod(c, p * kPeriodScale); break;
     case Effect::kTonePortamento: Portamento(c); break;
+    case Effect::kVibrato: vibrato = Vibrato(c); break;
     case Effect::kPortamentoVolumeSlide:
       Portamento(c);
       VolumeSlide(c, p);
       break;
-    case Effect::kVibratoVolumeSlide: VolumeSlide(c, p); break;
+    case Effect::kVibratoVolumeSlide:
+      VolumeSlide(c, p);
+      vibrato = Vibrato(c);
+      break;
+    case Effect::kTremolo: tremolo = Tremolo(c); break;
     case Effect::kVolumeSlide: VolumeSlide(c, p); break;
-    case Effect::kRetrigger:
-      if (lo != 0 && tick_ != 0 && tick_ % lo == 0) Trigger(n, voices);
-      break;
-    case Effect::kNoteCut:
-      if (tick_ == lo) c.volume = 0;
-      break;
-    case Effect::kNoteDelay:
-      if (tick_ != 0 && tick_ == lo && c.row.note != 0) {
-        c.period = ChannelNotePeriod(c, c.row.note);
-        if (!(c.vibrato_wave & kWaveKeepsPosition)) c.vibrato_position = 0;
-        if (!(c.tremolo_wave & kWaveKeepsPosition)) c.tremolo_position = 0;
-        Trigger(n, voices);
-      }
-      break;
+    case Effect::kRetrigger: Retrigger(n, voices); break;
+    case Effect::kNoteCut: NoteCut(c); break;
+    case Effect::kNoteDelay: NoteDelay(n, voices); break;
     default: break;
-  }
-  if (effect == Effect::kVibrato || effect == Effect::kVibratoVolumeSlide) {
-    const int32_t delta = ((WaveSize(c.vibrato_wave, c.vibrato_position) * c.vibrato_depth) >> 7) * kPeriodScale;
-    vibrato = (c.vibrato_position & 0x80) ? -delta : delta;
-    c.vibrato_position = static_cast<uint8_t>(c.vibrato_position + c.vibrato_speed * 4);
-  }
-  if (effect == Effect::kTremolo) {
-    const int delta = (WaveSize(c.tremolo_wave, c.tremolo_position) * c.tremolo_depth) >> 6;
-    tremolo = (c.tremolo_position & 0x80) ? -delta : delta;
-    c.tremolo_position = static_cast<uint8_t>(c.tremolo_position + c.tremolo_speed * 4);
   }
   const bool gliding = c.glissando && (effect == Effect::kTonePortamento || effect == Effect::kPortamentoVolumeSlide);
   const int32_t period = gliding ? GlissandoPeriod(c) : c.period;
@@ -489,27 +590,26 @@ void Player::TickEffects(int n, Voices& voices) {
   c.out_volume = ClampVolume(c.volume + tremolo);
 }
 
-void Player::VolumeSlide(Channel& c, uint8_t parameter) {
-  const int up = parameter >> 4;
-  const int down = parameter & 0x0F;
-  c.volume = ClampVolume(up != 0 ? c.volume + up : c.volume - down);
+// 0xy arpeggio: the note, x semitones above it and y above it, a tick each; 0 where it plays
+// the channel's own period.
+int32_t Player::Arpeggio(const Channel& c) const {
+  if (c.row.parameter == 0 || c.period <= 0) return 0;
+  const int step = tick_ % 3;
+  const int semitones = step == 1 ? c.row.parameter >> 4 : (step == 2 ? c.row.parameter & 0x0F : 0);
+  return semitones != 0 ? ArpeggioPeriod(c, semitones) : 0;
 }
 
-void Player::Portamento(Channel& c) {
-  if (c.porta_target == 0 || c.period == 0) return;
-  const int32_t speed = c.porta_speed * kPeriodScale;
-  if (c.period < c.porta_target) c.period = std::min(c.period + speed, c.porta_target);
-  else if (c.period > c.porta_target) c.period = std::max(c.period - speed, c.porta_target);
-  if (c.period == c.porta_target) c.porta_target = 0;
+// E9x retrigger: the sample starts again every x ticks.
+void Player::Retrigger(int n, Voices& voices) {
+  const int every = channels_[n].row.parameter & 0x0F;
+  if (every != 0 && tick_ != 0 && tick_ % every == 0) Trigger(n, voices);
 }
 
-// Slides stop at the ends of the table: ProTracker's 113..856, the kit's eight octaves.
-void Player::SlidePeriod(Channel& c, int32_t by) {
-  if (c.period == 0) return;
-  if (c.protracker) {
-    c.period = std::clamp(c.period + by, kProTrackerMinPeriod * kPeriodScale, kProTrackerMaxPeriod * kPeriodScale);
-  } else {
-    c.period = std::clamp(c.period + by, kMinPeriod, kMaxPeriod);
+// EDx note delay: the row's note starts at tick x.
+void Player::NoteDelay(int n, Voices& voices) {
+  const Channel& c = channels_[n];
+  if (tick_ != 0 && tick_ == (c.row.parameter & 0x0F) && c.row.note != 0) {
+    PlayNote(n, ChannelNotePeriod(c, c.row.note), voices);
   }
 }
 

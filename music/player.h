@@ -2,8 +2,10 @@
 // convention (ProTracker's semantics, pitches in its period units) and tells the voices what
 // to play. Channel n plays on voice n. In a module converted from ProTracker (marked so in its
 // song header) an instrument whose middle-C rate is ProTracker's rate for one of its
-// finetunes plays by ProTracker's period table, limits and quirks, and every order jump
-// counts; every other instrument by the kit's eight-octave table.
+// finetunes plays by ProTracker's period table, limits and quirks, every order jump counts,
+// an instrument number without a note takes over at the end of the sounding loop and a 9xx
+// without a note moves where later notes start; every other instrument by the kit's
+// eight-octave table.
 #pragma once
 
 #include <cstdint>
@@ -156,13 +158,23 @@ class Player {
   void StartRow(Voices& voices);
   bool SelectInstrument(int n, Voices& voices);
   void RowEffects(int n, Voices& voices);
-  void FineEffects(Channel& c);
+  void RowNote(int n, Effect effect, Voices& voices);
+  void PlayNote(int n, int32_t period, Voices& voices);
+  void RowEffect(int n, Effect effect, Voices& voices);
+  void SampleOffset(Channel& c) const;
+  void OrderJump(uint8_t parameter);
+  void PatternBreak(uint8_t parameter);
+  void SetSpeed(uint8_t parameter);
+  void PatternLoop(Channel& c);
+  void PatternDelay(uint8_t rows);
+  void NoteCut(Channel& c) const;
   void TickEffects(int n, Voices& voices);
+  int32_t Arpeggio(const Channel& c) const;
+  void Retrigger(int n, Voices& voices);
+  void NoteDelay(int n, Voices& voices);
   void Trigger(int n, Voices& voices);
+  VoiceSample TakeSample(Channel& c) const;
   void Output(int n, Voices& voices);
-  void VolumeSlide(Channel& c, uint8_t parameter);
-  void Portamento(Channel& c);
-  void SlidePeriod(Channel& c, int32_t by);
   int32_t ChannelNotePeriod(const Channel& c, int note) const;
   int32_t ArpeggioPeriod(const Channel& c, int semitones) const;
   int32_t GlissandoPeriod(const Channel& c) const;

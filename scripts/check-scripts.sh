@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Runs shellcheck on every shell script of the tree: the *.sh files and the files that start
-# with a shell's #! line (CI's run among them), outside the build trees and node modules.
+# Runs shellcheck on every shell script of the tree: the *.sh and *.bash files and the files
+# that start with a shell's #! line (CI's run among them), outside the build trees and node
+# modules.
 # Usage: check-scripts.sh SOURCE_DIRECTORY
 set -euo pipefail
 
 cd "$1"
 scripts=()
 while IFS= read -r -d '' file; do
-  if [[ $file == *.sh ]] || head -n1 "$file" | grep -qE '^#!.*[/ ](ba)?sh$'; then scripts+=("$file"); fi
+  if [[ $file == *.sh || $file == *.bash ]] || head -n1 "$file" | grep -qE '^#!.*[/ ](ba)?sh$'; then scripts+=("$file"); fi
 done < <(find . \( -path './build*' -o -name node_modules -o -name .git \) -prune -o -type f \
-           \( -name '*.sh' -o -perm -u+x \) -print0)
+           \( -name '*.sh' -o -name '*.bash' -o -perm -u+x \) -print0)
 [ ${#scripts[@]} -gt 0 ] || { echo "no shell scripts found in $1" >&2; exit 1; }
 shellcheck "${scripts[@]}"
 echo "shellcheck: ${#scripts[@]} scripts pass"

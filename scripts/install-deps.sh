@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages one use of the tree needs, when any is missing: run (build and
-# run the program), web (also the web page), test (also every test).
-# Usage: install-deps.sh run|web|test
+# run the program), web (also the web page), package (also the Debian package), test (also
+# every test).
+# Usage: install-deps.sh run|web|package|test
 set -euo pipefail
 
 # Building and running the program.
@@ -12,22 +13,26 @@ run_packages=(
 )
 # The web page: Debian's emscripten (it brings clang, node and acorn).
 web_packages=(emscripten)
+# The Debian package: CPack's dependency list comes from dpkg-shlibdeps.
+package_packages=(dpkg-dev)
 # The tests: GoogleTest and Google Benchmark, the terminal and window runs (tmux, Xvfb, xwd),
 # the browser tests (chromium, node's package tool), the fuzz targets (clang) and the script
-# checks.
+# checks, and Debian's checkers of the package and the desktop's files.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb x11-apps python3
   chromium nodejs
   clang-14 shellcheck
+  lintian desktop-file-utils appstream
 )
 
 case "${1-}" in
   run) packages=("${run_packages[@]}") ;;
   web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${web_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 run|web|test" >&2
+    echo "usage: $0 run|web|package|test" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a key script. A script is read line by line with nothing carried from
-// one line to the next, so parsing the whole must give what parsing each line alone gives:
-// the same steps with the line's number, or (and then no steps) the error of the first bad
-// line.
+// one line to the next but its count of steps and its time, so parsing the whole must give
+// what parsing each line alone gives: the same steps with the line's number, or (and then no
+// steps) the error of the first bad line or of the line that takes it past its limits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(!error || steps.empty(), "steps beside an error", error ? error->line : 0);
 
   size_t next = 0;  // the next step of the whole that a line must give
+  size_t count = 0;
+  uint64_t total_ms = 0;
   int line = 0;
   for (std::string_view rest = text; !rest.empty();) {
     ++line;
@@ -44,6 +46,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (line_error) {
       Require(error && error->line == line && error->message == line_error->message, "not the first bad line's error",
               line);
+      return 0;
+    }
+    for (const app::ScriptStep& step : alone) total_ms += step.wait_ms;
+    count += alone.size();
+    if (total_ms > app::kMaxScriptMs || count > app::kMaxScriptSteps) {
+      Require(error && error->line == line, "a script past its limits not refused at the line", line);
       return 0;
     }
     for (app::ScriptStep& step : alone) {

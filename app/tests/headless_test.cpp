@@ -50,5 +50,17 @@ TEST(HeadlessScript, OnlyARegularFileOfSaneSizeIsRead) {
   EXPECT_EQ(text->substr(0, 8), "wait 10\n");
 }
 
+// A bad line is named by the script's path and line number, after the program's name as
+// every other message is.
+TEST(HeadlessScript, ABadLineIsNamedAfterTheProgramsName) {
+  platform::ScratchDirectory dir;
+  dir.Write("i.txt", "wait 10\nkey Spacebar\n");
+  HeadlessOptions options;
+  options.script = "i.txt";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RunHeadless(options, ReaderOptions{}), kBadScriptExitCode);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "molvane2: i.txt:2: unknown key \"Spacebar\"\n");
+}
+
 }  // namespace
 }  // namespace app

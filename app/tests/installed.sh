@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # make install's rules into a fresh PREFIX (and a DESTDIR stage): the programs, the issue's
-# files and the manual pages in the usual places. The installed magazine then runs from
+# files, the manual pages and the desktop's files in the usual places. The installed magazine then runs from
 # another directory, reads its issue from PREFIX/share/molvane2 and keeps SOUND.CFG in the
 # user's configuration directory, 8 bytes, read again by the next run. Whatever the umask, the
 # directories made are 0755.
@@ -18,7 +18,9 @@ fail() {
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/molvane2 bin/molvane2-tool share/molvane2/Molvane2.Dat share/molvane2/Molvane2.DSM \
-  share/man/man6/molvane2.6 share/man/man1/molvane2-tool.1; do
+  share/man/man6/molvane2.6.gz share/man/man1/molvane2-tool.1.gz share/applications/example.molvane.molvane2.desktop \
+  share/metainfo/example.molvane.molvane2.metainfo.xml share/icons/hicolor/48x48/apps/molvane2.png \
+  share/bash-completion/completions/molvane2 share/bash-completion/completions/molvane2-tool; do
   [ -f "$prefix/$f" ] || fail "$f was not installed"
 done
 DESTDIR="$work/stage" cmake --install "$build" --prefix /opt/molvane >/dev/null

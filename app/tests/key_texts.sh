@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The keys as the three texts a reader looks at tell them -- molvane2 --help, the README and
 # the manual page: each says what Esc does in each place (the main menu and an article end
-# the magazine, a section menu goes back, the setup ignores it), and none says only that
-# Esc goes back.
+# the magazine, a section menu goes back, the setup ignores it) and that Tab hurries the
+# waits, and none says only that Esc goes back.
 # Usage: key_texts.sh MOLVANE2 SOURCE_DIRECTORY
 set -euo pipefail
 
@@ -27,6 +27,8 @@ Enter there goes back to the section menu
 Esc in the sound setup does nothing
 any key ends the help and the pause
 Ctrl+Z stops the magazine
+Tab hurries the waits
+Tab again gives them their own pace
 PHRASES
   if grep -qiF "Esc goes back" <<<"$text"; then
     echo "FAIL: $name still says \"Esc goes back\" for every place" >&2

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A reader's start of the magazine, under tmux: started from another directory it finds its
 # issue beside the program; a missing issue is named before anything starts; a host without
-# sound plays on and says why afterwards; F12 and --wav write their files; --setup asks again
-# and --no-sound leaves SOUND.CFG alone; a SOUND.CFG no card could do still fails the start;
-# --help tells the terminal size and the keys. Each run is a test of its own.
+# sound plays on and says why afterwards, the sound libraries' own lines only with --verbose;
+# F12 and --wav write their files; --setup asks again and --no-sound leaves SOUND.CFG alone;
+# a SOUND.CFG no card could do still fails the start; --help tells the terminal size and the
+# keys. Each run is a test of its own.
 # Usage: reader_start.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES RUN (a function below)
 set -euo pipefail
 
@@ -51,7 +52,7 @@ write_sound_blaster_16() { printf '\x04\x00\x20\x02\x05\x01\x44\xac' >"$work/bin
 HelpTellsTheSizeAndTheKeys() {
   for option in --help -h; do
     help=$("$work/bin/molvane2" "$option") || fail "$option did not exit 0"
-    for text in 80x25 80x28 Esc PgUp F1 F12 Ctrl+L --issue --setup --no-sound --shots --wav; do
+    for text in 80x25 80x28 Esc PgUp F1 F12 Ctrl+L --issue --setup --no-sound --shots --wav --verbose; do
       grep -qF -- "$text" <<<"$help" || fail "$option does not mention $text"
     done
   done
@@ -93,6 +94,24 @@ AHostWithoutSoundPlaysOnAndSaysWhyAfterwards() {
   [ "$(head -c 4 "$work/heard.wav")" = "RIFF" ] || fail "--wav wrote no WAV file"
   [ "$(stat -c %s "$work/heard.wav")" -gt 100000 ] || fail "--wav recorded nothing"
   [ "$(first_byte "$work/bin/SOUND.CFG")" = 4 ] || fail "SOUND.CFG changed"
+}
+
+# ALSA pointed at a device that is not there prints lines of its own while SDL opens it:
+# stderr shows only the program's line about it, and the library's lines with --verbose.
+TheSoundLibrariesSpeakOnlyWhenAskedTo() {
+  write_sound_blaster_16
+  for option in "" --verbose; do
+    start "SDL_AUDIODRIVER=alsa AUDIODEV=molvane-no-such-device" "$option"
+    expect_text "^P pause" 40
+    leave
+    grep -qF "molvane2: sound could not be opened (ALSA:" "$work/err" || fail "no word of the missing sound ($option)"
+    if [ -z "$option" ]; then
+      others=$(grep -v '^molvane2: ' "$work/err" || true)
+      [ -z "$others" ] || fail "the sound libraries spoke without --verbose: $others"
+    else
+      grep -qF "ALSA lib" "$work/err" || fail "--verbose did not show what ALSA said"
+    fi
+  done
 }
 
 # --setup: asked again although SOUND.CFG is there; None is written.

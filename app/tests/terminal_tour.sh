@@ -2,7 +2,8 @@
 # The magazine in a real terminal under tmux, as a reader uses it: the setup answered with
 # keys, the intro waited out, the articles section and an article opened, back, Esc to the
 # end; the terminal is usable afterwards. A later run with a SOUND.CFG skips the setup, and
-# SIGTERM in the main menu gives the terminal modes back. Each run is a test of its own.
+# SIGTERM in the main menu gives the terminal modes back; Tab hurries the waits. Each run is
+# a test of its own.
 # Usage: terminal_tour.sh MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES RUN (a function below)
 set -euo pipefail
 
@@ -73,6 +74,38 @@ ARunWithASoundCfgSkipsTheSetupAndSigtermRestoresTheModes() {
   shell_pid=$(tmux -L "$socket" display-message -p -t "$pane" '#{pane_pid}')
   pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"
   expect_restored 143
+}
+
+# Two runs start together, the first hurried with Tab once its title shows: it reaches the
+# main menu while the other still plays its intro. In its help Tab is no key (the help stays
+# until Enter); and when both leave at once, the hurried goodbye ends first.
+TabHurriesTheIntroAndTheGoodbyeAndIsNoKeyOfTheMagazine() {
+  printf '%b' "$none_config" >"$work/SOUND.CFG"
+  start
+  tmux -L "$socket" new-window -d -t "$pane" -c "$work" "TERM=xterm-256color '$program'; echo EXIT=\$?; sleep 60"
+  other() { tmux -L "$socket" capture-pane -p -t "$pane:1"; }
+  expect_text "a text-mode magazine for the scene" 10
+  keys Tab
+  expect_text "^P pause" 10
+  if other | grep -qF "^P pause"; then fail "the run at its own pace reached the main menu as soon"; fi
+  keys F1
+  expect_text "press a key to go back" 10
+  keys Tab
+  sleep 1
+  pane_text | grep -qF "press a key to go back" || fail "Tab ended the help: the magazine got it as a key"
+  keys Tab
+  keys Enter
+  expect_text "^P pause" 10
+  for _ in $(seq 300); do
+    other | grep -qF "^P pause" && break
+    sleep 0.1
+  done
+  other | grep -qF "^P pause" || fail "the run at its own pace never reached the main menu"
+  sleep 1
+  keys Escape
+  tmux -L "$socket" send-keys -t "$pane:1" Escape
+  expect_text "EXIT=0" 10
+  if other | grep -qF "EXIT="; then fail "the goodbye at its own pace ended as soon"; fi
 }
 
 run=${3-}

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "frontends/audio/library_quiet.h"
+
 namespace frontends::audio {
 
 namespace {
@@ -19,9 +21,11 @@ uint16_t SdlDevicePeriodFrames(uint32_t rate_hz) {
   return frames;
 }
 
-SdlSink::SdlSink(std::unique_ptr<platform::pc::SoundSink> recorder) : recorder_(std::move(recorder)) {}
+SdlSink::SdlSink(std::unique_ptr<platform::pc::SoundSink> recorder, bool library_messages)
+    : recorder_(std::move(recorder)), library_messages_(library_messages) {}
 
 bool SdlSink::OpenDevice(const platform::SoundFormat& format) {
+  const LibraryQuiet quiet(!library_messages_);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_ = true;
   SDL_AudioSpec want{};
@@ -43,8 +47,7 @@ bool SdlSink::Open(const platform::SoundFormat& format, platform::pc::SoundRing&
   recorder_open_ = recorder_ && recorder_->Open(format, ring);
   if (!OpenDevice(format)) {
     if (failure_.empty()) failure_ = SDL_GetError();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    subsystem_ = false;
+    QuitSubsystem();
     return true;
   }
   if (recorder_open_) {
@@ -69,8 +72,17 @@ void SdlSink::Played(const uint8_t* data, size_t bytes) {
   if (recorder_open_) recorder_->Played(data, bytes);
 }
 
+void SdlSink::QuitSubsystem() {
+  const LibraryQuiet quiet(!library_messages_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  subsystem_ = false;
+}
+
 void SdlSink::Close() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);  // no callback runs after this
+  if (device_ != 0) {
+    const LibraryQuiet quiet(!library_messages_);
+    SDL_CloseAudioDevice(device_);  // no callback runs after this
+  }
   device_ = 0;
   if (recording_thread_.joinable()) {
     recording_thread_.request_stop();
@@ -80,8 +92,7 @@ void SdlSink::Close() {
   heard_.reset();
   if (recorder_open_) recorder_->Close();
   recorder_open_ = false;
-  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  subsystem_ = false;
+  QuitSubsystem();
   ring_ = nullptr;
 }
 

@@ -2,7 +2,9 @@
 // what the device wants); its callback takes the card's frames from the ring and plays
 // silence when the ring runs dry. A host that cannot play sound does not fail the card: the
 // sink then plays into silence, passively, and keeps the reason. What is heard can also go
-// to a recorder, a passive sink such as a WAV file, written on a thread of its own.
+// to a recorder, a passive sink such as a WAV file, written on a thread of its own. What the
+// sound libraries print on standard error while the device opens and closes is dropped
+// unless asked for: the reason a device failed is kept from SDL's own error.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,8 @@ uint16_t SdlDevicePeriodFrames(uint32_t rate_hz);
 
 class SdlSink final : public platform::pc::SoundSink {
  public:
-  explicit SdlSink(std::unique_ptr<platform::pc::SoundSink> recorder = nullptr);
+  // `library_messages`: the sound libraries' own lines reach standard error.
+  explicit SdlSink(std::unique_ptr<platform::pc::SoundSink> recorder = nullptr, bool library_messages = false);
   ~SdlSink() override { Close(); }
   // Never refuses the card: without a device it is a silent passive sink.
   bool Open(const platform::SoundFormat& format, platform::pc::SoundRing& ring) override;
@@ -36,6 +39,7 @@ class SdlSink final : public platform::pc::SoundSink {
  private:
   static void Callback(void* self, uint8_t* stream, int len);
   bool OpenDevice(const platform::SoundFormat& format);
+  void QuitSubsystem();
   // Hands what the callback heard to the recorder.
   void DrainHeard();
 
@@ -46,6 +50,7 @@ class SdlSink final : public platform::pc::SoundSink {
   std::string failure_;
   std::unique_ptr<platform::pc::SoundSink> recorder_;
   bool recorder_open_ = false;
+  bool library_messages_;
   std::unique_ptr<platform::pc::SoundRing> heard_;  // callback to recording thread
   std::jthread recording_thread_;
 };

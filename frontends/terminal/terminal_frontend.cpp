@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "frontends/hurry_key.h"
 #include "frontends/real_clock_waits.h"
 #include "frontends/terminal/cell_frame.h"
 #include "frontends/terminal/terminal_session.h"
@@ -195,6 +196,10 @@ bool TerminalFrontend::Deliver() {
     }
     if (key == kF12 && screenshot_) {
       screenshot_();
+      continue;
+    }
+    if (key == kHurryKey) {
+      ShowNote(ToggleHurry(machine_));
       continue;
     }
     machine_.keyboard.Push(key.character, key.scan_code);

@@ -38,7 +38,8 @@ class TerminalFrontend {
 
   // Makes the clock's waits read the terminal: keys go into the keyboard buffer and end
   // the wait; Ctrl+C ends the program with exit code 130, Ctrl+Z stops the process, Ctrl+L
-  // draws the whole screen again. The clock stands still while the process is stopped.
+  // draws the whole screen again, Tab hurries the waits or stops hurrying them (the title
+  // says which). The clock stands still while the process is stopped.
   void UseForWaits(platform::RealClock& clock);
 
   // F12 calls `take` (a screenshot) instead of going to the model.

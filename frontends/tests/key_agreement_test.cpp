@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/hurry_key.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/web/dom_keys.h"
 #include "frontends/window/key_map.h"
@@ -185,6 +186,21 @@ TEST(KeyAgreement, CharacterKeysGiveTheSameWordsInEveryFrontEnd) {
     window::KeysForText(text, window_words);
     EXPECT_EQ(Show(window_words), expected) << "window " << text;
     EXPECT_EQ(Show(FromPage(text, Modifier::kNone)), expected) << "web page " << text;
+  }
+}
+
+// The hurry key is Tab alone in every front-end, which each keeps for itself; Tab with a
+// modifier the front-ends tell apart stays the PC's key.
+TEST(KeyAgreement, TheHurryKeyIsPlainTabInEveryFrontEnd) {
+  const std::string hurry = Show({kHurryKey});
+  EXPECT_EQ(hurry, Show(Expected(platform::WordOf(Key::kTab, Modifier::kNone))));
+  EXPECT_EQ(Show(FromTerminal("\t")), hurry) << "terminal Tab";
+  EXPECT_EQ(Show(FromWindowKey(SDLK_TAB, Modifier::kNone)), hurry) << "window Tab";
+  EXPECT_EQ(Show(FromPage("Tab", Modifier::kNone)), hurry) << "web page Tab";
+  EXPECT_NE(Show(FromTerminal("\x1b[Z")), hurry) << "terminal Shift+Tab";
+  for (const Modifier m : {Modifier::kShift, Modifier::kCtrl, Modifier::kAlt}) {
+    EXPECT_NE(Show(FromWindowKey(SDLK_TAB, m)), hurry) << "window " << ModifierName(m) << "Tab";
+    EXPECT_NE(Show(FromPage("Tab", m)), hurry) << "web page " << ModifierName(m) << "Tab";
   }
 }
 

@@ -16,16 +16,20 @@ EM_ASYNC_JS(double, PageWait, (double ms), { return await Module.page.wait(ms); 
 PageClock::PageClock() : start_ms_(emscripten_get_now()) {}
 
 platform::TimeNs PageClock::PageNow() const {
-  return static_cast<platform::TimeNs>((emscripten_get_now() - start_ms_ - hidden_ms_) * 1e6);
+  return static_cast<platform::TimeNs>((emscripten_get_now() - start_ms_ - hidden_ms_ + hurried_ms_) * 1e6);
 }
 
-void PageClock::WaitUntil(platform::TimeNs deadline, platform::TimeNs latest) {
+void PageClock::WaitUntil(platform::TimeNs deadline, platform::TimeNs latest, int speed) {
   if (deadline <= now_) return;
   // Woken at `latest`, the model serves what comes from `deadline` on at once.
-  const double sleep_ms = static_cast<double>(latest - PageNow()) / 1e6;
+  const platform::TimeNs before = PageNow();
+  const double sleep_ms = static_cast<double>(latest - before) / 1e6 / speed;
   if (sleep_ms > 0) {
     const double hidden_ms = PageWait(sleep_ms);
     if (hidden_ms > 0) hidden_ms_ += hidden_ms;
+    // As far as the wait planned it, the time slept passed `speed` times for the model.
+    if (speed > 1)
+      hurried_ms_ += std::clamp(static_cast<double>(PageNow() - before) / 1e6, 0.0, sleep_ms) * (speed - 1);
     // A key, or the page shown again before the deadline passed in the model: the model
     // goes on from the page's time, and waits again if it has nothing to do.
     if (hidden_ms != 0) {

@@ -6,7 +6,8 @@
 // leaves out the time the page spent hidden, so that a tab shown again goes on where it
 // stopped instead of catching up. The waits yield to the browser's event loop
 // (ASYNCIFY): they end at the deadline, when a key has come, or, for a hidden page, once it
-// is shown again.
+// is shown again. A hurried wait sleeps for a part of its time, and the model keeps the
+// rest as a lead over the browser's time.
 #pragma once
 
 #include "platform/pc/clock.h"
@@ -19,15 +20,16 @@ class PageClock final : public platform::Clock {
   platform::TimeNs Now() const override { return now_; }
   void Spend(platform::TimeNs ns) override { now_ += ns; }
   using Clock::WaitUntil;
-  void WaitUntil(platform::TimeNs deadline, platform::TimeNs latest) override;
+  void WaitUntil(platform::TimeNs deadline, platform::TimeNs latest, int speed) override;
   bool IsVirtual() const override { return false; }
 
  private:
-  // The browser's time since the start, less the hidden time.
+  // The browser's time since the start, less the hidden time, plus what hurried waits gained.
   platform::TimeNs PageNow() const;
 
   double start_ms_;
   double hidden_ms_ = 0;
+  double hurried_ms_ = 0;
   platform::TimeNs now_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "frontends/glyphs.h"
+#include "frontends/hurry_key.h"
 #include "frontends/text_dump.h"
 #include "frontends/web/screen_reading.h"
 #include "frontends/window/changed_areas.h"
@@ -67,7 +68,13 @@ PageFrontend::~PageFrontend() {
 bool PageFrontend::Key(std::string_view key, DomModifiers modifiers) {
   keys_.clear();
   KeysForDomKey(key, modifiers, keys_);
-  for (const auto& word : keys_) machine_.keyboard.Push(word.character, word.scan_code);
+  for (const auto& word : keys_) {
+    if (word == kHurryKey) {
+      ToggleHurry(machine_);
+    } else {
+      machine_.keyboard.Push(word.character, word.scan_code);
+    }
+  }
   return !keys_.empty();
 }
 

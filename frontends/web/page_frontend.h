@@ -29,8 +29,10 @@ class PageFrontend {
   PageFrontend(const PageFrontend&) = delete;
   PageFrontend& operator=(const PageFrontend&) = delete;
 
-  // Puts the words of a key press into the keyboard buffer; false when it has none.
+  // Puts the words of a key press into the keyboard buffer; false when it has none. Tab
+  // hurries the waits or stops hurrying them instead.
   bool Key(std::string_view key, DomModifiers modifiers);
+  bool hurrying() const { return machine_.hurry; }
   // The visible page as text, and the model's time in ms, for the page's tests.
   const std::string& ScreenText();
   double ModelTimeMs() const { return static_cast<double>(machine_.clock.Now()) / platform::kNsPerMs; }

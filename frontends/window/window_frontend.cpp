@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "frontends/glyphs.h"
+#include "frontends/hurry_key.h"
 #include "frontends/real_clock_waits.h"
 #include "platform/runtime/console.h"
 
@@ -272,6 +273,10 @@ bool WindowFrontend::Handle(const SDL_Event& event) {
       if ((event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) &&
           (event.key.keysym.mod & KMOD_ALT)) {
         if (!event.key.repeat) ToggleFullscreen();
+        return false;
+      }
+      if (KeyForSdlKey(event.key.keysym.sym, event.key.keysym.mod) == kHurryKey) {
+        if (!event.key.repeat) ShowNote(ToggleHurry(machine_));
         return false;
       }
       return HandleKey(event.key.keysym.sym, event.key.keysym.mod);

@@ -54,7 +54,8 @@ class WindowFrontend {
   const std::string& scale_note() const { return scale_note_; }
 
   // Makes the clock's waits wait on the window: keys go into the keyboard buffer and end the
-  // wait; closing the window or Ctrl+C ends the program through its exit procedures.
+  // wait; closing the window or Ctrl+C ends the program through its exit procedures. Tab
+  // hurries the waits or stops hurrying them (a held key counts once), and the title says which.
   void UseForWaits(platform::RealClock& clock);
 
   // F12 calls `take` (a screenshot) instead of going to the model.

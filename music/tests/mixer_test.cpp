@@ -232,6 +232,36 @@ TEST(Mixer, LoopsWrapBackToTheirStart) {
   }
 }
 
+// A queued sample takes over where the one playing ends its loop (or, one-shot, its end)
+// and goes on from its own loop's start; a queued one-shot ends the sound there.
+TEST(Mixer, QueuedSampleTakesOverAtTheEnd) {
+  struct Case {
+    const char* name;
+    uint32_t loop_start, loop_end;            // the sample playing, 20 frames
+    uint32_t next_loop_start, next_loop_end;  // the queued one, 8 frames
+    std::vector<int> values;                  // the samples heard at frames 16 .. 27
+    bool sounding;
+  };
+  const Case cases[] = {
+      {"after a one-shot's end", 0, 0, 2, 6, {-20, -15, -10, -5, 62, 63, 64, 65, 62, 63, 64, 65}, true},
+      {"at the loop's end", 4, 18, 2, 6, {-20, -15, 62, 63, 64, 65, 62, 63, 64, 65, 62, 63}, true},
+      {"a one-shot queued", 4, 18, 0, 0, {-20, -15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+  };
+  const std::vector<int8_t> data = Numbered(20);
+  const std::vector<int8_t> next = {60, 61, 62, 63, 64, 65, 66, 67};
+  for (const Case& c : cases) {
+    Rig rig(8000, 1, 16);
+    rig.Play(0, data, 1, 0, c.loop_start, c.loop_end);
+    const VoiceSample queued{next.data(), 8, c.next_loop_start, c.next_loop_end, c.next_loop_end > c.next_loop_start};
+    rig.voices.Queue(0, queued);
+    const auto out = rig.Render(28)[0];
+    std::vector<int> heard;
+    for (size_t i = kRamp8000; i < out.size(); ++i) heard.push_back(out[i] / 256);
+    EXPECT_EQ(heard, c.values) << c.name;
+    EXPECT_EQ(rig.voices.Sounding(0), c.sounding) << c.name;
+  }
+}
+
 TEST(Mixer, OneShotEndsAfterItsLastSample) {
   struct Case {
     const char* name;

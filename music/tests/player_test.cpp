@@ -16,9 +16,10 @@ namespace music {
 namespace {
 
 // Instruments of the test module: the kit's own (a rate of 8363), ProTracker's at finetune
-// 0 and -8 (as the converter writes them), a slot without sample data, and a long one-shot.
+// 0 and -8 (as the converter writes them), a slot without sample data, a long one-shot, and
+// a short one-shot at ProTracker's rate (800 bytes: at period 428 it ends in the fifth tick).
 // The module is marked as converted from ProTracker unless a case says it is native.
-enum Instrument : uint8_t { kKit = 1, kProTracker = 2, kProTrackerLow = 3, kEmpty = 4, kLong = 5 };
+enum Instrument : uint8_t { kKit = 1, kProTracker = 2, kProTrackerLow = 3, kEmpty = 4, kLong = 5, kShort = 6 };
 
 struct At {
   int row;
@@ -57,6 +58,7 @@ ModuleBuilder BuildSong(int speed, const std::vector<uint8_t>& orders, const std
   add(ProTrackerRate(-8), 32, cycle, true);
   add(ProTrackerRate(0), 40, {}, false);
   add(8363, 64, std::vector<int8_t>(4096, 50), false);
+  add(ProTrackerRate(0), 64, std::vector<int8_t>(800, -50), false);
   int patterns = *std::max_element(orders.begin(), orders.end()) + 1;
   for (const At& a : cells) patterns = std::max(patterns, a.pattern + 1);
   std::vector<PatternRows> rows(patterns, PatternRows{});
@@ -69,11 +71,24 @@ struct Snapshot {
   int position;  // order * 100 + row that the tick played
   int period;    // the voice's period after the tick
   int volume;
-  int rate;   // the middle-C rate of the sample sounding, 0 none
-  int start;  // the voice's place in its sample (nothing mixes, so where it started); -1 silent
+  int rate;    // the middle-C rate of the sample sounding, 0 none
+  int start;   // the voice's place in its sample (where it started, unless the voice runs); -1 silent
+  int sample;  // the instrument whose sample data the voice plays, 0 silent
 };
 
-std::vector<Snapshot> Play(const MusicModule& module, int ticks) {
+// The instrument whose sample data a voice plays, 0 when it is silent.
+int VoiceInstrument(const MusicModule& module, const Voices& voices) {
+  if (!voices.Sounding(0)) return 0;
+  for (int i = 0; i < kModuleInstruments; ++i) {
+    const ModuleInstrument* inst = module.Instruments[i];
+    if (inst != nullptr && reinterpret_cast<const int8_t*>(inst->Sample) == voices.voice[0].sample.data) return i + 1;
+  }
+  return -1;
+}
+
+// The ticks as the player plays them; where `runs`, each tick's frames at 44100 Hz move the
+// voices on, as mixing them would.
+std::vector<Snapshot> Play(const MusicModule& module, int ticks, bool runs = false) {
   Player player;
   Voices voices;
   player.Start(module, voices);
@@ -83,7 +98,10 @@ std::vector<Snapshot> Play(const MusicModule& module, int ticks) {
     player.Tick(voices);
     const Channel& c = player.channel(0);
     seen.push_back({position, c.out_period / kPeriodScale, c.out_volume, c.sounding ? c.sounding->MiddleCRate : 0,
-                    voices.Sounding(0) ? static_cast<int>(voices.voice[0].position >> 32) : -1});
+                    voices.Sounding(0) ? static_cast<int>(voices.voice[0].position >> 32) : -1,
+                    VoiceInstrument(module, voices)});
+    const uint32_t frames = player.TickFrames(voices.rate_hz);
+    if (runs) AdvanceVoice(voices.voice[0], frames);
   }
   return seen;
 }
@@ -95,12 +113,13 @@ struct TickCase {
   int speed = 6;
   std::vector<uint8_t> orders = {0};
   bool converted = true;
+  bool runs = false;  // the voice moves on through its sample tick by tick
 };
 
 void CheckTicks(const TickCase& c, int Snapshot::*field) {
   const ModuleBuilder song = BuildSong(c.speed, c.orders, c.cells, c.converted);
   std::vector<int> got;
-  for (const Snapshot& s : Play(song.Module(), static_cast<int>(c.expected.size()))) got.push_back(s.*field);
+  for (const Snapshot& s : Play(song.Module(), static_cast<int>(c.expected.size()), c.runs)) got.push_back(s.*field);
   EXPECT_EQ(got, c.expected) << c.name;
 }
 
@@ -206,16 +225,76 @@ TEST(Player, VolumeEffectsAndInstruments) {
 
 TEST(Player, InstrumentNumbersChangeTheSampleAtTheNextNote) {
   const TickCase cases[] = {
-      {"an instrument number alone: the old sample plays on, the new one from the next note",
+      {"native: an instrument number alone: the old sample plays on, the new one from the next note",
        {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kProTrackerLow)}, {2, 0, Note(49, 0)}},
        {ProTrackerRate(0), ProTrackerRate(0), ProTrackerRate(-8)},
-       1},
+       1,
+       {0},
+       false},
       {"an empty slot silences the channel",
        {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kEmpty)}},
        {ProTrackerRate(0), 0},
        1},
   };
   for (const TickCase& c : cases) CheckTicks(c, &Snapshot::rate);
+}
+
+// ProTracker writes the named sample's loop to the sound chip at every row, and the chip
+// takes it at the end of what it plays: the sample sounding plays on to the end of its loop
+// (a one-shot's end), then the new sample's loop plays, or nothing after a one-shot. Which
+// sample the voice plays, tick by tick, as the voice runs (165.7 bytes a tick at period 428).
+TEST(Player, ProTrackerInstrumentAloneTakesOverAtTheLoopEnd) {
+  TickCase cases[] = {
+      {"a one-shot plays to its end in the fifth tick, then the new sample's loop",
+       {{0, 0, Note(49, kShort)}, {1, 0, Note(0, kProTracker)}},
+       {kShort, kShort, kShort, kShort, kShort, kProTracker, kProTracker},
+       1},
+      {"a loop plays to its end, then the new sample's loop",
+       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kProTrackerLow)}},
+       {kProTracker, kProTracker, kProTrackerLow, kProTrackerLow},
+       1},
+      {"a new one-shot ends the sound at the old loop's end",
+       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kShort)}},
+       {kProTracker, kProTracker, 0, 0},
+       1},
+      {"on a channel whose one-shot has ended the new loop starts at once",
+       {{0, 0, Note(49, kShort)}, {6, 0, Note(0, kProTracker)}},
+       {kShort, kShort, kShort, kShort, kShort, 0, kProTracker},
+       1},
+      {"native: the old sample plays on until the next note",
+       {{0, 0, Note(49, kProTracker)}, {1, 0, Note(0, kProTrackerLow)}, {4, 0, Note(49, 0)}},
+       {kProTracker, kProTracker, kProTracker, kProTracker, kProTrackerLow},
+       1,
+       {0},
+       false},
+      {"native: a one-shot that has ended stays silent",
+       {{0, 0, Note(49, kShort)}, {6, 0, Note(0, kProTracker)}},
+       {kShort, kShort, kShort, kShort, kShort, 0, 0},
+       1,
+       {0},
+       false},
+  };
+  for (TickCase& c : cases) {
+    c.runs = true;
+    CheckTicks(c, &Snapshot::sample);
+  }
+}
+
+// ProTracker's 9xx on a row without a note moves the channel's sample start at once, so the
+// notes after it without an instrument number start there; a native module's keeps only the
+// parameter for the next 9xx.
+TEST(Player, SampleOffsetWithoutANote) {
+  const std::vector<At> rows = {{0, 0, Note(49, kLong)},        {1, 0, Command(0x9, 0x04)}, {2, 0, Note(49, 0)},
+                                {3, 0, Note(49, 0, 0x9, 0x02)}, {4, 0, Command(0x9, 0)},    {5, 0, Note(49, 0)},
+                                {6, 0, Note(49, kLong)}};
+  const TickCase cases[] = {
+      {"converted: each 9xx moves the start, the instrument number resets it",
+       rows,
+       {0, 0, 1024, 1536, 1536, 2048, 0},
+       1},
+      {"native: only 9xx with a note moves the start", rows, {0, 0, 0, 512, 512, 512, 0}, 1, {0}, false},
+  };
+  for (const TickCase& c : cases) CheckTicks(c, &Snapshot::start);
 }
 
 TEST(Player, SampleOffsetCarriesIntoNotesWithoutAnInstrument) {

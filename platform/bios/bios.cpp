@@ -106,7 +106,7 @@ uint16_t ReadKeyWord() {
   Machine& m = machine();
   m.Access(kServiceCallNs);
   // The BIOS waits with interrupts enabled until the keyboard handler stores a key.
-  while (m.keyboard.Empty()) m.WaitForEvent();
+  m.WaitForKey();
   return *m.keyboard.Pop();
 }
 

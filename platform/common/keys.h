@@ -188,11 +188,13 @@ constexpr std::optional<KeyWord> AltLetter(char letter) {
   return KeyWord{0, *keys_detail::ScanOfCharacter(keys_detail::Lower(letter))};
 }
 
-// A key by name: a name of the table, Ctrl+A..Ctrl+Z, Alt+A..Alt+Z (letters in either case),
-// or a single printable character. None for an unknown name.
+// A key by name: a name of the table, Space, Ctrl+A..Ctrl+Z, Alt+A..Alt+Z (letters in either
+// case), or a single printable character. None for an unknown name.
 constexpr std::optional<KeyWord> KeyForName(std::string_view name) {
   for (const KeyRow& row : kKeyTable)
     if (row.name == name) return row.plain;
+  // A script's arguments are trimmed, so the space bar needs a name of its own.
+  if (name == "Space") return KeyForCharacter(' ');
   const bool letter_after = name.size() >= 2 && keys_detail::IsLetter(name.back());
   if (letter_after && name.size() == 6 && name.substr(0, 5) == "Ctrl+") return CtrlKey(name[5]);
   if (letter_after && name.size() == 5 && name.substr(0, 4) == "Alt+") return AltLetter(name[4]);

@@ -20,12 +20,16 @@ class Clock {
   virtual void Spend(TimeNs ns) = 0;
   // Nothing happens in the model before `deadline`. The virtual clock jumps there; the real
   // clock sleeps, and may return early when the host has fed input into the model.
-  void WaitUntil(TimeNs deadline) { WaitUntil(deadline, deadline); }
+  void WaitUntil(TimeNs deadline) { WaitUntil(deadline, deadline, 1); }
   // The same, where the events from `deadline` to `latest` may be served together at
   // `latest`, since nothing the user sees or hears depends on the exact moment: the real
   // clock sleeps until `latest`, one host wake-up for them all. The virtual clock keeps every
   // event at its moment and jumps to `deadline`.
-  virtual void WaitUntil(TimeNs deadline, TimeNs latest) = 0;
+  void WaitUntil(TimeNs deadline, TimeNs latest) { WaitUntil(deadline, latest, 1); }
+  // The same, where the model's time passes `speed` times faster than the host's while the
+  // clock sleeps (the reader hurries the waits); afterwards it runs with the host's again.
+  // A clock that never sleeps ignores it.
+  virtual void WaitUntil(TimeNs deadline, TimeNs latest, int speed) = 0;
   virtual bool IsVirtual() const = 0;
 };
 
@@ -34,7 +38,7 @@ class VirtualClock final : public Clock {
   TimeNs Now() const override { return now_; }
   void Spend(TimeNs ns) override { now_ += ns; }
   using Clock::WaitUntil;
-  void WaitUntil(TimeNs deadline, TimeNs) override {
+  void WaitUntil(TimeNs deadline, TimeNs, int) override {
     if (deadline > now_) now_ = deadline;
   }
   bool IsVirtual() const override { return true; }
@@ -50,10 +54,10 @@ class RealClock final : public Clock {
   using Sleeper = std::function<void(TimeNs deadline_from_start, std::chrono::steady_clock::time_point at)>;
 
   RealClock();
-  TimeNs Now() const override;
+  TimeNs Now() const override { return Read().model; }
   void Spend(TimeNs) override {}
   using Clock::WaitUntil;
-  void WaitUntil(TimeNs deadline, TimeNs latest) override;
+  void WaitUntil(TimeNs deadline, TimeNs latest, int speed) override;
   bool IsVirtual() const override { return false; }
   void SetSleeper(Sleeper sleeper) { sleeper_ = std::move(sleeper); }
   // A span of host time that did not pass for the model (the process was stopped): the
@@ -61,8 +65,17 @@ class RealClock final : public Clock {
   void Discount(std::chrono::nanoseconds span) { discounted_ns_.fetch_add(span.count()); }
 
  private:
+  // The host's time and the model's at that moment.
+  struct Reading {
+    std::chrono::steady_clock::time_point host;
+    TimeNs model;
+  };
+  Reading Read() const;
+
   std::chrono::steady_clock::time_point start_;
   std::atomic<int64_t> discounted_ns_{0};
+  // What the hurried waits added to the model's time beyond the host's; the main flow's alone.
+  TimeNs hurried_ns_ = 0;
   Sleeper sleeper_;
 };
 static_assert(std::atomic<int64_t>::is_always_lock_free, "the real clock is discounted from signal handlers");

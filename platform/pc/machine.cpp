@@ -38,6 +38,7 @@ uint8_t Machine::Poll(int source, const std::function<uint8_t()>& read) {
   clock.Spend(kPortAccessNs);
   Service();
   const uint8_t value = read();
+  if (source == kPollKeyboard) awaiting_key_ = value == 0;
   if (poll_source_ == source && poll_value_ == value) {
     // A reader that keeps getting the same answer is spinning until it changes: skip to the
     // last read before the next event, so that its next read is the one that sees it. A few
@@ -46,7 +47,7 @@ uint8_t Machine::Poll(int source, const std::function<uint8_t()>& read) {
       const Wake next = NextWake(source == kPollInputStatus);
       const TimeNs last_read = next.deadline - kPortAccessNs;
       if (last_read > clock.Now()) {
-        clock.WaitUntil(last_read, next.latest - kPortAccessNs);
+        clock.WaitUntil(last_read, next.latest - kPortAccessNs, WaitSpeed());
         Service();
       }
     }
@@ -63,12 +64,18 @@ void Machine::WaitForEvent() {
   poll_source_ = 0;
 }
 
+void Machine::WaitForKey() {
+  awaiting_key_ = true;
+  while (keyboard.Empty()) WaitForEvent();
+  awaiting_key_ = false;
+}
+
 void Machine::IdleFor(TimeNs ns) {
   const TimeNs target = clock.Now() + ns;
   Service();
   while (clock.Now() < target) {
     const Wake next = NextWake(false);
-    clock.WaitUntil(std::min(target, next.deadline), std::min(target, next.latest));
+    clock.WaitUntil(std::min(target, next.deadline), std::min(target, next.latest), WaitSpeed());
     Service();
   }
   poll_source_ = 0;
@@ -139,7 +146,7 @@ TimeNs Machine::WantedRetraceEnd(TimeNs limit) {
 
 void Machine::IdleUntilNextEvent(bool status_changes) {
   const Wake next = NextWake(status_changes);
-  clock.WaitUntil(next.deadline, next.latest);
+  clock.WaitUntil(next.deadline, next.latest, WaitSpeed());
   Service();
 }
 

@@ -33,6 +33,9 @@ constexpr TimeNs kServiceCallNs = 4'000;
 // observer wants up to a frame after the picture changed (a frame lasts 14.3 ms).
 constexpr TimeNs kTickLatenessNs = 2 * kNsPerMs;
 constexpr TimeNs kPictureLatenessNs = 14 * kNsPerMs;
+// How many times faster than the host's time the model's passes in a wait on time while the
+// reader hurries.
+constexpr int kHurrySpeed = 8;
 
 class Machine {
  public:
@@ -56,6 +59,11 @@ class Machine {
   bool interrupt_flag = true;
   ProcessorClass processor = ProcessorClass::k80386;
   bool bios_started = false;  // the BIOS has filled the vectors and its data area
+  // The reader hurries the waits (a front-end's key): every wait on time (Delay, the retrace
+  // bit, HLT) passes kHurrySpeed times faster on a clock that sleeps, and nothing else
+  // changes. A wait for a key keeps the host's pace, as does everything the program does
+  // while it has found no key and looks again (the help's running text).
+  bool hurry = false;
 
   // A hardware access or service call of the main flow: it costs bus time, and it is a safe
   // point where due events happen and a pending interrupt is delivered.
@@ -65,6 +73,8 @@ class Machine {
   uint8_t Poll(int source, const std::function<uint8_t()>& read);
   // Nothing to do until the next event (HLT).
   void WaitForEvent();
+  // HLT until a key is in the keyboard buffer (the BIOS's key wait).
+  void WaitForKey();
   // Let `ns` of model time pass, handling every event at its moment (the console's Delay).
   void IdleFor(TimeNs ns);
   // The speaker switched by the program: recorded, and heard through the sound output.
@@ -114,6 +124,8 @@ class Machine {
   // no further than `limit`; kNever when there is none.
   TimeNs WantedRetraceEnd(TimeNs limit);
   void IdleUntilNextEvent(bool status_changes);
+  // How fast the model's time passes in the wait that follows: see `hurry`.
+  int WaitSpeed() const { return hurry && !awaiting_key_ ? kHurrySpeed : 1; }
 
   uint64_t frame_ = 0;         // retraces begun so far
   uint64_t hooked_frame_ = 0;  // the frame whose retrace end the hooks wait for
@@ -131,6 +143,7 @@ class Machine {
   int poll_source_ = 0;
   uint8_t poll_value_ = 0;
   int poll_repeats_ = 0;
+  bool awaiting_key_ = false;  // the program's last look at the keyboard found no key
   static constexpr int kSpinReads = 8;
 };
 

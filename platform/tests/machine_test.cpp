@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -183,13 +187,15 @@ class LateClock final : public Clock {
   TimeNs Now() const override { return now_; }
   void Spend(TimeNs ns) override { now_ += ns; }
   using Clock::WaitUntil;
-  void WaitUntil(TimeNs deadline, TimeNs latest) override {
+  void WaitUntil(TimeNs deadline, TimeNs latest, int speed) override {
     ++waits;
+    speeds.push_back(speed);
     EXPECT_GE(latest, deadline);
     now_ = std::max(now_, latest);
   }
   bool IsVirtual() const override { return false; }
   int waits = 0;
+  std::vector<int> speeds;  // of every wait
 
  private:
   TimeNs now_ = 0;
@@ -258,6 +264,115 @@ TEST(Machine, RealClockDiscountedSpanDoesNotPassForTheModel) {
   const TimeNs deadline = after + 20 * kNsPerMs;
   clock.WaitUntil(deadline);
   EXPECT_GE(clock.Now(), deadline) << "a wait ends at the model's moment, not the host's";
+}
+
+// While the reader hurries, every wait on time goes faster and a wait on the reader does not:
+// the speed each wait of a step asks of the clock, after what the program did before it.
+TEST(Machine, HurryingSpeedsUpTheWaitsOnTimeAndNoWaitForAKey) {
+  const auto key_at = [](Machine& pc, TimeNs at) { pc.At(at, [&pc] { pc.keyboard.Push('a', 0x1E); }); };
+  const auto retrace = [] {
+    while ((PortIn8(kInputStatus1Port) & kStatusVerticalRetrace) == 0) {
+    }
+  };
+  const struct {
+    const char* name;
+    bool hurry;
+    std::function<void(Machine&)> before, step;
+    int speed;
+  } cases[] = {
+      {"Delay", true, {}, [](Machine& pc) { pc.IdleFor(100 * kNsPerMs); }, kHurrySpeed},
+      {"a wait for the retrace bit", true, {}, [&](Machine&) { retrace(); }, kHurrySpeed},
+      {"HLT until the timer's tick", true, {}, [](Machine& pc) { pc.WaitForEvent(); }, kHurrySpeed},
+      {"the BIOS's wait for a key",
+       true,
+       {},
+       [&](Machine& pc) {
+         key_at(pc, pc.clock.Now() + 100 * kNsPerMs);
+         bios::ReadKeyWord();
+       },
+       1},
+      {"a key test that waits for a key",
+       true,
+       {},
+       [&](Machine& pc) {
+         key_at(pc, pc.clock.Now() + 100 * kNsPerMs);
+         while (!bios::KeyWaiting()) {
+         }
+       },
+       1},
+      {"Delay after a key test found none (the help's running text)", true, [](Machine&) { bios::KeyWaiting(); },
+       [](Machine& pc) { pc.IdleFor(100 * kNsPerMs); }, 1},
+      {"Delay after a key test found one", true,
+       [](Machine& pc) {
+         bios::KeyWaiting();
+         pc.keyboard.Push('a', 0x1E);
+         bios::KeyWaiting();
+       },
+       [](Machine& pc) { pc.IdleFor(100 * kNsPerMs); }, kHurrySpeed},
+      {"a fade after the key that was waited for", true,
+       [&](Machine& pc) {
+         key_at(pc, pc.clock.Now() + 10 * kNsPerMs);
+         bios::ReadKeyWord();
+       },
+       [&](Machine&) { retrace(); }, kHurrySpeed},
+      {"Delay, not hurried", false, {}, [](Machine& pc) { pc.IdleFor(100 * kNsPerMs); }, 1},
+      {"a wait for the retrace bit, not hurried", false, {}, [&](Machine&) { retrace(); }, 1},
+  };
+  for (const auto& c : cases) {
+    LateClock clock;
+    Machine pc(clock);
+    Bind(pc);
+    pc.hurry = c.hurry;
+    if (c.before) c.before(pc);
+    clock.speeds.clear();
+    c.step(pc);
+    ASSERT_FALSE(clock.speeds.empty()) << c.name << ": no wait";
+    for (const int speed : clock.speeds) EXPECT_EQ(speed, c.speed) << c.name;
+  }
+}
+
+// A hurried wait on the real clock sleeps an eighth of the model's time, and the model's time
+// gains the rest; afterwards it runs with the host's again. A wait that a key cuts short gains
+// only what passed.
+TEST(Machine, RealClockHurriedWaitGainsTheTimeItDidNotSleep) {
+  using std::chrono::milliseconds;
+  using Host = std::chrono::steady_clock;
+  constexpr TimeNs kWaitNs = 800 * kNsPerMs;
+  const struct {
+    const char* name;
+    bool cut_short;
+  } cases[] = {{"slept to its end", false}, {"cut short by a key", true}};
+  for (const auto& c : cases) {
+    RealClock clock;
+    Host::time_point asked{};
+    clock.SetSleeper([&](TimeNs, Host::time_point at) {
+      asked = at;
+      if (!c.cut_short) std::this_thread::sleep_until(at);
+    });
+    const Host::time_point host_before = Host::now();
+    const TimeNs before = clock.Now();
+    clock.WaitUntil(before + kWaitNs, before + kWaitNs, kHurrySpeed);
+    const TimeNs after = clock.Now();
+    EXPECT_GE(asked - host_before, milliseconds(100)) << c.name << ": an eighth of the wait is slept";
+    EXPECT_LT(asked - host_before, milliseconds(150)) << c.name;
+    if (c.cut_short) {
+      EXPECT_LT(after - before, 100 * kNsPerMs) << c.name;
+    } else {
+      EXPECT_GE(after, before + kWaitNs) << c.name << ": the model reached its deadline";
+      EXPECT_LT(after, before + kWaitNs + 100 * kNsPerMs) << c.name;
+    }
+    // From now on, the model's time keeps the host's pace: no drift.
+    const Host::time_point host_then = Host::now();
+    const TimeNs then = clock.Now();
+    std::this_thread::sleep_for(milliseconds(30));
+    const TimeNs later = clock.Now();
+    const auto host_later = Host::now();
+    EXPECT_NEAR(
+        static_cast<double>(later - then),
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(host_later - host_then).count()),
+        static_cast<double>(kNsPerMs))
+        << c.name;
+  }
 }
 
 }  // namespace

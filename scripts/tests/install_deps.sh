@@ -58,12 +58,14 @@ npm_ci_ran() { grep -q '^npm ci --prefix .*/frontends/web/tests' "$work/asked"; 
 run_needs=(cmake make g++ pkg-config libsdl2-dev libpng-dev libfreetype-dev libx11-dev libncurses-dev
            fonts-pc fonts-pc-extra)
 web_only=(emscripten)
+package_only=(dpkg-dev)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb x11-apps python3 chromium nodejs clang-14
-           shellcheck)
+           shellcheck lintian desktop-file-utils appstream)
 cases=(
   "deps-run|${run_needs[*]}"
   "deps-web|${run_needs[*]} ${web_only[*]}"
-  "deps-test|${run_needs[*]} ${web_only[*]} ${test_only[*]}"
+  "deps-package|${run_needs[*]} ${package_only[*]}"
+  "deps-test|${run_needs[*]} ${web_only[*]} ${package_only[*]} ${test_only[*]}"
 )
 : >"$work/installed"
 for case in "${cases[@]}"; do
@@ -88,7 +90,7 @@ set_up deps-run
 [ "$asked_install" = libsdl2-dev ] || fail "with only libsdl2-dev missing, deps-run asked for: $asked_install"
 
 # Everything there and the node modules as the lock file has them: nothing is asked at all.
-printf '%s\n' "${run_needs[@]}" "${web_only[@]}" "${test_only[@]}" >"$work/installed"
+printf '%s\n' "${run_needs[@]}" "${web_only[@]}" "${package_only[@]}" "${test_only[@]}" >"$work/installed"
 mkdir -p "$work/tree/frontends/web/tests/node_modules"
 touch "$work/tree/frontends/web/tests/node_modules/.package-lock.json"
 set_up deps-test

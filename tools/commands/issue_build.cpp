@@ -38,18 +38,27 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
                       std::string_view command, std::ostream& out, std::ostream& err) {
   const PackedIssue packed = PackSources(sources);
   for (const std::string& fault : packed.faults) err << fault << "\n";
-  if (!packed.faults.empty()) {
-    err << CommandPrefix(command) << packed.faults.size() << (packed.faults.size() == 1 ? " fault" : " faults") << "; "
-        << magazine.string() << " is left as it was\n";
+  const auto refused = [&](size_t problems) {
+    err << CommandPrefix(command) << "refused: ";
+    const size_t faults = packed.faults.size() + packed.untold_faults;
+    if (faults > 0)
+      err << faults << (faults == 1 ? " fault" : " faults") << " in the sources"
+          << (packed.untold_faults > 0 ? " (" + std::to_string(packed.faults.size()) + " told)" : "")
+          << (problems > 0 ? " and " : "");
+    if (problems > 0)
+      err << problems << (problems == 1 ? " problem" : " problems") << " in what the magazine would read";
+    err << "; " << magazine.string() << " is left as it was\n";
     return false;
-  }
+  };
+  // A source that cannot be taken at all stops the packing: nothing is written.
+  if (packed.stopped) return refused(0);
   ReplacingFile file(magazine, packed.bytes);
   if (file.error()) {
     err << CommandPrefix(command) << *file.error() << "\n";
     return false;
   }
   // The check reads what was written, as the magazine will, and tells each problem at the
-  // source line that the file's line came from.
+  // source line that the file's line came from, with the faults of the sources in one pass.
   std::vector<tools::MagazineProblem> problems;
   const bool read = ReadAsTheMagazine(file.written(), [&](platform::TextFile& text) {
     platform::Reset(text);
@@ -60,21 +69,19 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
     err << CommandPrefix(command) << "cannot read back " << file.written().string() << "\n";
     return false;
   }
+  size_t notes = 0;
   for (const tools::MagazineProblem& problem : problems) {
     const size_t line = std::clamp<size_t>(static_cast<size_t>(problem.line), 1, packed.origins.size()) - 1;
-    err << packed.origins[line].file << ":" << packed.origins[line].line << ": " << problem.message << "\n";
+    err << packed.origins[line].file << ":" << packed.origins[line].line << ": " << tools::Told(problem) << "\n";
+    notes += problem.note ? 1 : 0;
   }
-  if (!problems.empty()) {
-    err << CommandPrefix(command) << problems.size() << (problems.size() == 1 ? " problem" : " problems")
-        << " in what the magazine would read; " << magazine.string() << " is left as it was\n";
-    return false;
-  }
+  if (!packed.faults.empty() || problems.size() > notes) return refused(problems.size() - notes);
   if (!file.Commit()) {
     err << CommandPrefix(command) << *file.error() << "\n";
     return false;
   }
   out << CommandPrefix(command) << magazine.string() << ": " << packed.sections << " sections, " << packed.items
-      << " items, " << packed.bytes.size() << " bytes, checked: no problems\n";
+      << " items, " << packed.bytes.size() << " bytes, checked: " << tools::Counted(0, notes) << "\n";
   return true;
 }
 

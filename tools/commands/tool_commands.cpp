@@ -18,6 +18,24 @@ struct Command {
   std::string (*details)();  // more for its own usage text, or none
 };
 
+std::string PackDetails() {
+  return "  an item file is .txt (UTF-8) or .ans (code page 437); an .ans with no Title:, Author: and\n"
+         "  Description: lines takes its title and author from its SAUCE record, and its lines that draw\n"
+         "  past column 80 or hold more than 255 bytes become one line per screen row. Every fault is told\n"
+         "  in one pass, and any refuses the build; notes refuse nothing. What is past the format's\n"
+         "  limits is refused unread (a list of contents over 1 MiB, an item over what 32767 article\n"
+         "  lines can hold, the items past a section's count), and so is a file linked out of SRC_DIR.\n";
+}
+
+std::string UnpackDetails() {
+  return "  unpack then pack gives the file back byte for byte when it is laid out as pack writes one:\n"
+         "  every line ends in CR LF, no Ctrl-Z ends it early, the sections follow one another, each once,\n"
+         "  each its name, at most as many items as the section table gives it, a closing marker and\n"
+         "  \"EOS\", and the check finds no problem in it (a line past column 80 is a note, and packs).\n"
+         "  A line feed inside a line stands as \u25d9 in the sources. Nothing is written over, and a run\n"
+         "  writes all its files or none.\n";
+}
+
 std::string PictureNames() {
   std::string text = "the pictures are:";
   for (const screen::NamedPicture& named : screen::AllPictures()) text += " " + std::string(named.name);
@@ -30,9 +48,9 @@ constexpr Command kCommands[] = {
      "Molvane2.Dat and Molvane2.DSM made in DIR from its sources and checked; --watch builds again on every change",
      nullptr},
     {"pack", RunPackCommand, "SRC_DIR OUT.Dat", "an issue's text sources packed into a magazine file, checked",
-     nullptr},
+     PackDetails},
     {"unpack", RunUnpackCommand, "FILE.Dat DIR", "a magazine file as text sources that pack gives back byte for byte",
-     nullptr},
+     UnpackDetails},
     {"check", RunCheckCommand, "FILE.Dat", "a magazine file checked against the section table, one line per problem",
      nullptr},
     {"export", RunExportCommand, "FILE.Dat DIR",

@@ -32,10 +32,13 @@ page it shows, so the next page (or the section menu, opened again) shows your c
   An item file is either `.txt`, written in UTF-8 (every character must be one of the 256
   of code page 437, the PC's character set: box lines, shade blocks and accents are), or
   `.ans`, in code page 437 as an ANSI editor saves it (its SAUCE record at the end is left
-  out). The build names the file, line and column of anything it cannot take.
+  out; without the three lines, the record gives the title and author, and the whole file
+  is the article; lines past column 80 are split into screen rows). The build names the
+  file, line and column of everything it cannot take, all in one run.
 - Colour: the article may carry ANSI escape sequences, written as they are (the escape
   character, code 27, then `[1;36m` and so on; in most editors Ctrl+V then Esc types it):
-  `m` colours, `H` `A` `B` `C` `D` cursor moves, `J` `K` clearing, `s` `u` save and restore.
+  `m` colours (0, 1, 5, 7, 30 to 37, 40 to 47), `H` `A` `B` `C` `D` cursor moves, `K`
+  clearing to the end of the row, `s` `u` save and restore; the build refuses the others.
 - The article viewer shows 18 lines a page, 80 columns wide. It never shows an article's
   first line (leave it empty, or let it set the colour). A line may hold 255 bytes,
   escape sequences included, and draw 80 columns; an article up to 32767 lines.

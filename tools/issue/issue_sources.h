@@ -35,7 +35,11 @@ struct SourceLine {
 struct PackedIssue {
   std::string bytes;                // the magazine file, every line ending in CR LF
   std::vector<SourceLine> origins;  // the source of each of its lines
-  std::vector<std::string> faults;  // "FILE:LINE[:COLUMN]: what is wrong"; nothing packed when any
+  std::vector<std::string> faults;  // "FILE:LINE[:COLUMN]: what is wrong"
+  size_t untold_faults = 0;         // past the 500 told
+  // The reading stopped at a source it cannot take at all (the list of contents unread, or a
+  // source past a limit of the format, refused as it was read): nothing is packed then.
+  bool stopped = false;
   int sections = 0, items = 0;
 };
 PackedIssue PackSources(const std::filesystem::path& directory);

@@ -35,10 +35,31 @@ int NextParameter(std::string_view& params) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+// Text of a line as a person reads it in a message: its ESC as "ESC", other codes below 32
+// as their numbers.
+std::string Shown(std::string_view text) {
+  std::string shown = "\"";
+  for (const char c : text) {
+    if (c == kEsc) shown += "ESC";
+    else if (static_cast<unsigned char>(c) < 32) shown += "<" + std::to_string(static_cast<int>(c)) + ">";
+    else shown += c;
+  }
+  return shown + "\"";
+}
+
 std::optional<size_t> SectionOf(std::string_view line) {
   for (size_t s = 0; s < SectionTable.size(); ++s)
     if (SectionTable[s].SectionName == line) return s;
   return std::nullopt;
+}
+
+// Letters or digits among drawn characters: words, not a rule or a frame of block and line
+// characters.
+bool HoldsWords(std::string_view drawn) {
+  return std::any_of(drawn.begin(), drawn.end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return (code < 128 && std::isalnum(code) != 0) || (code >= 0x80 && code <= 0xA5);  // CP437's accented letters
+  });
 }
 
 // A line that would be a section's header but for letter case or blanks around it.
@@ -76,8 +97,8 @@ class Checker {
  private:
   enum class Where { kOutside, kPreamble, kArticle };
 
-  void Report(size_t index, std::string message) {
-    problems_.push_back({static_cast<int>(index + 1), std::move(message)});
+  void Report(size_t index, std::string message, bool note = false) {
+    problems_.push_back({static_cast<int>(index + 1), std::move(message), note});
   }
 
   std::string_view Name() const { return SectionTable[current_].SectionName; }
@@ -132,10 +153,18 @@ class Checker {
         }
         if (where_ == Where::kArticle) {
           // The viewer draws what the reader keeps of the line.
-          const int columns = DrawnColumns(std::string_view(line).substr(0, platform::kMaxLineLength));
-          if (columns > kArticleColumns)
-            Report(i, "line draws " + std::to_string(columns) +
-                          " columns; past column 80 the writer wraps it onto the next row");
+          const ArticleLineWalk walk = WalkArticleLine(std::string_view(line).substr(0, platform::kMaxLineLength));
+          if (walk.widest > kArticleColumns)
+            Report(i,
+                   "line draws " + std::to_string(walk.widest) +
+                       " columns; past column 80 the writer wraps it onto the next row, which the viewer clears "
+                       "(or, on the page's last row, onto the footer)",
+                   true);
+          for (const std::string& fault : walk.faults) Report(i, fault);
+          if (article_lines_ == 1 && HoldsWords(walk.drawn))
+            Report(i,
+                   "the article's first line holds text, and the viewer never shows that line: leave it "
+                   "empty, or let it set the colour or draw a rule");
         }
         return i + 1;
     }
@@ -268,10 +297,13 @@ class Checker {
 
 }  // namespace
 
-int DrawnColumns(std::string_view line) {
+int DrawnColumns(std::string_view line) { return WalkArticleLine(line).widest; }
+
+ArticleLineWalk WalkArticleLine(std::string_view line) {
+  ArticleLineWalk walk;
   enum class Mode { kText, kEscape, kSequence } mode = Mode::kText;
-  std::string params;
-  int x = 1, saved_x = 0, widest = 0;
+  std::string params, written;  // the parameters as the writer takes them, and as written
+  int x = 1, saved_x = 0;
   for (const char c : line) {
     switch (mode) {
       case Mode::kText:
@@ -284,23 +316,33 @@ int DrawnColumns(std::string_view line) {
         } else if (c == kVt || c == kFf) {
           x = 1;
         } else if (c != kBel && c != kLf) {
-          widest = std::max(widest, x);
+          walk.widest = std::max(walk.widest, x);
+          walk.drawn += c;
           ++x;
         }
         break;
       case Mode::kEscape:
         mode = c == '[' ? Mode::kSequence : Mode::kText;
+        if (c != '[')
+          walk.faults.push_back("ESC " + Shown(std::string(1, c)) +
+                                ": the screen acts only on ESC [ sequences and drops the character after ESC");
         params.clear();
+        written.clear();
         break;
       case Mode::kSequence:
+        written += c;
         if ((c >= '0' && c <= '9') || c == ';') {
           params += c;
           break;
         }
-        if (c == '?') break;
+        if (c == '?') break;  // the writer ignores it
+        written.pop_back();
         mode = Mode::kText;
+        const std::string sequence = Shown("\x1b[" + written + c);
         std::string_view p = params;
-        if (c == 'H' || c == 'f') {
+        if (std::string_view("HfABCDJKmsu").find(c) == std::string_view::npos) {
+          walk.faults.push_back(sequence + ": the screen does not act on this sequence; it drops it");
+        } else if (c == 'H' || c == 'f') {
           NextParameter(p);
           x = std::clamp(NextParameter(p), 1, kArticleColumns);
         } else if (c == 'C') {
@@ -308,16 +350,37 @@ int DrawnColumns(std::string_view line) {
         } else if (c == 'D') {
           x = std::max(x - std::max(NextParameter(p), 1), 1);
         } else if (c == 'J') {
+          walk.faults.push_back(sequence + " clears the whole screen, the viewer's picture and its footer with it");
           x = 1;
         } else if (c == 's') {
           saved_x = x;
         } else if (c == 'u') {
           x = saved_x;
+        } else if (c == 'm') {
+          std::string unknown;
+          bool extended = false;
+          while (!p.empty()) {
+            const int n = NextParameter(p);
+            extended = extended || n == 38 || n == 48;
+            if (!(n == 0 || n == 1 || n == 5 || n == 7 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47)))
+              unknown += (unknown.empty() ? "" : ", ") + std::to_string(n);
+          }
+          if (extended)
+            walk.faults.push_back(sequence +
+                                  " is a 256-colour or true-colour code: the screen knows only 30 to 37 and 40 to 47, "
+                                  "and takes its other numbers as codes of their own (5 as blink)");
+          else if (!unknown.empty())
+            walk.faults.push_back(sequence + ": the screen does nothing with " + unknown +
+                                  "; it knows 0, 1, 5, 7, 30 to 37 and 40 to 47");
         }
         break;
     }
   }
-  return widest;
+  if (mode != Mode::kText)
+    walk.faults.push_back(
+        "an escape sequence is left open at the line's end; the next line's first characters "
+        "would end it");
+  return walk;
 }
 
 std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file) {
@@ -326,14 +389,21 @@ std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file) {
   return Checker(std::move(lines)).Run();
 }
 
+std::string Told(const MagazineProblem& problem) { return (problem.note ? "note: " : "") + problem.message; }
+
+std::string Counted(size_t problems, size_t notes) {
+  std::string text = problems == 0 ? "no problems"
+                                   : std::to_string(problems) + (problems == 1 ? " problem" : " problems");
+  if (notes > 0) text += ", " + std::to_string(notes) + (notes == 1 ? " note" : " notes");
+  return text;
+}
+
 int WriteCheckReport(std::ostream& out, std::string_view file_label, const std::vector<MagazineProblem>& problems) {
-  for (const MagazineProblem& p : problems) out << file_label << ":" << p.line << ": " << p.message << "\n";
-  if (problems.empty()) {
-    out << file_label << ": no problems\n";
-    return 0;
-  }
-  out << file_label << ": " << problems.size() << (problems.size() == 1 ? " problem\n" : " problems\n");
-  return 1;
+  for (const MagazineProblem& p : problems) out << file_label << ":" << p.line << ": " << Told(p) << "\n";
+  const auto notes =
+      static_cast<size_t>(std::count_if(problems.begin(), problems.end(), [](const auto& p) { return p.note; }));
+  out << file_label << ": " << Counted(problems.size() - notes, notes) << "\n";
+  return problems.size() == notes ? 0 : 1;
 }
 
 }  // namespace tools

@@ -13,10 +13,13 @@
 
 namespace tools {
 
-// One finding, at a 1-based line of the file as the readers split it.
+// One finding, at a 1-based line of the file as the readers split it. A note tells how the
+// magazine shows a line that it reads as written (an article line past column 80): it refuses
+// no build, so that unpack and pack give such a file back.
 struct MagazineProblem {
   int line = 0;
   std::string message;
+  bool note = false;
 };
 
 // The most a description may hold to fit the section menu's row (columns 4 to 79).
@@ -33,7 +36,22 @@ std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file);
 // lone LF only moves down. The widest column reached by a character, 0 for none.
 int DrawnColumns(std::string_view line);
 
-// Writes "FILE:LINE: message" for every problem, then a summary line; 0 when clean, else 1.
+// An article line followed through the writer: the widest column a character reaches (0 for
+// none), the characters it draws, and what in its escape sequences the screen does not act on
+// or that breaks the viewer's frame.
+struct ArticleLineWalk {
+  int widest = 0;
+  std::string drawn;
+  std::vector<std::string> faults;
+};
+ArticleLineWalk WalkArticleLine(std::string_view line);
+
+// A finding as the reports tell it, and the count of findings for a summary line.
+std::string Told(const MagazineProblem& problem);
+std::string Counted(size_t problems, size_t notes);
+
+// Writes "FILE:LINE: message" for every problem ("FILE:LINE: note: message" for a note), then
+// a summary line; 0 when nothing but notes was found, else 1.
 int WriteCheckReport(std::ostream& out, std::string_view file_label, const std::vector<MagazineProblem>& problems);
 
 }  // namespace tools

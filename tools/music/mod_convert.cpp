@@ -174,6 +174,7 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
     return result;
   }
   int patterns = 0;
+  int played = 0;  // the patterns that the song's own orders name
   for (int k = 0; k < kModOrders; ++k) {
     const int entry = bytes[kOrdersAt + k];
     if (entry >= kModulePatterns) {
@@ -182,6 +183,22 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
       return result;
     }
     patterns = std::max(patterns, entry + 1);
+    if (k < song_length) played = std::max(played, entry + 1);
+  }
+  size_t sample_bytes = 0;
+  for (int s = 0; s < kModSamples; ++s) sample_bytes += ReadSampleHeader(bytes, s).length;
+  const auto file_bytes = [&](int with_patterns) {
+    return kModHeaderBytes + with_patterns * kModPatternBytes + sample_bytes;
+  };
+  // ProTracker reads as many patterns as the highest of all 128 order entries names. Some
+  // writers leave numbers past the song's end that name patterns they never wrote: a file
+  // too short for those, but exactly (give or take a byte of padding) as long as the song's
+  // own patterns and the samples, holds only those, and the samples follow them.
+  if (played < patterns && bytes.size() < file_bytes(patterns) && (bytes.size() & ~size_t{1}) == file_bytes(played)) {
+    result.warnings.push_back("order positions past the song's " + std::to_string(song_length) +
+                              " name patterns up to " + std::to_string(patterns - 1) +
+                              ", which the file does not hold: its " + std::to_string(played) + " patterns are read");
+    patterns = played;
   }
   const size_t samples_at = kModHeaderBytes + patterns * kModPatternBytes;
   if (samples_at > bytes.size()) {
@@ -189,8 +206,6 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
                    " bytes up to the sample data, the file has " + std::to_string(bytes.size());
     return result;
   }
-  size_t sample_bytes = 0;
-  for (int s = 0; s < kModSamples; ++s) sample_bytes += ReadSampleHeader(bytes, s).length;
   const size_t four_channels = samples_at + sample_bytes;
   const size_t eight_channels = four_channels + patterns * kModPatternBytes;
   // The size of an 8-channel file, give or take one byte of padding.

@@ -5,7 +5,9 @@
 // become the nearest note, the effects keep their numbers and parameters, a restart position
 // becomes a jump at the end of the last order, and the song starts at speed 6, tempo 125 with
 // the channels left, right, right, left. "M.K." files of exactly the size of 8-channel
-// patterns and the samples, with the marks of 8-channel writers, are refused.
+// patterns and the samples, with the marks of 8-channel writers, are refused. Order entries
+// past the song's end that name patterns the file's size shows it does not hold are not
+// read; a file that ends inside its sample data gives the samples the bytes it holds.
 #pragma once
 
 #include <cstdint>

@@ -361,6 +361,18 @@ TEST(TerminalPty, CtrlLDrawsTheWholeScreenAgainAndF12TakesAShot) {
   EXPECT_EQ(run.KeyLog(), "shot\n27,1\n") << "neither Ctrl+L nor F12 is a key of the program";
 }
 
+TEST(TerminalPty, TabHurriesTheWaitsAndIsNoKeyOfTheProgram) {
+  PtyRun run(80, 25);
+  ASSERT_TRUE(run.WaitForOutput(kTitle));
+  run.Send("\t");
+  EXPECT_TRUE(run.WaitForOutput("\x1b]2;hurrying the waits (Tab: their own pace)\x07")) << "no note in the title";
+  run.Send("\tx\x1b");
+  const int status = run.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_NE(run.Output().find("\x1b]2;the waits at their own pace\x07"), std::string::npos) << "Tab again: no note";
+  EXPECT_EQ(run.KeyLog(), "120,45\n27,1\n") << "Tab is not handed to the program as a key";
+}
+
 TEST(TerminalPty, F12NoteStaysInTheTitleForTwoSecondsAndGoesOnEveryWayOut) {
   const std::string shown = "\x1b[22;2t\x1b]2;saved molvane2-test.png\x07";  // the old title saved first
   const std::string put_back = "\x1b[23;2t";

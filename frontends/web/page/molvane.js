@@ -36,6 +36,7 @@
   const cover = document.getElementById('start');
   const note = document.getElementById('note');
   const fourByThreeButton = document.getElementById('four-by-three');
+  const hurryButton = document.getElementById('hurry');  // Tab, pressed while the waits are hurried
   const endedBar = document.getElementById('ended');
   const reading = document.getElementById('reading');
   document.getElementById('title').textContent = document.title;
@@ -201,6 +202,7 @@
     stringToUTF8(key, text, size);
     const taken = Module._molvane_key(frontend, text, shift, ctrl, alt) !== 0;
     Module._free(text);
+    hurryButton.setAttribute('aria-pressed', String(Module._molvane_hurrying(frontend) !== 0));
     if (taken && wakeEarly) wakeEarly();
     return taken;
   }
@@ -415,6 +417,7 @@
   fullscreenButton.addEventListener('click', () => {
     stage.requestFullscreen().catch((error) => tell(`Full screen was refused: ${error.message}`));
   });
+  hurryButton.addEventListener('click', () => deliver('Tab', 0, 0, 0));
   // A browser that keeps nothing has no setup to forget: the setup asks at every start.
   const setUpAgain = () => {
     if (store(kSoundConfig, null)) location.reload();
@@ -431,7 +434,8 @@
       start();
       return;
     }
-    if (deliver(event.key, event.shiftKey, event.ctrlKey, event.altKey)) event.preventDefault();
+    if (event.repeat && event.key === 'Tab') event.preventDefault();  // a held Tab hurries once
+    else if (deliver(event.key, event.shiftKey, event.ctrlKey, event.altKey)) event.preventDefault();
   });
   if (window.matchMedia('(pointer: coarse)').matches) document.body.classList.add('touch');
   for (const button of document.querySelectorAll('#touch button')) {

@@ -2,14 +2,14 @@
 // a key script equals the native headless PNGs, a reader's keys reach every screen on the
 // real clock, the music is heard and stops, the screen's text is there for a screen reader,
 // the end notice stands beside the last words, SOUND.CFG outlives a reload, a hidden page
-// stops the model, and the touch buttons work. The site holds only what is served, each file
-// named by its content, under a Content-Security-Policy; the cover lists the keys; a stored
-// value that is no SOUND.CFG or that no card can play, a browser without a sound path or
-// without local storage, and a file that does not load each end in what the page says, never
-// in a blank page or a loop; on a phone full screen keeps the keys, a swipe and the wheel
-// move the choice, and sideways the keys stand beside the picture; the picture fills phones
-// and desktops with even dots, also as the screen shows them; make web ISSUE=DIR builds the
-// site of another issue.
+// stops the model, the touch buttons work, and Tab and the Hurry button hurry the waits. The
+// site holds only what is served, each file named by its content, under a
+// Content-Security-Policy; the cover lists the keys; a stored value that is no SOUND.CFG or
+// that no card can play, a browser without a sound path or without local storage, and a file
+// that does not load each end in what the page says, never in a blank page or a loop; on a
+// phone full screen keeps the keys, a swipe and the wheel move the choice, and sideways the
+// keys stand beside the picture; the picture fills phones and desktops with even dots, also
+// as the screen shows them; make web ISSUE=DIR builds the site of another issue.
 // Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD [PART]
 // PART runs the checks of one part alone (the parts share no page, so they run side by side
 // as tests of their own); without it, every part.
@@ -21,7 +21,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
 
-import { asRemote, closePage, expectText, launch, openPage, press, serve, sleep, status } from './page_driver.mjs';
+import { asRemote, closePage, expectText, launch, openPage, press, screenText, serve, sleep, status } from './page_driver.mjs';
 
 const [program, files, site, source, build] = process.argv.slice(2, 7).map((p) => path.resolve(p));
 const onlyPart = process.argv[7];
@@ -309,6 +309,32 @@ try {
     await expectMusic(page, true);
     await tap('[data-key="Escape"]');
     await expectText(page, 'thanks for reading', 15);
+    await closePage(page);
+  });
+
+  await check('the Hurry button and Tab hurry the waits: the model\'s time runs ahead of the page\'s, and Tab is no key', async () => {
+    const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), problems);
+    const pressed = () => page.$eval('#hurry', (button) => button.getAttribute('aria-pressed'));
+    const times = () => page.evaluate(() => ({ model: window.molvane.modelTimeMs(), page: performance.now() }));
+    await page.click('#start');
+    await expectText(page, 'a text-mode magazine for the scene', 15);
+    const title = await times();
+    await page.click('#hurry');
+    assert(await pressed() === 'true', 'the button does not show the hurry');
+    await expectText(page, '^P pause', 15);
+    const menu = await times();
+    const ratio = (menu.model - title.model) / (menu.page - title.page);
+    assert(ratio > 2, `the intro's model time passed ${ratio.toFixed(2)} times as fast as the page's`);
+    await press(page, 'F1');
+    await expectText(page, 'press a key to go back', 10);
+    await press(page, 'Tab', 1000);
+    assert(await pressed() === 'false', 'Tab did not end the hurry');
+    assert((await screenText(page)).includes('press a key to go back'), 'Tab ended the help: the magazine got it as a key');
+    const before = await times();
+    await sleep(kSettle);
+    const after = await times();
+    const pace = (after.model - before.model) / (after.page - before.page);
+    assert(pace > 0.8 && pace < 1.2, `the model's time keeps ${pace.toFixed(2)} of the page's pace once the hurry is off`);
     await closePage(page);
   });
 

@@ -252,6 +252,17 @@ TEST_F(WindowFrontendTest, KeysGoIntoTheKeyboardBuffer) {
       {"the wheel towards: Down", [&] { PushWheel(-1); }, "0/80 "},
       {"a flipped wheel", [&] { PushWheel(1, SDL_MOUSEWHEEL_FLIPPED); }, "0/80 "},
       {"F12 is a screenshot, not a key", [&] { PushKey(SDLK_F12, 0); }, ""},
+      {"Tab hurries the waits, and is no key", [&] { PushKey(SDLK_TAB, 0); }, ""},
+      {"a held Tab's repeats change nothing",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_KEYDOWN;
+         e.key.keysym.sym = SDLK_TAB;
+         e.key.repeat = 1;
+         SDL_PushEvent(&e);
+       },
+       ""},
+      {"Shift+Tab is the PC's", [&] { PushKey(SDLK_TAB, KMOD_LSHIFT); }, "0/15 "},
   };
   int shots = 0;
   window.OnScreenshotKey([&] { ++shots; });
@@ -261,6 +272,7 @@ TEST_F(WindowFrontendTest, KeysGoIntoTheKeyboardBuffer) {
     EXPECT_EQ(TakeKeys(), c.keys) << c.name;
   }
   EXPECT_EQ(shots, 1);
+  EXPECT_TRUE(t.pc.hurry) << "Tab pressed once hurries the waits";
 }
 
 TEST_F(WindowFrontendTest, ClosingTheWindowOrCtrlCEndsTheProgramThroughItsExitProcedures) {

@@ -107,7 +107,8 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
        "molvane2-tool pack: cannot write " + d + "/none/M.Dat: No such file or directory\n"},
       {"sources that are not there",
        {"pack", d, d + "/M.Dat"},
-       d + "/contents.txt: cannot read it; it lists the issue's items (molvane2-tool new DIR makes a skeleton, "
+       d + "/contents.txt: cannot read it (No such file or directory); it lists the issue's items (molvane2-tool new "
+           "DIR makes a skeleton, "
            "molvane2-tool unpack FILE.Dat DIR the sources of a magazine file)\n"},
   };
   for (const auto& c : cases) {
@@ -162,6 +163,7 @@ std::string ListedTitle(const std::filesystem::path& issue, const std::string& s
   std::getline(list, line);
   std::ifstream item(issue / line.substr(line.find_first_not_of(' ')));
   std::getline(item, line);
+  if (line.ends_with('\r')) line.pop_back();
   return tools::Cp437ToUtf8(tools::Utf8ToCp437(line.substr(7)).bytes);
 }
 
@@ -195,10 +197,10 @@ TEST(NewIssue, Utf8AndAnsiArticlesAreShownAsWritten) {
   platform::ScratchDirectory dir;
   const std::filesystem::path issue = dir.path() / "issue";
   ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0);
-  // The first article line is never shown; the second stands on row 1.
+  // The first article line (a rule here) is never shown; the second stands on row 1.
   std::ofstream(issue / "intro/welcome.txt", std::ios::binary)
       << "Title: Caf\u00e9 \u2554\u2550\u2557\nAuthor: Ren\u00e9e\nDescription: UTF-8\n\n"
-      << "never shown\n"
+      << "\u2500\u2500\u2500\u2500\n"
       << "\u2554\u2550\u2550\u2557 caf\u00e9 \u00e0 la cr\u00e8me \u2591\u2592\u2593\u2588 \u2665 \u00bd\n"
       << "\x1b[1;36m\u2502\x1b[0m\ttab\n";
   const std::string sauce = "SAUCE00" + std::string(35, 'Q') + std::string(85, ' ') + std::string(1, '\0');
@@ -230,6 +232,28 @@ TEST(NewIssue, Utf8AndAnsiArticlesAreShownAsWritten) {
   EXPECT_EQ(magazine.Row("drawing.txt", 2), padded("\u255a\u2550\u255d", 3));
   EXPECT_EQ(magazine.Row("drawing.txt", 3), std::string(80, ' ')) << "nothing of the SAUCE record";
   EXPECT_EQ(magazine.Text("drawing.txt").find("QQQ"), std::string::npos);
+}
+
+TEST(NewIssue, AnEditorsOwnAnsIsShownRowByRowUnderItsSauceTitle) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "issue";
+  ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0);
+  // As an editor saves it: a clear first, no line ends, the record's title and author.
+  std::string sauce = "SAUCE00" + std::string("Sunrise") + std::string(28, ' ') + "Vela" + std::string(16, ' ');
+  sauce += std::string(128 - sauce.size(), '\0');
+  std::ofstream(issue / "artworks/drawing.ans", std::ios::binary)
+      << "\x1b[2J\x1b[1;33m" << std::string(80, '#') << "\x1b[0;36m" << std::string(80, '=') << "end\x1a" << sauce;
+  const ToolRun build = Tool({"build", issue.string()});
+  ASSERT_EQ(build.exit_code, 0) << build.err;
+
+  Magazine magazine(issue);
+  magazine.Visit(4, "artworks.txt", "drawing.txt");
+  EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
+  EXPECT_NE(magazine.Text("artworks.txt").find("<1> <Sunrise>"), std::string::npos) << magazine.Text("artworks.txt");
+  EXPECT_EQ(magazine.Row("drawing.txt", 1), std::string(80, '#'));
+  EXPECT_EQ(magazine.Row("drawing.txt", 2), std::string(80, '='));
+  EXPECT_EQ(magazine.Row("drawing.txt", 3), "end" + std::string(77, ' '));
+  EXPECT_NE(magazine.Text("drawing.txt").find("author : Vela"), std::string::npos) << magazine.Text("drawing.txt");
 }
 
 TEST(BuildCommand, RefusesAnIssueWithoutOneTune) {

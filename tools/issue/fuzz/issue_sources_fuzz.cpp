@@ -1,6 +1,7 @@
 // Arbitrary bytes as a magazine file for unpack: whatever it takes, the sources it writes must
 // pack back into the same bytes with no fault. The bytes also go through the UTF-8 reading of
-// a source line, and each of their lines through the .ans reading of an item file.
+// a source line, and each of their lines through the .ans reading of an item file, whose rows
+// must fit a magazine line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,9 @@
 #include <fstream>
 #include <string_view>
 
+#include "platform/runtime/text_file.h"
 #include "platform/testing/fuzz_directory.h"
+#include "tools/issue/ans_rows.h"
 #include "tools/issue/cp437_text.h"
 #include "tools/issue/issue_sources.h"
 
@@ -32,8 +35,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const tools::Cp437Line line = tools::Utf8ToCp437(bytes);
-  Require(line.fault || line.bytes.find_first_of("\r\x1a") == std::string::npos, "a line end or Ctrl-Z let through");
+  Require(line.bytes.find_first_of("\r\x1a") == std::string::npos, "a line end or Ctrl-Z let through");
   tools::WithoutSauce(bytes);
+  tools::ReadSauce(bytes);
+  tools::AnsRows rows;
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    const tools::AnsRows::Taken taken = rows.Take(rest.substr(0, end));
+    if (taken.lines.size() > 1 || taken.lines[0] != rest.substr(0, end))
+      for (const std::string& row : taken.lines)
+        Require(row.size() <= platform::kMaxLineLength, "an .ans row past a magazine line's 255 bytes");
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
 
   const tools::UnpackedIssue unpacked = tools::UnpackMagazine(bytes);
   if (unpacked.fault) return 0;
@@ -41,12 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::remove_all(issue);
   for (const tools::SourceFile& file : unpacked.files) {
     std::filesystem::create_directories((issue / file.path).parent_path());
-    std::ofstream(issue / file.path, std::ios::binary) << file.bytes;
+    std::ofstream out(issue / file.path, std::ios::binary);
+    out << file.bytes;
+    out.close();
+    Require(out.good(), "a source file could not be written (is the fuzz directory full?)");
   }
   const tools::PackedIssue packed = tools::PackSources(issue);
   Require(packed.faults.empty(), "pack refused what unpack wrote");
   Require(packed.bytes == bytes, "pack did not give the unpacked bytes back");
-  Require(packed.origins.size() == static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')),
-          "a packed line without its source line");
+  size_t lines = 0;  // each ends in CR LF; a line feed alone is a character of its line
+  for (size_t at = bytes.find("\r\n"); at != std::string_view::npos; at = bytes.find("\r\n", at + 2)) ++lines;
+  Require(packed.origins.size() == lines, "a packed line without its source line");
   return 0;
 }

@@ -2,6 +2,10 @@
 // pack refuses and where it says so, what unpack cannot hold, and unpack then pack giving the
 // magazine file back byte for byte.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -57,22 +61,30 @@ TEST(Cp437Text, Utf8LinesBecomeCodePage437OrNameTheColumn) {
   for (const ConvertCase& c : cases) {
     const Cp437Line line = Utf8ToCp437(c.utf8);
     if (c.fault_column == 0) {
-      EXPECT_FALSE(line.fault) << c.name << ": " << line.fault->message;
+      EXPECT_TRUE(line.faults.empty()) << c.name << ": " << line.faults.front().message;
       EXPECT_EQ(line.bytes, c.cp437) << c.name;
     } else {
-      ASSERT_TRUE(line.fault) << c.name;
-      EXPECT_EQ(line.fault->column, c.fault_column) << c.name;
-      EXPECT_EQ(line.fault->message.substr(0, c.fault.size()), c.fault) << c.name << ": " << line.fault->message;
+      ASSERT_EQ(line.faults.size(), 1u) << c.name;
+      EXPECT_EQ(line.faults[0].column, c.fault_column) << c.name;
+      EXPECT_EQ(line.faults[0].message.substr(0, c.fault.size()), c.fault) << c.name << ": " << line.faults[0].message;
     }
   }
 }
 
+TEST(Cp437Text, EveryCharacterOfALineIsToldAndStandsAsAQuestionMark) {
+  const Cp437Line line = Utf8ToCp437("\u20ac ok \u2022\xe9 \u2192");
+  EXPECT_EQ(line.bytes, "? ok ?? ?");
+  std::vector<int> columns;
+  for (const TextFault& fault : line.faults) columns.push_back(fault.column);
+  EXPECT_EQ(columns, (std::vector<int>{1, 6, 7, 9}));
+}
+
 TEST(Cp437Text, EveryByteALineCanHoldComesBackFromItsUtf8) {
   for (int code = 0; code < 256; ++code) {
-    if (code == 10 || code == 13 || code == 26) continue;  // line feed, line end, end of file
+    if (code == 13 || code == 26) continue;  // line end, end of file
     const std::string byte(1, static_cast<char>(code));
     const Cp437Line back = Utf8ToCp437(Cp437ToUtf8(byte));
-    EXPECT_FALSE(back.fault) << code;
+    EXPECT_TRUE(back.faults.empty()) << code;
     EXPECT_EQ(back.bytes, byte) << code;
   }
 }
@@ -104,8 +116,8 @@ TEST(Cp437Text, TheSauceRecordIsLeftOut) {
   for (const auto& c : cases) EXPECT_EQ(WithoutSauce(c.file), c.kept) << c.name;
 }
 
-// A clean issue as files: every section of the table with its items, each with a one-line
-// article after the line that the viewer never shows.
+// A clean issue as files: every section of the table with its items, each with a two-line
+// article after the empty line that the viewer never shows.
 std::map<std::string, std::string> CleanIssue() {
   std::map<std::string, std::string> files;
   std::string contents;
@@ -114,7 +126,8 @@ std::map<std::string, std::string> CleanIssue() {
     for (int k = 1; k <= section.SectionItemCount; ++k) {
       const std::string path = std::string(section.SectionName) + "/item" + std::to_string(k) + ".txt";
       contents += "  " + path + "\n";
-      files[path] = "Title: Title " + std::to_string(k) + "\nAuthor: Author\nDescription: About it\n\nfirst\nsecond\n";
+      files[path] = "Title: Title " + std::to_string(k) +
+                    "\nAuthor: Author\nDescription: About it\n\n\nfirst\nsecond\n";
     }
   }
   files[std::string(kContentsFile)] = contents;
@@ -160,10 +173,7 @@ const RefusalCase kRefusals[] = {
     {"tab in a title", [](auto& f) { f["Intro/item2.txt"].replace(7, 5, "Ti\ttle"); },
      [](auto&) { return Line("Intro/item2.txt", 1) + ": title holds the control character 9"; }},
     {"article line over 255 bytes", [](auto& f) { f["Articles/item3.txt"] += std::string(256, 'x') + "\n"; },
-     [](auto&) { return Line("Articles/item3.txt", 7) + ": line is 256 bytes; the readers keep only the first 255"; }},
-    {"article line drawing 81 columns",
-     [](auto& f) { f["Articles/item4.txt"] += "\x1b[1;30m" + std::string(81, '-') + "\n"; },
-     [](auto&) { return Line("Articles/item4.txt", 7) + ": line draws 81 columns"; }},
+     [](auto&) { return Line("Articles/item3.txt", 8) + ": line is 256 bytes; the readers keep only the first 255"; }},
     {"article over 32767 lines",
      [](auto& f) {
        for (int i = 0; i < 32766; ++i) f["Artworks/item15.txt"] += "x\n";
@@ -182,23 +192,24 @@ const RefusalCase kRefusals[] = {
     {"section with one item too many",
      [](auto& f) {
        auto& list = f[std::string(kContentsFile)];
-       list.insert(list.find("Articles\n"), "  Intro/item3.txt\n");
+       list.insert(list.find("Articles\n"), "  Intro/item4.txt\n");
+       f["Intro/item4.txt"] = f["Intro/item1.txt"];
      },
      [](auto&) {
        return Line("contents.txt", 5) + ": section \"Intro\" holds more items than its 3 in the section table";
      }},
     {"an article line that the search takes as a later section's header",
      [](auto& f) { f["Intro/item1.txt"] += "Promos\n"; },
-     [](auto&) { return Line("Intro/item1.txt", 7) + ": line equals the section name \"Promos\" before its header"; }},
+     [](auto&) { return Line("Intro/item1.txt", 8) + ": line equals the section name \"Promos\" before its header"; }},
     {"right arrow in an article", [](auto& f) { f["Intro/item1.txt"] += "go \u2192 on\n"; },
-     [](auto&) { return Line("Intro/item1.txt", 7) + ":4: \"\u2192\" (U+2192) is code 26 in code page 437"; }},
+     [](auto&) { return Line("Intro/item1.txt", 8) + ":4: \"\u2192\" (U+2192) is code 26 in code page 437"; }},
     {"euro sign in a title", [](auto& f) { f["Intro/item1.txt"].replace(7, 5, "5 \u20ac"); },
      [](auto&) { return Line("Intro/item1.txt", 1) + ":10: \"\u20ac\" (U+20AC) has no form in code page 437"; }},
     {"euro sign in an indented author with no blank after the colon",
      [](auto& f) { f["Intro/item1.txt"].replace(f["Intro/item1.txt"].find("Author: "), 8, "  author:\u20ac"); },
      [](auto&) { return Line("Intro/item1.txt", 2) + ":10: \"\u20ac\" (U+20AC) has no form in code page 437"; }},
     {"Latin-1 text", [](auto& f) { f["Intro/item1.txt"] += "caf\xe9\n"; },
-     [](auto&) { return Line("Intro/item1.txt", 7) + ":4: this is not UTF-8"; }},
+     [](auto&) { return Line("Intro/item1.txt", 8) + ":4: this is not UTF-8"; }},
     {"Ctrl-Z inside an .ans article",
      [](auto& f) {
        f["Intro/item1.ans"] =
@@ -233,10 +244,20 @@ const RefusalCase kRefusals[] = {
                                                                f.at(std::string(kContentsFile)).end(), '\n'))) +
               ": section \"Intro\" again; it is listed at line 1";
      }},
+    {"an item listed twice",
+     [](auto& f) {
+       auto& list = f[std::string(kContentsFile)];
+       list.replace(list.find("Intro/item3.txt"), 15, "Intro/./item1.txt");
+     },
+     [](auto&) {
+       return Line("contents.txt", 4) +
+              ": \"Intro/./item1.txt\" again; it is listed at line 2, and an item stands "
+              "once in the issue";
+     }},
     {"an item outside the directory", [](auto& f) { f[std::string(kContentsFile)].insert(6, "  ../elsewhere.txt\n"); },
      [](auto&) { return Line("contents.txt", 2) + ": \"../elsewhere.txt\" is outside the issue's directory"; }},
     {"no list of contents", [](auto& f) { f.erase(std::string(kContentsFile)); },
-     [](auto&) { return "DIR/contents.txt: cannot read it; it lists the issue's items"; }},
+     [](auto&) { return "DIR/contents.txt: cannot read it (No such file or directory); it lists the issue's items"; }},
 };
 
 TEST(PackSources, ACleanIssuePacksAndChecksClean) {
@@ -246,10 +267,34 @@ TEST(PackSources, ACleanIssuePacksAndChecksClean) {
   ASSERT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << err.str();
   const std::string bytes = platform::ReadWholeFile(dir.path() / "M.Dat");
   EXPECT_TRUE(bytes.starts_with(
-      "Intro\r\n\x15\x1c\r\nTitle 1\r\nAuthor\r\nAbout it\r\nfirst\r\nsecond\r\n\x15\x1c\r\nTitle 2\r\n"))
+      "Intro\r\n\x15\x1c\r\nTitle 1\r\nAuthor\r\nAbout it\r\n\r\nfirst\r\nsecond\r\n\x15\x1c\r\nTitle 2\r\n"))
       << bytes.substr(0, 80);
   EXPECT_TRUE(bytes.ends_with("second\r\n\x15\x1c\r\nEOS\r\n"));
   EXPECT_NE(out.str().find("6 sections, 41 items"), std::string::npos) << out.str();
+}
+
+TEST(PackSources, EveryFaultOfABuildIsToldInOnePass) {
+  platform::ScratchDirectory dir;
+  std::map<std::string, std::string> files = CleanIssue();
+  files["Intro/item1.txt"] += "5 \u20ac and \u2192 and caf\xe9\n";  // three bad characters on one line
+  files["Articles/item2.txt"].replace(7, 7, std::string(31, 't'));  // a title the menu cuts
+  files["Promos/item3.txt"] += "\x1b[2J\n";                         // a clear of the whole screen
+  files.erase("Reviews/item1.txt");                                 // a file not there
+  WriteFiles(dir.path() / "DIR", files);
+  std::ostringstream out, err;
+  EXPECT_FALSE(PackMagazineFile("DIR", "M.Dat", "pack", out, err));
+  std::vector<std::string> told;
+  std::istringstream lines(err.str());
+  for (std::string line; std::getline(lines, line);) told.push_back(line.substr(0, line.find(": ", line.find(':'))));
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"DIR/Intro/item1.txt:8:3", "DIR/Intro/item1.txt:8:9", "DIR/Intro/item1.txt:8:18",
+                                      "DIR/contents.txt:" + std::to_string(ListLine(files, "Reviews/item1.txt")),
+                                      "DIR/Articles/item2.txt:1", "DIR/Promos/item3.txt:8", "molvane2-tool pack"}))
+      << err.str();
+  EXPECT_NE(err.str().find("molvane2-tool pack: refused: 4 faults in the sources and 2 problems in what the magazine "
+                           "would read; M.Dat is left as it was"),
+            std::string::npos)
+      << err.str();
 }
 
 TEST(PackSources, AByteOrderMarkAndCrLfLineEndsReadAsPlainLines) {
@@ -288,6 +333,177 @@ TEST(PackSources, EachFaultIsRefusedAtItsSourceLineAndTheOldFileStays) {
   }
 }
 
+// A source the format cannot take at all: the test makes it in the issue's directory DIR
+// under the scratch directory, and pack stops as it reads it.
+struct HostileCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& dir)> make;
+  std::string message;  // the start of the first line, DIR for the issue's directory
+};
+
+TEST(PackSources, HostileSourcesAreRefusedAsTheyAreReadAndNothingIsWritten) {
+  const HostileCase cases[] = {
+      {"a list of contents of a million lines",
+       [](const std::filesystem::path& dir) {
+         std::ofstream list(dir / "contents.txt", std::ios::binary);
+         list << "Intro\n";
+         for (int i = 0; i < 1'000'000; ++i) list << "  Intro/item1.txt\n";
+       },
+       "DIR/contents.txt: refused: it is over 1048576 bytes, more than a list of contents can hold"},
+      {"a list of contents of half a million wrong lines, under the limit",
+       [](const std::filesystem::path& dir) {
+         std::ofstream(dir / "contents.txt", std::ios::app) << [] {
+           std::string lines;
+           for (int i = 0; i < 500'000; ++i) lines += "x\n";
+           return lines;
+         }();
+       },
+       "DIR/contents.txt:"},
+      {"an item of 1 GB, sparse",
+       [](const std::filesystem::path& dir) {
+         std::filesystem::resize_file(dir / "Articles/item2.txt", std::uintmax_t{1} << 30);
+       },
+       "DIR/contents.txt:7: refused: the item file DIR/Articles/item2.txt is over "},
+      {"an item that links to a file outside the directory",
+       [](const std::filesystem::path& dir) {
+         std::ofstream(dir.parent_path() / "secret.txt") << "Title: s\nAuthor: a\nDescription: d\n\n\nkey\n";
+         std::filesystem::remove(dir / "Intro/item2.txt");
+         std::filesystem::create_symlink("../../secret.txt", dir / "Intro/item2.txt");
+       },
+       "DIR/contents.txt:3: refused: the item file DIR/Intro/item2.txt is a link to "},
+      {"a section's folder that links outside the directory",
+       [](const std::filesystem::path& dir) {
+         std::filesystem::rename(dir / "Reviews", dir.parent_path() / "elsewhere");
+         std::filesystem::create_symlink("../elsewhere", dir / "Reviews");
+       },
+       "DIR/contents.txt:"},
+      {"a named pipe for an item",
+       [](const std::filesystem::path& dir) {
+         std::filesystem::remove(dir / "Promos/item4.txt");
+         ASSERT_EQ(::mkfifo((dir / "Promos/item4.txt").c_str(), 0600), 0);
+       },
+       "DIR/contents.txt:"},
+  };
+  for (const HostileCase& c : cases) {
+    platform::ScratchDirectory scratch;
+    WriteFiles(scratch.path() / "DIR", CleanIssue());
+    c.make(scratch.path() / "DIR");
+    scratch.Write("M.Dat", "old");
+    const auto before = std::distance(std::filesystem::directory_iterator(scratch.path()), {});
+    std::ostringstream out, err;
+    EXPECT_FALSE(PackMagazineFile("DIR", "M.Dat", "pack", out, err)) << c.name;
+    const std::string first = err.str().substr(0, err.str().find('\n'));
+    EXPECT_EQ(first.substr(0, c.message.size()), c.message) << c.name << "\n" << err.str();
+    EXPECT_NE(err.str().find("refused"), std::string::npos) << c.name << "\n" << err.str();
+    const std::string told = err.str();
+    EXPECT_LE(std::count(told.begin(), told.end(), '\n'), 501) << c.name << ": more told than anyone reads";
+    EXPECT_EQ(platform::ReadWholeFile(scratch.path() / "M.Dat"), "old") << c.name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path()), {}), before)
+        << c.name << ": a file left behind";
+  }
+}
+
+TEST(PackSources, AnItemLinkedInsideTheDirectoryIsPacked) {
+  platform::ScratchDirectory scratch;
+  WriteFiles(scratch.path() / "DIR", CleanIssue());
+  std::filesystem::rename(scratch.path() / "DIR/Intro/item1.txt", scratch.path() / "DIR/shared.txt");
+  std::filesystem::create_symlink("../shared.txt", scratch.path() / "DIR/Intro/item1.txt");
+  const PackedIssue packed = PackSources(scratch.path() / "DIR");
+  EXPECT_TRUE(packed.faults.empty()) << packed.faults.front();
+  EXPECT_EQ(packed.items, 41);
+}
+
+// A SAUCE record with a title and an author, as an ANSI editor appends it.
+std::string SauceNamed(const std::string& title, const std::string& author) {
+  std::string record = Sauce(0);
+  record.replace(7, 35, title + std::string(35 - title.size(), ' '));
+  record.replace(7 + 35, 20, author + std::string(20 - author.size(), ' '));
+  return record;
+}
+
+// The magazine lines packed from one .ans item standing as Artworks' first.
+std::vector<std::string> PackedAnsLines(const std::string& ans, std::vector<std::string>* faults = nullptr) {
+  platform::ScratchDirectory scratch;
+  std::map<std::string, std::string> files = CleanIssue();
+  files.erase("Artworks/item1.txt");
+  files["Artworks/item1.ans"] = ans;
+  auto& list = files[std::string(kContentsFile)];
+  list.replace(list.find("Artworks/item1.txt"), 18, "Artworks/item1.ans");
+  WriteFiles(scratch.path(), files);
+  const PackedIssue packed = PackSources(scratch.path());
+  if (faults) *faults = packed.faults;
+  else EXPECT_TRUE(packed.faults.empty()) << packed.faults.front();
+  std::vector<std::string> lines;
+  const size_t start = packed.bytes.find("Artworks\r\n" + std::string(shell::ItemMarker) + "\r\n");
+  const size_t first = start + 14, end = packed.bytes.find(std::string(shell::ItemMarker), first);
+  for (size_t at = first; at < end;) {
+    const size_t line_end = packed.bytes.find("\r\n", at);
+    lines.push_back(packed.bytes.substr(at, line_end - at));
+    at = line_end + 2;
+  }
+  return lines;
+}
+
+TEST(PackSources, AnEditorsOwnAnsIsTakenAsItsAuthorMeantIt) {
+  const std::string esc = "\x1b[";
+  const std::string bar(80, '\xdb');
+  const struct {
+    const char* name;
+    std::string ans;
+    std::vector<std::string> lines;  // title, author, description, the article
+  } cases[] = {
+      {"no header: title and author from the SAUCE record, an unshown first line",
+       "\xc9\xcd\xbb\r\n\xc8\xcd\xbc\r\n\x1a" + SauceNamed("Harbour", "Vela"),
+       {"Harbour", "Vela", "", "", "\xc9\xcd\xbb", "\xc8\xcd\xbc"}},
+      {"no line ends: one row per 80 columns",
+       esc + "1;34m" + bar + bar + "ab\x1a" + SauceNamed("Rows", "R"),
+       {"Rows", "R", "", "", esc + "0;1;34m" + bar, esc + "0;1;34m" + bar, esc + "0;1;34mab"}},
+      {"a colour code on every cell, in fewer bytes on one row",
+       [&] {
+         std::string line;
+         for (int i = 0; i < 40; ++i) line += esc + "0;" + (i < 20 ? "31" : "32") + ";40m" + "x";
+         return "Title: Cells\r\nAuthor: C\r\nDescription: D\r\n\r\n\r\n" + line + "\r\n";
+       }(),
+       {"Cells", "C", "D", "", esc + "0;31m" + std::string(20, 'x') + esc + "32m" + std::string(20, 'x')}},
+      {"gaps and the clear an editor starts with",
+       esc + "2J" + esc + "5C" + esc + "1;33;44m**" + esc + "0m" + std::string(76, '-') + "\x1a" +
+           SauceNamed("Gaps", "G"),
+       {"Gaps", "G", "", "", esc + "5C" + esc + "0;1;33;44m**" + esc + "0m" + std::string(73, '-'), esc + "0m---"}},
+      {"a line that fits stays as written",
+       "Title: Fits\r\nAuthor: F\r\nDescription: D\r\n\r\n\r\n" + esc + "1;31m\xdb" + esc + "0m ok\r\n",
+       {"Fits", "F", "D", "", esc + "1;31m\xdb" + esc + "0m ok"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PackedAnsLines(c.ans), c.lines) << c.name;
+}
+
+TEST(PackSources, AnAnsItCannotTakeIsToldAtItsLine) {
+  const struct {
+    const char* name;
+    std::string ans;
+    std::string fault;  // the start of the first, after the file's name
+  } cases[] = {
+      {"UTF-8 text in an .ans",
+       "Title: T\r\nAuthor: A\r\nDescription: D\r\n\r\n\r\nn\xc3\xa9"
+       "e \xe2\x95\x94\r\n",
+       ":6:2: this .ans is written in UTF-8 (\"\xc3\xa9\"); an .ans is read in code page 437"},
+      {"a row whose colours need more than 255 bytes",
+       [] {
+         std::string line;
+         for (int i = 0; i < 90; ++i) line += "\x1b[" + std::to_string(31 + i % 2) + "mx";
+         return line + "\x1a" + SauceNamed("Busy", "B");
+       }(),
+       ":1: screen row 1 of this line needs "},
+      {"no header and no SAUCE record", "\xc9\xcd\xbb\r\n", ":1: the header holds \"Title: ...\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> faults;
+    PackedAnsLines(c.ans, &faults);
+    ASSERT_FALSE(faults.empty()) << c.name;
+    const size_t at = faults[0].find("item1.ans") + 9;
+    EXPECT_EQ(faults[0].substr(at, c.fault.size()), c.fault) << c.name << ": " << faults[0];
+  }
+}
+
 // The files unpack writes, packed again from a directory.
 std::string Repacked(const UnpackedIssue& unpacked) {
   platform::ScratchDirectory dir;
@@ -313,7 +529,7 @@ const std::string kM(shell::ItemMarker);
 TEST(UnpackMagazine, PackGivesTheFileBackByteForByte) {
   std::string every_byte;
   for (int code = 1; code < 256; ++code)
-    if (code != 10 && code != 13 && code != 26) every_byte += static_cast<char>(code);
+    if (code != 13 && code != 26) every_byte += static_cast<char>(code);
   const struct {
     const char* name;
     std::string magazine;
@@ -327,6 +543,8 @@ TEST(UnpackMagazine, PackGivesTheFileBackByteForByte) {
        Magazine({"Intro", kM, " T ", "", "D", "", "EOS", "", kM, "EOS"})},
       {"two items of the same title, one with none",
        Magazine({"Artworks", kM, "Same", "A", "D", "x", kM, "Same", "B", "D", "y", kM, "", "C", "D", kM, "EOS"})},
+      {"a line feed inside an article line and at its ends",
+       Magazine({"Intro", kM, "T", "A", "D", "", "a\nb", "\n", "\nc\n", kM, "EOS"})},
       {"an article line that looks like a header field",
        Magazine({"Intro", kM, "T", "A", "D", "Title: not one", "", kM, "EOS"})},
   };
@@ -335,6 +553,72 @@ TEST(UnpackMagazine, PackGivesTheFileBackByteForByte) {
     ASSERT_FALSE(unpacked.fault) << c.name << ": " << unpacked.fault->message;
     EXPECT_EQ(Repacked(unpacked), c.magazine) << c.name;
   }
+}
+
+TEST(UnpackMagazine, NamesAreShortAndUnique) {
+  const std::string long_title(300, 'w');
+  const std::string words = "The Long And Winding Road Of A Title That Goes On And On";
+  const UnpackedIssue unpacked = UnpackMagazine(Magazine({"Articles", kM, long_title, "A", "D", kM, long_title, "A",
+                                                          "D", kM, words, "A", "D", kM, "***", "A", "D", kM, "EOS"}));
+  ASSERT_FALSE(unpacked.fault) << unpacked.fault->message;
+  std::vector<std::string> paths;
+  for (const SourceFile& file : unpacked.files) paths.push_back(file.path);
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{"contents.txt", "articles/" + std::string(40, 'w') + ".txt",
+                                      "articles/" + std::string(40, 'w') + "-2.txt",
+                                      "articles/the-long-and-winding-road-of-a-title.txt", "articles/item.txt"}));
+}
+
+TEST(WriteNewFiles, AFailedWriteHalfWayLeavesNothing) {
+  platform::ScratchDirectory scratch;
+  // A limit on file sizes makes the second file fail after the first is written.
+  struct rlimit old_limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit = old_limit;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const std::optional<std::string> problem = WriteNewFiles(
+      "out", {{"contents.txt", "Intro\n"}, {"intro/a.txt", "small"}, {"promos/b.txt", std::string(8192, 'b')}});
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(problem);
+  EXPECT_EQ(*problem, "cannot write out/promos/b.txt: File too large");
+  EXPECT_FALSE(std::filesystem::exists("out")) << "the files and folders made on the way stay";
+
+  std::filesystem::create_directory("out");
+  scratch.Write("out/keep.txt", "mine");
+  EXPECT_EQ(WriteNewFiles("out", {{"keep.txt", "x"}}), "out/keep.txt exists; only new files are written");
+  EXPECT_EQ(WriteNewFiles("out", {{std::string(300, 'n') + ".txt", "x"}}),
+            "cannot write out/" + std::string(300, 'n') + ".txt: File name too long");
+  EXPECT_FALSE(WriteNewFiles("out", {{"new/a.txt", "a"}, {"b.txt", "b"}}));
+  EXPECT_EQ(platform::ReadWholeFile("out/new/a.txt") + platform::ReadWholeFile("out/b.txt") +
+                platform::ReadWholeFile("out/keep.txt"),
+            "abmine");
+}
+
+TEST(UnpackMagazine, PackTakesBackALinePastColumn80AndALoneLineFeedWithANote) {
+  platform::ScratchDirectory dir;
+  WriteFiles(dir.path() / "src", CleanIssue());
+  std::ostringstream out, err;
+  ASSERT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << err.str();
+  std::string magazine = platform::ReadWholeFile(dir.path() / "M.Dat");
+  const std::string wide = "\x1b[1;30m" + std::string(81, '-'), fed = "one\ntwo\n";
+  magazine.replace(magazine.find("first"), 5, wide);
+  magazine.replace(magazine.rfind("second"), 6, fed);
+  const UnpackedIssue unpacked = UnpackMagazine(magazine);
+  ASSERT_FALSE(unpacked.fault) << unpacked.fault->message;
+  ASSERT_FALSE(WriteNewFiles(dir.path() / "again", unpacked.files));
+  EXPECT_NE(platform::ReadWholeFile(dir.path() / "again/promos/title-8.txt").find("one\u25d9two\u25d9\n"),
+            std::string::npos);
+  std::ostringstream again_out, again_err;
+  ASSERT_TRUE(PackMagazineFile(dir.path() / "again", dir.path() / "N.Dat", "pack", again_out, again_err))
+      << again_err.str();
+  EXPECT_TRUE(platform::ReadWholeFile(dir.path() / "N.Dat") == magazine);
+  EXPECT_EQ(again_err.str(), (dir.path() / "again/intro/title-1.txt").string() +
+                                 ":6: note: line draws 81 columns; past column 80 the writer wraps it onto the next "
+                                 "row, which the viewer clears (or, on the page's last row, onto the footer)\n");
+  EXPECT_NE(again_out.str().find("checked: no problems, 1 note"), std::string::npos) << again_out.str();
 }
 
 TEST(UnpackMagazine, TheShippedIssueComesBackByteForByte) {
@@ -355,7 +639,6 @@ TEST(UnpackMagazine, WhatTheLayoutCannotHoldIsRefusedAtItsLine) {
   } cases[] = {
       {"empty file", "", 1, "the file is empty"},
       {"CR alone", "Intro\r" + Magazine({kM, "T", "A", "D", kM, "EOS"}), 1, "the line ends in CR alone"},
-      {"line feed inside a line", Magazine({"Intro", kM, "T", "A", "D", "a\nb", kM, "EOS"}), 6, "a line feed inside"},
       {"Ctrl-Z",
        Magazine({"Intro", kM, "T", "A", "D"}) + "\x1a"
                                                 "junk",
@@ -367,6 +650,9 @@ TEST(UnpackMagazine, WhatTheLayoutCannotHoldIsRefusedAtItsLine) {
        "an item marker belongs after the section's name"},
       {"a section twice", Magazine({"Intro", kM, "EOS", "Intro", kM, "EOS"}), 4, "a second section \"Intro\""},
       {"the file ends inside an item's header", Magazine({"Intro", kM, "T", "A"}), 2, "the file ends before"},
+      {"more items than the section table gives the section",
+       Magazine({"Reviews", kM, "T", "A", "D", kM, "U", "B", "E", kM, "EOS"}), 6,
+       "item 2 of section \"Reviews\", which the section table lets hold 1; the sources hold no more"},
       {"an article with no marker after it", Magazine({"Intro", kM, "T", "A", "D", "text"}), 2,
        "this item's article runs to the end of the file"},
   };

@@ -23,7 +23,8 @@ namespace {
 const std::string kMarker(ItemMarker);
 
 // A clean magazine file as lines: every section of the table with its items, each item with
-// a two-line article, a closing marker and "EOS". It remembers where each part stands.
+// an article of a first line that only sets the colour (the viewer never shows it) and two
+// shown lines, a closing marker and "EOS". It remembers where each part stands.
 struct Magazine {
   std::vector<std::string> lines;
   std::vector<size_t> header, closing;       // per section, 0-based line
@@ -37,8 +38,8 @@ struct Magazine {
       for (int k = 1; k <= section.SectionItemCount; ++k) {
         markers.back().push_back(lines.size());
         const std::string n = std::to_string(k);
-        lines.insert(lines.end(), {kMarker, "Title " + n, "Author " + n, "What item " + n + " is about",
-                                   "\x1b[1;37mFirst line", "second line"});
+        lines.insert(lines.end(), {kMarker, "Title " + n, "Author " + n, "What item " + n + " is about", "\x1b[1;37m",
+                                   "First line", "second line"});
       }
       closing.push_back(lines.size());
       lines.insert(lines.end(), {kMarker, "EOS"});
@@ -48,7 +49,7 @@ struct Magazine {
   size_t Title(size_t s, int k) const { return markers[s][k - 1] + 1; }
   size_t Author(size_t s, int k) const { return markers[s][k - 1] + 2; }
   size_t Description(size_t s, int k) const { return markers[s][k - 1] + 3; }
-  size_t Article(size_t s, int k) const { return markers[s][k - 1] + 4; }
+  size_t Article(size_t s, int k) const { return markers[s][k - 1] + 5; }  // its first shown line
   std::string Bytes(const std::string& line_end = "\r\n") const {
     std::string s;
     for (const std::string& l : lines) s += l + line_end;
@@ -56,7 +57,7 @@ struct Magazine {
   }
 };
 
-constexpr size_t kIntro = 0, kArticles = 1, kReviews = 4, kPromos = 5;
+constexpr size_t kIntro = 0, kArticles = 1, kInterViews = 2, kReviews = 4, kPromos = 5;
 
 std::vector<MagazineProblem> Check(const std::string& bytes) {
   platform::ScratchDirectory dir;
@@ -124,8 +125,8 @@ const FaultCase kFaultCases[] = {
      "line equals the section name \"Reviews\" before its header at line "},
     {"second header of a section",
      [](Magazine& m) {
-       m.lines.insert(m.lines.end(), {"Intro", kMarker, "t", "a", "d", "text", kMarker, "EOS"});
-       return m.lines.size() - 8;
+       m.lines.insert(m.lines.end(), {"Intro", kMarker, "t", "a", "d", "", "text", kMarker, "EOS"});
+       return m.lines.size() - 9;
      },
      "second header line for section \"Intro\"; the readers use only the one at line 1"},
     {"author line EOS",
@@ -178,9 +179,9 @@ const FaultCase kFaultCases[] = {
      "author holds the control character 7"},
     {"article of 32768 lines",
      [](Magazine& m) {
-       // The clean article has two lines; the 32768th is the first that no key reaches.
-       m.lines.insert(m.lines.begin() + static_cast<long>(m.Article(kArticles, 3)), 32766, "text");
-       return m.Article(kArticles, 3) + 32767;
+       // The clean article has three lines; the 32768th is the first that no key reaches.
+       m.lines.insert(m.lines.begin() + static_cast<long>(m.Article(kArticles, 3)), 32765, "text");
+       return m.Article(kArticles, 3) + 32766;
      },
      "item 3 of section \"Articles\" has more than 32767 article lines; the viewer counts no further"},
     {"title of 31 characters",
@@ -221,13 +222,13 @@ const FaultCase kFaultCases[] = {
     {"section with too few items",
      [](Magazine& m) {
        const auto first = m.lines.begin() + static_cast<long>(m.markers[kReviews][0]);
-       m.lines.erase(first, first + 6);
-       return m.closing[kReviews] - 6 + 1;
+       m.lines.erase(first, first + 7);
+       return m.closing[kReviews] - 7 + 1;
      },
      "section \"Reviews\" has 0 items; the menu offers 1"},
     {"section with too many items",
      [](Magazine& m) {
-       m.lines.insert(m.lines.begin() + static_cast<long>(m.closing[kReviews]), {kMarker, "t", "a", "d", "text"});
+       m.lines.insert(m.lines.begin() + static_cast<long>(m.closing[kReviews]), {kMarker, "t", "a", "d", "", "text"});
        return m.closing[kReviews];
      },
      "section \"Reviews\" holds more items than its 1 in the section table; this one and the ones after it are "
@@ -244,6 +245,60 @@ const FaultCase kFaultCases[] = {
        return m.header[kArticles];
      },
      "item marker outside any section"},
+    {"words on an article's first line",
+     [](Magazine& m) {
+       m.lines[m.Article(kIntro, 2) - 1] = "\x1b[1;37mOnce upon a time";
+       return m.Article(kIntro, 2) - 1;
+     },
+     "the article's first line holds text, and the viewer never shows that line"},
+    {"an accented letter on an article's first line",
+     [](Magazine& m) {
+       m.lines[m.Article(kPromos, 3) - 1] = "\xc4\xc4 \x82 \xc4\xc4";
+       return m.Article(kPromos, 3) - 1;
+     },
+     "the article's first line holds text"},
+    {"erase display",
+     [](Magazine& m) {
+       m.lines[m.Article(kArticles, 5)] = "\x1b[2Jtext";
+       return m.Article(kArticles, 5);
+     },
+     "\"ESC[2J\" clears the whole screen, the viewer's picture and its footer with it"},
+    {"256-colour code",
+     [](Magazine& m) {
+       m.lines[m.Article(kArticles, 6)] = "\x1b[38;5;196mred";
+       return m.Article(kArticles, 6);
+     },
+     "\"ESC[38;5;196m\" is a 256-colour or true-colour code: the screen knows only 30 to 37 and 40 to 47"},
+    {"true-colour background code",
+     [](Magazine& m) {
+       m.lines[m.Article(kArticles, 6)] = "\x1b[48;2;10;20;30mon";
+       return m.Article(kArticles, 6);
+     },
+     "\"ESC[48;2;10;20;30m\" is a 256-colour or true-colour code"},
+    {"colour numbers the screen does nothing with",
+     [](Magazine& m) {
+       m.lines[m.Article(kInterViews, 1)] = "\x1b[4;1;92mbright";
+       return m.Article(kInterViews, 1);
+     },
+     "\"ESC[4;1;92m\": the screen does nothing with 4, 92; it knows 0, 1, 5, 7, 30 to 37 and 40 to 47"},
+    {"a sequence the screen drops",
+     [](Magazine& m) {
+       m.lines[m.Article(kInterViews, 2)] = "\x1b[?25lhidden cursor";
+       return m.Article(kInterViews, 2);
+     },
+     "\"ESC[?25l\": the screen does not act on this sequence; it drops it"},
+    {"ESC without its bracket",
+     [](Magazine& m) {
+       m.lines[m.Article(kInterViews, 3)] = "\x1b(Bcharset";
+       return m.Article(kInterViews, 3);
+     },
+     "ESC \"(\": the screen acts only on ESC [ sequences"},
+    {"a sequence left open at the line's end",
+     [](Magazine& m) {
+       m.lines[m.Article(kInterViews, 4)] = "text\x1b[1;3";
+       return m.Article(kInterViews, 4);
+     },
+     "an escape sequence is left open at the line's end"},
     {"Ctrl-Z before the last section",
      [](Magazine& m) {
        m.lines[m.header[kPromos]] = "\x1a" + m.lines[m.header[kPromos]];
@@ -332,6 +387,12 @@ TEST(MagazineCheck, ReportIsOneLinePerProblemThenASummary) {
   std::ostringstream clean;
   EXPECT_EQ(WriteCheckReport(clean, "M.Dat", {}), 0);
   EXPECT_EQ(clean.str(), "M.Dat: no problems\n");
+  std::ostringstream noted;
+  EXPECT_EQ(WriteCheckReport(noted, "M.Dat", {{4, "wide", true}}), 0) << "a note refuses nothing";
+  EXPECT_EQ(noted.str(), "M.Dat:4: note: wide\nM.Dat: no problems, 1 note\n");
+  std::ostringstream both;
+  EXPECT_EQ(WriteCheckReport(both, "M.Dat", {{2, "bad"}, {4, "wide", true}}), 1);
+  EXPECT_EQ(both.str(), "M.Dat:2: bad\nM.Dat:4: note: wide\nM.Dat: 1 problem, 1 note\n");
 }
 
 // The command as a user runs it: its output and exit code.

@@ -398,6 +398,107 @@ TEST(ModConvert, WarnsOfWhatPlaysDifferently) {
   }
 }
 
+// A file that ends inside its sample data: the sample cut there plays the bytes the file
+// holds and no more, a loop reaching past the cut loops up to it. Where the voice is in the
+// sample at each tick (-1 silent), moved on as mixing would: 165.7 bytes a tick at period
+// 428 and 44100 Hz.
+TEST(ModConvert, AFileCutInItsSamplesPlaysTheBytesItHolds) {
+  const struct {
+    const char* name;
+    ModSample sample;  // 1000 bytes in the header, 600 in the file
+    std::vector<int> positions;
+  } cases[] = {
+      {"a one-shot ends at the cut", {Ramp(600), 64, 0, 0, 1, 500}, {0, 165, 331, 497, -1, -1, -1, -1}},
+      {"a loop over bytes 400..1000 loops over 400..600",
+       {Ramp(600), 64, 0, 200, 300, 500},
+       {0, 165, 331, 497, 462, 428, 594, 560}},
+  };
+  for (const auto& c : cases) {
+    ModSpec spec;
+    spec.samples = {c.sample, {{}, 64, 0, 0, 1, 20}};  // 40 bytes in the header, none in the file
+    spec.notes = {{0, 0, 0, 428, 1, 0, 0, 49}};
+    const ModConversion converted = ConvertMod(BuildMod(spec));
+    ASSERT_TRUE(converted.module) << c.name << ": " << converted.error;
+    const MusicModule& module = converted.module->Module();
+    const ModuleInstrument& cut = *module.Instruments[0];
+    EXPECT_TRUE(std::equal(c.sample.data.begin(), c.sample.data.end(), reinterpret_cast<const int8_t*>(cut.Sample)))
+        << c.name;
+    EXPECT_EQ(module.Instruments[1]->Length, 0u) << c.name << ": the sample after the cut";
+    Player player;
+    Voices voices;
+    player.Start(module, voices);
+    std::vector<int> positions;
+    for (size_t t = 0; t < c.positions.size(); ++t) {
+      player.Tick(voices);
+      positions.push_back(voices.Sounding(0) ? static_cast<int>(voices.voice[0].position >> 32) : -1);
+      AdvanceVoice(voices.voice[0], player.TickFrames(voices.rate_hz));
+    }
+    EXPECT_EQ(positions, c.positions) << c.name;
+  }
+}
+
+// ProTracker reads the patterns up to the highest that any of the 128 order entries names.
+// An entry past the song's end naming a pattern the file lacks, in a file exactly as long as
+// the song's own patterns and the samples, is not read: the samples follow those patterns.
+TEST(ModConvert, PatternsPastTheSongThatTheFileLacksAreNotRead) {
+  const std::vector<int8_t> first = Ramp(100), second = Ramp(60);
+  auto mod = [&](int patterns, int hidden_entry, int extra_bytes) {
+    ModSpec spec;
+    spec.samples = {{first}, {second}};
+    spec.orders = {0, 1};
+    spec.patterns = patterns;
+    std::vector<uint8_t> bytes = BuildMod(spec);
+    bytes[952 + 2] = static_cast<uint8_t>(hidden_entry);
+    bytes.resize(bytes.size() + extra_bytes, 0x55);
+    return bytes;
+  };
+  const std::string not_held =
+      "order positions past the song's 2 name patterns up to 5, which the file does not "
+      "hold: its 2 patterns are read";
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    std::string error;  // empty: converted, with these warnings
+    std::vector<std::string> warnings;
+    int patterns;
+  } cases[] = {
+      {"pattern 5 past the song, the file holding 2", mod(2, 5, 0), "", {not_held}, 2},
+      {"the same with a byte of padding",
+       mod(2, 5, 1),
+       "",
+       {not_held, "the last 1 bytes of the file, after the samples, are not used"},
+       2},
+      {"pattern 2 past the song, which the file holds", mod(3, 2, 0), "", {}, 3},
+      {"pattern 5 past the song, and a size that fits neither count",
+       mod(2, 5, 10),
+       "6 patterns need 7228 bytes up to the sample data, the file has 3302",
+       {},
+       0},
+  };
+  for (const auto& c : cases) {
+    const ModConversion converted = ConvertMod(c.bytes);
+    EXPECT_EQ(converted.error, c.error) << c.name;
+    ASSERT_EQ(converted.module.has_value(), c.error.empty()) << c.name;
+    if (!converted.module) continue;
+    EXPECT_EQ(converted.warnings, c.warnings) << c.name;
+    const MusicModule& module = converted.module->Module();
+    EXPECT_EQ(std::count_if(std::begin(module.Patterns), std::end(module.Patterns),
+                            [](const ModulePattern* p) { return p != nullptr; }),
+              c.patterns)
+        << c.name;
+    const struct {
+      int number;
+      const std::vector<int8_t>& data;
+    } samples[] = {{1, first}, {2, second}};
+    for (const auto& s : samples) {
+      const ModuleInstrument& inst = *module.Instruments[s.number - 1];
+      ASSERT_EQ(uint32_t{inst.Length}, s.data.size()) << c.name << ", sample " << s.number;
+      EXPECT_TRUE(std::equal(s.data.begin(), s.data.end(), reinterpret_cast<const int8_t*>(inst.Sample)))
+          << c.name << ", sample " << s.number;
+    }
+  }
+}
+
 TEST(ModConvert, RefusesOtherFiles) {
   const std::vector<uint8_t> good = BuildMod(TwoPatternTune());
   auto with = [&](size_t at, std::string bytes) {
@@ -425,7 +526,7 @@ TEST(ModConvert, RefusesOtherFiles) {
       {"song length 129", with(950, "\x81"), "song length 129 is not 1..128"},
       {"an order entry of 128", with(952 + 5, "\x80"),
        "order position 5 names pattern 128; patterns are numbered 0..127"},
-      {"a pattern beyond the file", with(952 + 3, "\x05"),
+      {"a pattern beyond the file", with(952 + 1, "\x05"),
        "6 patterns need 7228 bytes up to the sample data, the file has " + std::to_string(good.size())},
       {"a file cut in its second pattern", cut(1084 + 1024 + 100),
        "2 patterns need 3132 bytes up to the sample data, the file has 2208"},
