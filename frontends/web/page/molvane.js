@@ -537,6 +537,9 @@
     // What the reader's run shows now, as text, and its model time in ms; null when it is not running.
     screenText: () => (frontend ? UTF8ToString(Module._molvane_screen_text(frontend)) : null),
     modelTimeMs: () => (frontend ? Module._molvane_model_time_ms(frontend) : null),
+    // Whether the reader's run has taken every key and waits for another (a key typed while
+    // a screen draws itself may be thrown away); null when it is not running.
+    awaitsKey: () => (frontend ? Module._molvane_awaits_key(frontend) !== 0 : null),
     // Where the picture lies on the canvas, in its pixels.
     placed: () => ({ ...placed }),
   };
