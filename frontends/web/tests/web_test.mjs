@@ -21,7 +21,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
 
-import { asRemote, closePage, expectText, launch, openPage, press, screenText, serve, sleep, status } from './page_driver.mjs';
+import { asRemote, awaitKey, closePage, expectText, hurry, launch, openPage, press, screenText, serve, sleep, status, type } from './page_driver.mjs';
 
 const [program, files, site, source, build] = process.argv.slice(2, 7).map((p) => path.resolve(p));
 const onlyPart = process.argv[7];
@@ -50,10 +50,9 @@ const kToFirstSection = 'wait 6000\nkey Enter\nwait 17000\nkey Enter\nwait 3000\
 const kUnplayableConfig = 'BAAgAgUBAAA=';
 const kSoundSystemError = 'Error Initializing the Sound System.';
 const kAudible = 0.01;      // a peak above this is sound
-// A screen throws away keys typed before it has drawn itself and waits: keys go this long
-// after its text shows.
+// How long the model's time is watched to go on, or to stand still while the page is hidden.
 const kSettle = 3000;
-const kHiddenMs = 4000;
+const kHiddenMs = 2500;
 
 const failures = [];
 let part = null, checksOfThePart = 0;
@@ -109,23 +108,26 @@ async function pageWithConfig(url, config, seen, setUp) {
 }
 
 // Starts the magazine and answers its setup as a reader would: the Sound Blaster 16 and the
-// rest as offered; until the main menu shows.
+// rest as offered; until the main menu shows and takes keys.
 async function startWithSetup(page) {
   await answerSetup(page);
   await expectText(page, '^P pause', 40);
+  await awaitKey(page);
 }
 
-// Starts the magazine and answers its five pages.
+// Starts the magazine, hurries its waits, and answers its five pages, each key once the
+// page waits for it.
 async function answerSetup(page) {
   await page.click('#start');
+  await hurry(page);
   await expectText(page, 'page 1/5', 15);
-  await sleep(4000);  // the setup's list takes keys once its colours are back
-  for (let i = 0; i < 4; ++i) await press(page, 'ArrowDown', 300);
-  await press(page, 'Enter');
+  await awaitKey(page);
+  for (let i = 0; i < 4; ++i) await type(page, 'ArrowDown');
+  await page.keyboard.press('Enter');
   for (const next of ['page 2/5', 'page 3/5', 'page 4/5', 'page 5/5']) {
     await expectText(page, next, 10);
-    await sleep(kSettle);
-    await press(page, 'Enter');
+    await awaitKey(page);
+    await page.keyboard.press('Enter');
   }
 }
 
@@ -214,10 +216,10 @@ try {
     };
     let readingLines = [];
     await expectReading(page, chosen, 'name the main menu\'s chosen entry');
-    await press(page, 'ArrowDown');
+    await type(page, 'ArrowDown');
     for (const [key, shows, read] of [['Enter', 'enter reads', firstItem], ['Enter', 'position', article],
                                       ['Enter', 'enter reads', firstItem], ['Escape', '^P pause', chosen]]) {
-      await press(page, key);
+      await page.keyboard.press(key);
       await expectText(page, shows, 20);
       const until = Date.now() + 5000;
       let wanted = read;
@@ -228,7 +230,7 @@ try {
         await sleep(100);
       } while (Date.now() < until);
       assert(readingLines.some(wanted), `after ${key} (${shows}) the text for a screen reader is:\n${readingLines.join('\n')}`);
-      await sleep(kSettle);
+      await awaitKey(page);
     }
 
     await press(page, 's', 1000);
@@ -238,7 +240,7 @@ try {
     const stopped = (await status(page)).audio;
     assert(stopped.frames > before && stopped.peak === 0, `no silence after "s": ${JSON.stringify(stopped)}`);
 
-    await press(page, 'Escape');
+    await page.keyboard.press('Escape');
     await expectText(page, 'thanks for reading', 15);
     await page.waitForFunction(() => window.molvane.status.exitCode !== null, { timeout: 20000 });
     assert((await status(page)).exitCode === 0, 'the magazine did not end with 0');
@@ -262,9 +264,11 @@ try {
     await page.reload();
     await page.waitForFunction(() => window.molvane.status.readyMs !== null, { timeout: 30000 });
     await page.click('#start');
+    await hurry(page);
     let asked = false;
     await expectText(page, '^P pause', 40, (screen) => { asked ||= screen.includes('sound setup'); });
     assert(!asked, 'the setup was asked again');
+    await page.keyboard.press('Tab');  // the model's time at the page's pace again, for the next check
     reloaded = page;
   });
 
@@ -300,8 +304,9 @@ try {
     });
     assert(await page.$eval('#touch', (nav) => getComputedStyle(nav).display !== 'none'), 'no touch buttons');
     await tap('[data-key="Enter"]');  // starts the magazine
+    await hurry(page);
     await expectText(page, '^P pause', 40);
-    await sleep(kSettle);
+    await awaitKey(page);
     await expectMusic(page, true);
     await tap('[data-key="s"]');
     await expectMusic(page, false);
@@ -530,17 +535,18 @@ try {
     assert((await page.$eval('#note', (line) => line.textContent)).includes('Turn the phone'), 'the page does not say to turn the phone');
 
     await page.tap('#touch button[data-key="Enter"]');  // starts the magazine
+    await hurry(page);
     await expectText(page, '^P pause', 40);
-    await sleep(kSettle);
+    await awaitKey(page);
     const chosenNow = async () => (await readingOf(page)).find((line) => line.startsWith('Chosen: '));
+    await expectReading(page, (line) => line.startsWith('Chosen: '), 'name the main menu\'s chosen entry');
     const first = await chosenNow();
-    assert(first, 'the main menu names no chosen entry');
     const middle = { x: boxes.canvas.x + boxes.canvas.width / 2, y: boxes.canvas.y + boxes.canvas.height / 2 };
     await page.touchscreen.touchStart(middle.x, middle.y);
     await page.touchscreen.touchMove(middle.x, middle.y - boxes.canvas.height / 25 * 1.5);
     await page.touchscreen.touchEnd();
     await expectReading(page, (line) => line.startsWith('Chosen: ') && line !== first, 'follow a swipe up to the next entry');
-    await sleep(kSettle);
+    await awaitKey(page);
     // A touch screen has no wheel of its own: the event a wheel's notch up gives.
     await page.$eval('#screen', (screen) => screen.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true })));
     await expectReading(page, (line) => line === first, 'follow the wheel back up');
@@ -586,6 +592,8 @@ try {
       const dots = Buffer.from(run.shots['setup.png'].rgba, 'base64');
       for (const [shape, height, whole] of [['9:5', 400, view.whole], ['4:3', 540, false]]) {
         if (shape === '4:3') await page.click('#four-by-three');
+        // Once the browser has laid the page out again and told the page its new size.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
         const { placed, canvas, box, space, rgba } = await page.evaluate(() => {
           const canvas = document.getElementById('canvas');
           const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
