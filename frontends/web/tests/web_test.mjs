@@ -107,10 +107,11 @@ async function pageWithConfig(url, config, seen, setUp) {
   return page;
 }
 
-// Starts the magazine and answers its setup as a reader would: the Sound Blaster 16 and the
-// rest as offered; until the main menu shows and takes keys.
-async function startWithSetup(page) {
-  await answerSetup(page);
+// Starts the magazine with its sound set up already, hurried, until the main menu shows and
+// takes keys.
+async function startToMenu(page) {
+  await page.click('#start');
+  await hurry(page);
   await expectText(page, '^P pause', 40);
   await awaitKey(page);
 }
@@ -196,8 +197,8 @@ try {
 
   beginPart('Reader');
   await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops; a screen reader reads each screen; the end notice stands beside the last words', async () => {
-    const page = await openPage(browser, server.url, problems);
-    await startWithSetup(page);
+    const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), problems);
+    await startToMenu(page);
     await sleep(1000);
     await page.evaluate(() => { window.molvane.status.audio.peak = 0; });
     await sleep(1500);
