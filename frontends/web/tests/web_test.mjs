@@ -682,13 +682,16 @@ try {
       assert(changed && title && changed !== title, `the first items' titles: "${changed}" and "${title}"`);
 
       const env = { ...process.env };
+      // As many jobs as the make that runs the tests was given, else one a core: the build
+      // of the other issue's module is most of this run's time.
+      const jobs = /(?:^|\s)-j(\d+)/.exec(env.MAKEFLAGS ?? '')?.[1] ?? os.availableParallelism();
       for (const name of ['MAKEFLAGS', 'MFLAGS', 'MAKELEVEL']) delete env[name];
       const web = path.join(work, 'web');
       try {
         // The native tree is built already (make test may still be building the rest of it):
         // make takes it as it is.
         execFileSync('make', ['-C', source, '-o', 'program', '-o', 'deps-web', 'web', `ISSUE=${issue}`,
-                              `WEB_BUILD=${web}`, `BUILD=${build}`, `JOBS=${Math.min(6, os.cpus().length)}`],
+                              `WEB_BUILD=${web}`, `BUILD=${build}`, `JOBS=${jobs}`],
                      { env, stdio: 'pipe' });
       } catch (error) {
         throw new Error(`make web ISSUE=DIR failed: ${error.stderr}`);
