@@ -9,7 +9,9 @@
 // that does not load each end in what the page says, never in a blank page or a loop; on a
 // phone full screen keeps the keys, a swipe and the wheel move the choice, and sideways the
 // keys stand beside the picture; the picture fills phones and desktops with even dots, also
-// as the screen shows them; make web ISSUE=DIR builds the site of another issue.
+// as the screen shows them at 1, 2 and 3 device pixels a CSS pixel; make web ISSUE=DIR builds
+// the site of another issue. The runs that go through the setup or the intro hurry it (Tab)
+// and type each key once the magazine waits for it, not after a fixed time.
 // Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD [PART]
 // PART runs the checks of one part alone (the parts share no page, so they run side by side
 // as tests of their own); without it, every part.
