@@ -2,6 +2,7 @@
 # and starts the magazine in this terminal.
 # make web: also the web toolchain; the magazine as a static web site in build-web/site/
 # (WebAssembly, Debian's emscripten); make web ISSUE=DIR: the site of the issue in DIR.
+# make publish ISSUE=DIR: the issue built, its site, its export and its zip in one folder.
 # make test: also what the tests need; every test, in this tree and in a tree with the
 # sanitizers, and the fuzz targets' seeds replayed: the three trees built and tested side by
 # side.
@@ -21,7 +22,7 @@ PREFIX ?= /usr/local
 # Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps-run deps-web deps-test deps-package program build run install package web test test-trees test-program \
+.PHONY: deps-run deps-web deps-test deps-package program build run install package web publish test test-trees test-program \
         test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz clean
 
 deps-run deps-web deps-test deps-package:
@@ -53,13 +54,23 @@ package: deps-package $(BUILD)/CMakeCache.txt
 	cd $(BUILD) && cpack -G DEB
 
 # The web page takes its build-time tools from $(BUILD) and the issue's files from ISSUE (by
-# default $(BUILD), where they lie beside the program); the site, alone in $(WEB_SITE), is what
-# a web server serves.
+# default $(BUILD), where they lie beside the program), built first from its sources when it
+# has them; the site, alone in $(WEB_SITE), is what a web server serves.
 ISSUE ?= $(BUILD)
 web: deps-web program
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2-tool
+	scripts/web-issue.sh $(BUILD)/molvane2-tool $(ISSUE)
 	cmake --preset web -B $(WEB_BUILD) -DMOLVANE_HOST_BUILD=$(abspath $(BUILD)) \
 	  -DMOLVANE_ISSUE=$(abspath $(ISSUE)) -DMOLVANE_WEB_SITE=$(abspath $(WEB_SITE))
 	+$(EMSCRIPTEN_ENV) cmake --build $(WEB_BUILD) $(BUILD_JOBS)
+
+# make publish ISSUE=DIR [PUBLISH=DIR2]: the issue built from its sources, then in PUBLISH (by
+# default DIR/published) its export, a zip of its files with a FILE_ID.DIZ and its web site.
+PUBLISH ?= $(ISSUE)/published
+publish: program
+	+cmake --build $(BUILD) $(BUILD_JOBS) --target molvane2-tool
+	$(BUILD)/molvane2-tool publish $(ISSUE) $(PUBLISH)
+	+$(MAKE) --no-print-directory web ISSUE=$(ISSUE) WEB_SITE=$(abspath $(PUBLISH))/site
 
 # The program's tree is configured first, alone, so that it is built by one make at a time.
 test: deps-test

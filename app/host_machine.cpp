@@ -2,12 +2,20 @@
 
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include "platform/bound_machine.h"
 #include "platform/platform.h"
 #include "platform/runtime/program_image.h"
+#include "shell/issue.h"
 
 namespace app {
+
+std::string IssueTitleOfBoundMachine(std::string& fault) {
+  const std::optional<shell::IssueData> data = shell::ReadIssueFile(fault);
+  const shell::IssueWords words = data && data->words ? *data->words : shell::OwnWords();
+  return shell::IssueTitle(words.magazine_name, words.issue_number);
+}
 
 void PrepareHostMachine(platform::Machine& pc, std::unique_ptr<platform::pc::SoundSink> audio) {
   platform::Bind(pc);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/pc/machine.h"
 #include "platform/pc/sound_output.h"
@@ -11,6 +12,11 @@
 namespace app {
 
 // `audio` is the host's audio device.
+// The issue's title ("Molvane #2", or its issue file's name and number) as the bound
+// machine's DOS finds it in the issue's directory; `fault` says why its issue file cannot be
+// used, when it cannot.
+std::string IssueTitleOfBoundMachine(std::string& fault);
+
 void PrepareHostMachine(platform::Machine& pc, std::unique_ptr<platform::pc::SoundSink> audio);
 
 }  // namespace app

@@ -42,6 +42,7 @@ ReaderHost::ReaderHost(platform::Machine& pc, const ReaderOptions& options)
   auto sink = std::make_unique<frontends::audio::SdlSink>(std::move(wav), options.verbose);
   sink_ = sink.get();
   PrepareHostMachine(pc, std::make_unique<NoticedSink>(std::move(sink), sound_opened_));
+  title_ = IssueTitleOfBoundMachine(issue_fault_);
   // A recording starts with the run, as the headless one does: until a card opens, what the
   // model plays is the speaker or silence, and the file is there for every way out.
   if (wav_) pc.sound_output.OpenSpeakerStream();
@@ -72,6 +73,7 @@ void ReaderHost::Report(const std::string& run_time_report) {
                  sink_->failure().c_str());
   if (wav_ && !wav_->error().empty()) std::fprintf(stderr, "molvane2: %s\n", wav_->error().c_str());
   for (const std::string& note : screenshots_.notes()) std::fprintf(stderr, "molvane2: %s\n", note.c_str());
+  if (!issue_fault_.empty()) std::fprintf(stderr, "molvane2: %s\n", issue_fault_.c_str());
   ReportIssueFiles(pc_, directories_);
 }
 

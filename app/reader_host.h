@@ -33,9 +33,11 @@ class ReaderHost {
   // Once the screen is the user's again: what DOS would leave on it (the rows above the
   // cursor), on stdout.
   void ShowLastPage() const;
+  // The issue's title, for the window.
+  const std::string& title() const { return title_; }
   // Then, on stderr: the run-time error report, sound that could not be opened, a recording
-  // that could not be written, the screenshots taken, and the issue's files that were
-  // missing or could not be saved.
+  // that could not be written, the screenshots taken, the issue file that could not be used,
+  // and the issue's files that were missing or could not be saved.
   void Report(const std::string& run_time_report);
 
  private:
@@ -45,6 +47,7 @@ class ReaderHost {
   frontends::audio::WavSink* wav_ = nullptr;  // what is heard, when asked; owned by the sink
   frontends::Screenshots screenshots_;
   std::function<void()> sound_opened_;
+  std::string title_, issue_fault_;
 };
 
 }  // namespace app

@@ -17,6 +17,8 @@
 #include "frontends/web/page_clock.h"
 #include "frontends/web/page_frontend.h"
 #include "frontends/web/page_sound.h"
+#include "platform/bound_machine.h"
+#include "platform/pc/clock.h"
 #include "platform/runtime/console.h"
 #include "shell/program_flow.h"
 
@@ -42,6 +44,18 @@ EMSCRIPTEN_KEEPALIVE int molvane_run() {
   std::string report;
   const int code = platform::RunProgram(&shell::MagazineProgram, &report);
   return Finish(code, report);
+}
+
+// The issue's title, from its issue file when it has one, for the page's title.
+EMSCRIPTEN_KEEPALIVE const char* molvane_title() {
+  platform::VirtualClock clock;
+  platform::Machine pc(clock);
+  platform::Bind(pc);
+  static std::string title;
+  std::string fault;
+  title = app::IssueTitleOfBoundMachine(fault);
+  if (!fault.empty()) std::fprintf(stderr, "%s\n", fault.c_str());
+  return title.c_str();
 }
 
 // Runs the key script `text` on the virtual clock; returns the magazine's exit code.

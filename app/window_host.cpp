@@ -18,7 +18,9 @@ int RunInWindow(const ReaderOptions& reader, const frontends::window::WindowOpti
   platform::RealClock clock;
   platform::Machine pc(clock);
   ReaderHost host(pc, reader);
-  frontends::window::WindowFrontend window(pc, options);
+  frontends::window::WindowOptions shown = options;
+  shown.title = host.title();
+  frontends::window::WindowFrontend window(pc, shown);
   std::string error;
   if (!window.Open(&error)) {
     std::fprintf(stderr, "molvane2: %s\n", error.c_str());

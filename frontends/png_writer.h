@@ -7,7 +7,9 @@
 
 namespace frontends {
 
-// Returns true when the file was written; otherwise false with the reason in *error.
+// Replaces the file at `path` whole with the PNG (the host's one whole-file writer: the old
+// file stays until the new one is complete). Returns true when it was written; otherwise false
+// with the reason in *error.
 bool WritePng(const std::string& path, const Image& image, std::string* error);
 // The same into a file already open for writing at `fd`, which it closes in every case.
 bool WritePngTo(int fd, const Image& image, std::string* error);

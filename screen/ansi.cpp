@@ -18,21 +18,57 @@ namespace {
 constexpr uint16_t kScreenSegment = 0xB800;
 constexpr size_t kMaxParams = 255;
 constexpr int kMaxNumber = 32767;
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white) to PC bits.
-constexpr uint8_t kPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// Takes the next number from AnsiParams: the digits up to the next ';', which goes too.
-int NextParam() {
-  std::string& p = ansi.AnsiParams;
-  const size_t end = p.find(';');
-  const std::string run = p.substr(0, end);
-  p.erase(0, end == std::string::npos ? p.size() : end + 1);
-  int value = 0;
-  for (char d : run) value = std::min(value * 10 + (d - '0'), kMaxNumber);
-  return value;
+using platform::AnsiCommand;
+using platform::AnsiGraphic;
+
+// The numbers of a sequence's parameters: the digits up to each ';' (none is 0).
+std::vector<int> ReadNumbers(std::string_view params) {
+  std::vector<int> numbers;
+  while (!params.empty()) {
+    const size_t end = params.find(';');
+    int value = 0;
+    for (char d : params.substr(0, end)) value = std::min(value * 10 + (d - '0'), kMaxNumber);
+    numbers.push_back(value);
+    params.remove_prefix(end == std::string_view::npos ? params.size() : end + 1);
+  }
+  return numbers;
 }
 
+// The k-th number, 0 when there is none.
+int Number(const std::vector<int>& numbers, size_t k) { return k < numbers.size() ? numbers[k] : 0; }
+
 int AtLeastOne(int n) { return n == 0 ? 1 : n; }
+
+enum class AnsiStep : uint8_t { kNothing, kCharacter, kSequenceEnd };
+
+// One byte through the writer's states. kSequenceEnd: the byte ends a sequence, whose
+// parameters are left in `params`.
+AnsiStep Step(AnsiMode& mode, std::string& params, uint8_t c) {
+  switch (mode) {
+    case AnsiMode::Text:
+      if (c != 27) return AnsiStep::kCharacter;
+      mode = AnsiMode::Escape;
+      return AnsiStep::kNothing;
+    case AnsiMode::Escape:
+      if (c == '[') {
+        params.clear();
+        mode = AnsiMode::Sequence;
+      } else {
+        mode = AnsiMode::Text;
+      }
+      return AnsiStep::kNothing;
+    case AnsiMode::Sequence:
+      if ((c >= '0' && c <= '9') || c == ';') {
+        if (params.size() < kMaxParams) params += static_cast<char>(c);
+        return AnsiStep::kNothing;
+      }
+      if (c == '?') return AnsiStep::kNothing;
+      mode = AnsiMode::Text;
+      return AnsiStep::kSequenceEnd;
+  }
+  return AnsiStep::kNothing;
+}
 
 void ClearBackground() { platform::CurrentAttr() &= 0x8F; }
 
@@ -46,66 +82,61 @@ void PutCell(uint8_t c) {
   }
 }
 
-void SelectGraphicRendition() {
+void SelectGraphicRendition(std::vector<int> numbers) {
   uint8_t& attr = platform::CurrentAttr();
-  if (ansi.AnsiParams.empty()) ansi.AnsiParams.push_back('0');
-  while (!ansi.AnsiParams.empty()) {
-    const int n = NextParam();
-    if (n == 0) {
-      attr = 0x07;
-    } else if (n == 1) {
-      attr |= 0x08;
-    } else if (n == 5) {
-      attr |= 0x80;
-    } else if (n == 7) {
-      const uint8_t a = attr & static_cast<uint8_t>(~0x08);
-      attr = static_cast<uint8_t>((a & 0x88) | (a & 0x07) << 4 | (a & 0x70) >> 4);
-    } else if (n >= 30 && n <= 37) {
-      attr = static_cast<uint8_t>((attr & 0xF8) | kPcColour[n - 30]);
-    } else if (n >= 40 && n <= 47) {
-      attr = static_cast<uint8_t>((attr & 0x8F) | kPcColour[n - 40] << 4);
+  if (numbers.empty()) numbers.push_back(0);
+  for (const int n : numbers) {
+    const platform::AnsiRendition rendition = platform::AnsiRenditionOf(n);
+    switch (rendition.graphic) {
+      case AnsiGraphic::kReset: attr = 0x07; break;
+      case AnsiGraphic::kBright: attr |= 0x08; break;
+      case AnsiGraphic::kBlink: attr |= 0x80; break;
+      case AnsiGraphic::kReverse: {
+        const uint8_t a = attr & static_cast<uint8_t>(~0x08);
+        attr = static_cast<uint8_t>((a & 0x88) | (a & 0x07) << 4 | (a & 0x70) >> 4);
+        break;
+      }
+      case AnsiGraphic::kForeground: attr = static_cast<uint8_t>((attr & 0xF8) | rendition.pc_colour); break;
+      case AnsiGraphic::kBackground: attr = static_cast<uint8_t>((attr & 0x8F) | rendition.pc_colour << 4); break;
+      case AnsiGraphic::kNone: break;
     }
   }
 }
 
-// Runs the command of a final character; false when the character is not a command.
-bool RunCommand(char final) {
+void RunCommand(AnsiCommand command, const std::vector<int>& numbers) {
   uint16_t& x = ansi.AnsiCursorX;
   uint16_t& y = ansi.AnsiCursorY;
-  switch (final) {
-    case 'H':
-    case 'f': {
-      const int row = std::min(AtLeastOne(NextParam()), 25);
-      const int column = std::min(AtLeastOne(NextParam()), 80);
-      x = static_cast<uint16_t>(column);
-      y = static_cast<uint16_t>(row);
-      return true;
-    }
-    case 'A': y = static_cast<uint16_t>(std::max(y - AtLeastOne(NextParam()), 1)); return true;
-    case 'B': y = static_cast<uint16_t>(std::min(y + AtLeastOne(NextParam()), 25)); return true;
-    case 'C': x = static_cast<uint16_t>(std::min(x + AtLeastOne(NextParam()), 80)); return true;
-    case 'D': x = static_cast<uint16_t>(std::max(x - AtLeastOne(NextParam()), 1)); return true;
-    case 'J':
+  const int count = AtLeastOne(Number(numbers, 0));
+  switch (command) {
+    case AnsiCommand::kCursorPosition:
+      y = static_cast<uint16_t>(std::min(count, 25));
+      x = static_cast<uint16_t>(std::min(AtLeastOne(Number(numbers, 1)), 80));
+      return;
+    case AnsiCommand::kCursorUp: y = static_cast<uint16_t>(std::max(y - count, 1)); return;
+    case AnsiCommand::kCursorDown: y = static_cast<uint16_t>(std::min(y + count, 25)); return;
+    case AnsiCommand::kCursorForward: x = static_cast<uint16_t>(std::min(x + count, 80)); return;
+    case AnsiCommand::kCursorBack: x = static_cast<uint16_t>(std::max(x - count, 1)); return;
+    case AnsiCommand::kEraseDisplay:
       platform::ClrScr();
       x = 1;
       y = 1;
-      return true;
-    case 'K': {
+      return;
+    case AnsiCommand::kEraseLine: {
       const uint16_t saved = x;
       for (; x <= 80; ++x) PutCell(' ');
       x = saved;
-      return true;
+      return;
     }
-    case 'm': SelectGraphicRendition(); return true;
-    case 's':
+    case AnsiCommand::kGraphicRendition: SelectGraphicRendition(numbers); return;
+    case AnsiCommand::kSaveCursor:
       ansi.AnsiSavedX = static_cast<uint8_t>(x);
       ansi.AnsiSavedY = static_cast<uint8_t>(y);
-      return true;
-    case 'u':
+      return;
+    case AnsiCommand::kRestoreCursor:
       x = ansi.AnsiSavedX;
       y = ansi.AnsiSavedY;
-      return true;
-    default: return false;
+      return;
+    case AnsiCommand::kNone: return;
   }
 }
 
@@ -176,33 +207,29 @@ void WriteAnsi(std::string_view text) {
 
 void AnsiWriteChar(char ch) {
   const auto c = static_cast<uint8_t>(ch);
-  switch (ansi.state) {
-    case AnsiMode::Text:
-      if (c == 27) {
-        ansi.state = AnsiMode::Escape;
-      } else {
-        TextCharacter(c);
-      }
-      return;
-    case AnsiMode::Escape:
-      if (c == '[') {
-        ansi.AnsiParams.clear();
-        ansi.state = AnsiMode::Sequence;
-      } else {
-        ansi.state = AnsiMode::Text;
-      }
-      return;
-    case AnsiMode::Sequence:
-      if ((c >= '0' && c <= '9') || c == ';') {
-        if (ansi.AnsiParams.size() < kMaxParams) ansi.AnsiParams += static_cast<char>(c);
-        return;
-      }
-      if (c == '?') return;
-      RunCommand(static_cast<char>(c));
+  switch (Step(ansi.state, ansi.AnsiParams, c)) {
+    case AnsiStep::kNothing: return;
+    case AnsiStep::kCharacter: TextCharacter(c); return;
+    case AnsiStep::kSequenceEnd:
+      RunCommand(platform::AnsiCommandOf(static_cast<char>(c)), ReadNumbers(ansi.AnsiParams));
       ansi.AnsiParams.clear();
-      ansi.state = AnsiMode::Text;
       return;
   }
+}
+
+AnsiSequenceEffect AnsiEffectOf(std::string_view text) {
+  if (text.empty() || text[0] != 27) return {};
+  AnsiMode mode = AnsiMode::Text;
+  std::string params;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    const AnsiStep step = Step(mode, params, c);
+    if (step == AnsiStep::kSequenceEnd)
+      return {i + 1, platform::AnsiCommandOf(static_cast<char>(c)), ReadNumbers(params)};
+    // An ESC not followed by '[' takes the next byte with it.
+    if (mode == AnsiMode::Text) return {i + 1, AnsiCommand::kNone, {}};
+  }
+  return {};
 }
 
 }  // namespace screen

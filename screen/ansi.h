@@ -2,9 +2,13 @@
 // CurrentAttr, with its own cursor; it never scrolls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/common/ansi_sequences.h"
 
 namespace screen {
 
@@ -25,5 +29,14 @@ void AnsiInit();
 void AnsiGotoXY(uint8_t column, uint8_t row);
 void WriteAnsi(std::string_view text);
 void AnsiWriteChar(char c);
+
+// What the writer does with one escape sequence, for a check of the text before it is drawn.
+struct AnsiSequenceEffect {
+  size_t length = 0;  // the bytes from the ESC to the one that ends the sequence; 0: the text ends first
+  platform::AnsiCommand command = platform::AnsiCommand::kNone;  // kNone: nothing drawn, the cursor stays
+  std::vector<int> numbers;  // its parameters as the writer reads them: an empty one is 0, each at most 32767
+};
+// `text` starts at an ESC (else the length is 0).
+AnsiSequenceEffect AnsiEffectOf(std::string_view text);
 
 }  // namespace screen

@@ -16,6 +16,7 @@ GROUPS = [
     ('the screen', r'screen/'),
     ('the sound setup', r'soundsetup/'),
     ('the shared words', r'platform/common/'),
+    ('the host files', r'platform/host_files/'),
     ('the model', r'platform/pc/'),
     ('the test helpers', r'platform/testing/'),
     ('the served machine', r'platform/served_machine\.h$'),
@@ -34,7 +35,8 @@ GROUPS = [
 # What the magazine may see of the platform: the services' headers and the words they use.
 SERVICES = {'the service headers', 'the shared words'}
 MAGAZINE = {'the VU meters', 'the kit', 'the shell', 'the screen', 'the sound setup'}
-PLATFORM = SERVICES | {'the model', 'the binding', 'the services'}
+# The host's one whole-file writer, which the model's DOS, the front-ends and the tools share.
+PLATFORM = SERVICES | {'the host files', 'the model', 'the binding', 'the services'}
 # A machine of its own, bound while it lives: for the hosts that run the magazine's code.
 HOSTS = PLATFORM | {'the served machine'}
 # What every room of the tools reaches; the commands also reach the other rooms, which do not
@@ -50,7 +52,8 @@ ALLOWED = {
     'the sound setup': SERVICES | {'the screen'},
     'the shell': SERVICES | MAGAZINE,
     'the shared words': set(),
-    'the model': {'the shared words'},
+    'the host files': set(),
+    'the model': {'the shared words', 'the host files'},
     'the service headers': {'the shared words'},
     'the binding': set(),
     'the served machine': PLATFORM,

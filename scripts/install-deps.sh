@@ -16,13 +16,14 @@ web_packages=(emscripten)
 # The Debian package: CPack's dependency list comes from dpkg-shlibdeps.
 package_packages=(dpkg-dev)
 # The tests: GoogleTest and Google Benchmark, the terminal and window runs (tmux, Xvfb, xwd),
-# the browser tests (chromium, node's package tool), the fuzz targets (clang) and the script
-# checks, and Debian's checkers of the package and the desktop's files.
+# the browser tests (chromium, node's package tool), the fuzz targets (clang), the script
+# checks, the zips that publish writes (unzip), and Debian's checkers of the package and the
+# desktop's files.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb x11-apps python3
   chromium nodejs
-  clang-14 shellcheck
+  clang-14 shellcheck unzip
   lintian desktop-file-utils appstream
 )
 

@@ -137,7 +137,7 @@ void ViewArticle() {
   platform::TextColor(7);
   screen::HideCursor();
   screen::FadeOut(0);
-  screen::ShowPicture(screen::ArticlePicture, 1, 1);
+  screen::ShowPicture(screen::ArticlePicture(), 1, 1);
   screen::SetCursorPos(45, 24);
   screen::WritePlainText(heading.title);
   screen::SetCursorPos(45, 25);

@@ -10,6 +10,7 @@
 #include "screen/effects.h"
 #include "screen/pictures/pictures.h"
 #include "screen/text_screen.h"
+#include "shell/issue.h"
 #include "shell/shell_state.h"
 
 namespace shell {
@@ -59,15 +60,15 @@ void DrawMarks(std::string_view play, std::string_view stop) {
 }
 
 void DrawEntry(int choice, bool highlighted) {
-  const MenuEntry& e = kMenuEntries[choice - 1];
-  screen::AnsiGotoXY(7, e.row);
-  screen::WriteAnsi(highlighted ? e.highlighted : e.normal);
+  const IssueMenuText& text = issue.menu[choice - 1];
+  screen::AnsiGotoXY(7, kMenuEntries[choice - 1].row);
+  screen::WriteAnsi(highlighted ? text.highlighted : text.normal);
 }
 
 // Brings the menu picture back after the help or pause screen.
 void ReturnToMenuPicture() {
   screen::FadeOut(0);
-  screen::ShowPicture(screen::MainMenuPicture, 1, 1);
+  screen::ShowPicture(screen::MainMenuPicture(), 1, 1);
   music::VuMetersOn();
   screen::FadeIn(20);
 }
@@ -122,9 +123,9 @@ void ShowHelp() {
   music::VuMetersOff();
   screen::WipeRight();
   screen::FadeOut(0);
-  screen::ShowPicture(screen::HelpPicture, 1, 1);
+  screen::ShowPicture(screen::HelpPicture(), 1, 1);
   screen::FadeIn(20);
-  screen::RunMarquee(1, 80, 24, ScrollerText);
+  screen::RunMarquee(1, 80, 24, issue.ScrollerText);
   screen::WipeLeft();
   ReturnToMenuPicture();
   screen::FlushKeyboard();
@@ -136,9 +137,9 @@ void ShowPause() {
   const int16_t remembered = state.MusicVolume;
   screen::FadeOut(0);
   music::KitSetMusicVolume(static_cast<uint8_t>(state.MusicVolume / 3));
-  screen::ShowPicture(screen::PausePicture, 1, 1);
+  screen::ShowPicture(screen::PausePicture(), 1, 1);
   screen::FadeIn(20);
-  screen::RunMarquee(1, 80, 18, ScrollerText);
+  screen::RunMarquee(1, 80, 18, issue.ScrollerText);
   screen::WipeRight();
   ReturnToMenuPicture();
   music::KitSetMusicVolume(static_cast<uint8_t>(remembered));

@@ -14,6 +14,7 @@
 #include "screen/pictures/pictures.h"
 #include "screen/text_screen.h"
 #include "shell/article_viewer.h"
+#include "shell/issue.h"
 #include "shell/magazine_file.h"
 #include "shell/main_menu.h"
 #include "shell/section_menu.h"
@@ -103,7 +104,7 @@ void StartMusic() {
 void Intro() {
   screen::FadeOut(10);
   screen::ClearScreenMemory();
-  screen::ShowPicture(screen::TitlePicture, 1, 1);
+  screen::ShowPicture(screen::TitlePicture(), 1, 1);
   screen::FadeIn(35);
   WaitTickUnits(3);
   platform::Delay(1200);
@@ -115,7 +116,7 @@ void Intro() {
   platform::Delay(100);
   screen::FlashBackgroundUp(21);
   screen::ClearScreenMemory();
-  screen::ShowPicture(screen::IntroLogoPicture, 1, 1);
+  screen::ShowPicture(screen::IntroLogoPicture(), 1, 1);
   screen::FlashBackgroundDown(1);
   WaitTickUnits(8);
   platform::Delay(700);
@@ -138,7 +139,7 @@ void MainLoop() {
     screen::FlushKeyboard();
     screen::SetScrollLine(400);
     music::VuMetersOn();
-    screen::ShowPicture(screen::MainMenuPicture, 1, 1);
+    screen::ShowPicture(screen::MainMenuPicture(), 1, 1);
     screen::ScrollPictureUp();
     MainMenu();
     screen::ScrollPictureDown();
@@ -148,11 +149,11 @@ void MainLoop() {
       screen::SetTextMode80x28();
       screen::SetScrollLine(448);
       if (state.MenuChoice == kExitChoice || state.LastKey == kKeyEsc) return;
-      screen::ShowPicture(screen::SectionMenuPicture, 1, 1);
+      screen::ShowPicture(screen::SectionMenuPicture(), 1, 1);
       screen::ScrollPictureUp();
       screen::HideCursor();
-      const SectionEntry& section = SectionTable[state.MenuChoice - 1];
-      state.SectionName = std::string(section.SectionName);
+      const IssueSection& section = issue.sections[state.MenuChoice - 1];
+      state.SectionName = section.SectionName;
       state.SectionItemCount = section.SectionItemCount;
       ReadSectionIndex();
       SectionMenu();
@@ -170,7 +171,7 @@ void Shutdown() {
   screen::HideCursor();
   screen::FadeOut(0);
   screen::FlashBackgroundUp(63);
-  screen::ShowPicture(screen::ExitPicture, 1, 1);
+  screen::ShowPicture(screen::ExitPicture(), 1, 1);
   screen::FlashBackgroundDown(1);
   screen::FadeIn(30);
   state.MusicVolume = 255;
@@ -199,6 +200,13 @@ void IntroTick() {
 void RunMagazine() {
   flow.saved_exit = platform::ExitProc();
   platform::ExitProc() = &ReleaseTimerAndKit;
+  // An issue file that is there but cannot be used ends the start as a damaged module does;
+  // with none, the program's own words and pictures show.
+  std::string fault;
+  if (LoadIssue(fault)) {
+    ShowStartupFailure("Issue file damaged.");
+    platform::Halt(0);
+  }
   StartMusic();
   Intro();
   MainLoop();

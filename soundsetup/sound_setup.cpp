@@ -86,7 +86,7 @@ void AskCard() {
   screen::FadeOut(kPictureFadeMs);
   screen::ClearScreenMemory();
   platform::TextBackground(0);
-  screen::ShowPicture(screen::SoundSetupPicture, 1, 1);
+  screen::ShowPicture(screen::SoundSetupPicture(), 1, 1);
   screen::FadeIn(kPictureFadeMs);
   screen::SetDacRegister(kListTextColour, kListTextRed, kListTextGreen, kListTextBlue);
   screen::SetDacRegister(kListBarColour, kListBarRed, kListBarGreen, kListBarBlue);
@@ -101,7 +101,7 @@ void AskCard() {
 void AskDevicePage(const SetupPage& page) {
   FadeListToBlack();
   screen::ClearScreenMemory();
-  screen::ShowPicture(screen::SoundSetupPicture, 1, 1);
+  screen::ShowPicture(screen::SoundSetupPicture(), 1, 1);
   ShowPageDigit(page.digit);
   screen::SetCursorPos(kListColumn, kListRow);
   FillList(page.rows);

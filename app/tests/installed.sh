@@ -17,7 +17,7 @@ fail() {
 
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/molvane2 bin/molvane2-tool share/molvane2/Molvane2.Dat share/molvane2/Molvane2.DSM \
+for f in bin/molvane2 bin/molvane2-tool share/molvane2/Molvane2.Dat share/molvane2/Molvane2.DSM share/molvane2/Molvane2.Iss \
   share/man/man6/molvane2.6.gz share/man/man1/molvane2-tool.1.gz share/applications/example.molvane.molvane2.desktop \
   share/metainfo/example.molvane.molvane2.metainfo.xml share/icons/hicolor/48x48/apps/molvane2.png \
   share/bash-completion/completions/molvane2 share/bash-completion/completions/molvane2-tool; do

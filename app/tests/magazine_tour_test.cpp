@@ -312,6 +312,21 @@ TEST_F(MagazineTour, StartupFailuresShowTheirMessageOnRow1) {
   }
 }
 
+TEST_F(MagazineTour, AnIssueFileThatCannotBeUsedEndsTheStartOnRow1) {
+  for (const char* bytes : {"MVIS?", "not one at all"}) {
+    WriteFiles();
+    dir_.Write("SOUND.CFG", std::string(8, '\0'));
+    dir_.Write("molvane2.iss", bytes);
+    HeadlessRun run({Waiting(10000)});
+    std::string report;
+    EXPECT_EQ(run.Run(&report), 0) << bytes;
+    const std::string screen = Screen(run.machine());
+    EXPECT_EQ(screen.substr(0, screen.find('\n')), std::string(30, ' ') + "Issue file damaged." + std::string(31, ' '))
+        << bytes;
+    EXPECT_EQ(music::timer.TimerInstalled, 0) << bytes << ": nothing started";
+  }
+}
+
 TEST_F(MagazineTour, KitInitFailure) {
   struct Refusing : platform::pc::SoundSink {
     bool Open(const platform::SoundFormat&, platform::pc::SoundRing&) override { return false; }

@@ -18,7 +18,6 @@
 namespace frontends::window {
 
 namespace {
-constexpr const char* kTitle = "Molvane #2";
 constexpr Size kFallbackDesktop{1024, 768};
 // Room on the desktop for a window manager's title bar and borders around the window.
 constexpr int kFrameAllowance = 48;
@@ -152,7 +151,8 @@ bool WindowFrontend::Open(std::string* error) {
                   " free): " + std::to_string(scale) + " is used";
   uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, flags);
   if (!window_) return fail("cannot open the window");
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   renderer_ = CreateRenderer(window_);
@@ -207,7 +207,7 @@ void WindowFrontend::EndNoteWhenDue() {
   using Clock = std::chrono::steady_clock;
   if (note_until_ == Clock::time_point{} || Clock::now() < note_until_) return;
   note_until_ = {};
-  if (window_) SDL_SetWindowTitle(window_, kTitle);
+  if (window_) SDL_SetWindowTitle(window_, options_.title.c_str());
 }
 
 bool WindowFrontend::Sleep(std::chrono::steady_clock::time_point until, bool retrace) {

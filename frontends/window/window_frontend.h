@@ -26,9 +26,10 @@ union SDL_Event;
 namespace frontends::window {
 
 struct WindowOptions {
-  int scale = 0;               // window size in multiples of the picture; 0: the largest that fits the desktop
-  bool four_by_three = false;  // the picture stretched to 4:3, as a VGA monitor showed it
-  bool fullscreen = false;     // start on the whole screen (Alt+Enter toggles)
+  int scale = 0;                     // window size in multiples of the picture; 0: the largest that fits the desktop
+  bool four_by_three = false;        // the picture stretched to 4:3, as a VGA monitor showed it
+  bool fullscreen = false;           // start on the whole screen (Alt+Enter toggles)
+  std::string title = "Molvane #2";  // the issue's, between notes
 };
 
 // Exit codes of the ways out that the window adds: closing it, and Ctrl+C in it (as in the

@@ -70,7 +70,7 @@ commands=$(grep -rhoE '\{"[a-z0-9]+", Run[A-Za-z0-9]+Command' "$source/tools" | 
 for command in $commands; do "$tool" "$command" --help >/dev/null || fail "molvane2-tool does not take $command"; done
 expect "molvane2-tool's commands" "$(offered "$tool" "")" "$(echo "$commands --help --version" | sorted)"
 
-pictures=$(find "$source/screen/pictures" -name '*.ans' -printf '%f\n' | sed 's/\.ans$//' | sorted)
+pictures=$(find "$source/content/pictures" -name '*.ans' -printf '%f\n' | sed 's/\.ans$//' | sorted)
 cases=(
   "picture|$pictures"
   "picture Title|TitlePicture"

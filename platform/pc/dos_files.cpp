@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -32,7 +31,6 @@ std::string Joined(const std::string& directory, std::string_view entry) {
   return directory.empty() ? std::string(entry) : directory + "/" + std::string(entry);
 }
 
-std::string Reason(int e) { return std::strerror(e); }
 }  // namespace
 
 DosFiles::~DosFiles() {
@@ -45,6 +43,8 @@ void DosFiles::SetDirectories(std::string issue, std::optional<std::string> user
   issue_directory_ = std::move(issue);
   user_directory_ = std::move(user);
   user_files_ = std::move(user_files);
+  if (user_directory_ && !user_files_.empty())
+    host_files::RemoveLeftovers(*user_directory_, [&](std::string_view entry) { return IsUserFile(entry); });
 }
 
 bool DosFiles::IsUserFile(std::string_view name) const { return Listed(user_files_, name); }
@@ -250,63 +250,12 @@ DosResult DosFiles::Close(uint16_t handle) {
   return result;
 }
 
-bool DosFiles::WriteAll(int fd, const std::vector<uint8_t>& bytes) const {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = host_write_(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string DosFiles::Save(const std::string& directory, const std::string& entry,
                            const std::vector<uint8_t>& bytes) const {
   std::error_code made;
   if (!directory.empty()) std::filesystem::create_directories(directory, made);
   if (made) return made.message();
-  const std::string target = Joined(directory, entry);
-  // What the name stands for must be a regular file, or nothing: a directory, a FIFO or a
-  // device stays as it is. A symbolic link is only looked at; the rename replaces the link.
-  struct stat st {};
-  if (stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-    return S_ISDIR(st.st_mode) ? Reason(EISDIR) : "Not a regular file";
-  struct stat old {};
-  const bool replaces_a_file = lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-
-  // A new name beside the target: O_EXCL makes a new file, and never follows a link.
-  static std::atomic<unsigned> serial{0};
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = Joined(directory, "." + entry + "." + std::to_string(getpid()) + "-" + std::to_string(serial++));
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno != EEXIST) return Reason(errno);
-  }
-  if (fd < 0) return Reason(EEXIST);
-
-  int error = 0;
-  if (replaces_a_file && fchmod(fd, old.st_mode & 07777) != 0) error = errno;
-  if (!error && !WriteAll(fd, bytes)) error = errno;
-  if (!error && fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && !error) error = errno;
-  if (!error && std::rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error) {
-    ::unlink(temp.c_str());
-    return Reason(error);
-  }
-  // The rename itself reaches the disk with the directory.
-  const int dir = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    ::close(dir);
-  }
-  return {};
+  return host_files::ReplaceWholeFile(Joined(directory, entry), bytes, host_write_);
 }
 
 int DosFiles::open_count() const {

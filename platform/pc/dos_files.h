@@ -7,7 +7,8 @@
 // file in the same directory, flushed, and renamed over the old one, which stays as it was
 // until then; the save never writes through a symbolic link. A file that cannot be saved
 // reads, for the rest of the run, as what the program wrote, and the host is told where and
-// why. The host can also stand in a file for one run, held in memory.
+// why. The host can also stand in a file for one run, held in memory. What a save killed
+// before its rename left of the user's files is removed when the directories are set.
 #pragma once
 
 #include <sys/types.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "platform/common/dos_codes.h"
+#include "platform/host_files/whole_file.h"
 #include "platform/pc/dos_files_names.h"
 
 namespace platform::pc {
@@ -73,7 +75,7 @@ class DosFiles {
   static HostFile Examine(const std::string& directory, std::string_view name);
 
   // The host's write(2), which a test replaces to give a full medium.
-  using HostWrite = ssize_t (*)(int fd, const void* buffer, size_t count);
+  using HostWrite = host_files::HostWrite;
   void UseHostWrite(HostWrite write) { host_write_ = write; }
 
  private:
@@ -115,7 +117,6 @@ class DosFiles {
   void Unhide(std::string_view name);
   // Saves `bytes` whole as `directory` / `entry`; the reason when it could not.
   std::string Save(const std::string& directory, const std::string& entry, const std::vector<uint8_t>& bytes) const;
-  bool WriteAll(int fd, const std::vector<uint8_t>& bytes) const;
 
   std::array<std::optional<Handle>, kMaxOpen> handles_;
   std::string issue_directory_;

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -271,6 +273,74 @@ TEST_F(DosFilesTest, AFailedSaveLeavesTheOldFileAndTheRunReadsWhatWasWritten) {
     EXPECT_EQ(ReadAll("sound.cfg"), "12345678") << c.name << ": the run goes on with what was written";
     EXPECT_EQ(m.pc.dos_files.open_count(), 0) << c.name;
   }
+}
+
+// A write that kills the process, as a SIGKILL in the middle of a save does.
+ssize_t KillTheProcess(int, const void*, size_t) {
+  raise(SIGKILL);
+  return -1;
+}
+
+// What a save killed before its rename left beside the user's file is removed at the next
+// start, and nothing else: no other form of name, no other file's, no live save's.
+TEST(DosFilesLeftovers, TheNextStartRemovesWhatAKilledSaveLeftAndNothingElse) {
+  namespace fs = std::filesystem;
+  ScratchDirectory dir;
+  fs::create_directory("user");
+  std::ofstream("user/SOUND.CFG") << "old";
+  const pid_t killed = fork();
+  ASSERT_GE(killed, 0);
+  if (killed == 0) {
+    pc::DosFiles files;
+    files.SetDirectories(".", "user", {"SOUND.CFG"});
+    files.UseHostWrite(&KillTheProcess);
+    const auto handle = static_cast<uint16_t>(files.Create("SOUND.CFG").value);
+    files.Write(handle, "12345678", 8);
+    files.Close(handle);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const std::vector<std::string> after_the_kill = Entries("user");
+  ASSERT_EQ(after_the_kill.size(), 2u) << "the kill leaves the new file";
+  const std::string left = after_the_kill[0];
+  ASSERT_EQ(left.rfind(".SOUND.CFG." + std::to_string(killed) + "-", 0), 0u) << left;
+
+  const std::string dead = std::to_string(killed), live = std::to_string(getpid());
+  struct Case {
+    std::string name;
+    std::string entry;  // in user/, or, with a directory, where it is
+    bool removed;
+    std::function<void(const std::string&)> make = [](const std::string& path) { std::ofstream(path) << "part"; };
+  };
+  const auto written_in_2001 = [](const std::string& path) {
+    std::ofstream(path) << "part";
+    const timespec times[2] = {{978307200, 0}, {978307200, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+  };
+  const Case cases[] = {
+      {"the killed save's new file", "user/" + left, true, [](const std::string&) {}},
+      {"a killed save's, its name in another case", "user/.sound.cfg." + dead + "-7", true},
+      {"a live save's", "user/.SOUND.CFG." + live + "-99", false},
+      {"a save's whose pid a later process has", "user/.SOUND.CFG." + live + "-98", true, written_in_2001},
+      {"no number after the dash", "user/.SOUND.CFG." + dead + "-", false},
+      {"a pid that is no number", "user/.SOUND.CFG.12a4-0", false},
+      {"no leading dot", "user/SOUND.CFG." + dead + "-0", false},
+      {"another file's", "user/.MOLVANE2.DAT." + dead + "-0", false},
+      {"a directory", "user/.SOUND.CFG." + dead + "-5", false,
+       [](const std::string& path) { fs::create_directory(path); }},
+      {"a link", "user/.SOUND.CFG." + dead + "-6", false,
+       [](const std::string& path) { fs::create_symlink("SOUND.CFG", path); }},
+      {"in the issue's directory", ".SOUND.CFG." + dead + "-0", false},
+  };
+  for (const Case& c : cases) c.make(c.entry);
+
+  pc::DosFiles next_start;
+  next_start.SetDirectories(".", "user", {"SOUND.CFG"});
+  for (const Case& c : cases)
+    EXPECT_EQ(fs::exists(fs::symlink_status(c.entry)), !c.removed) << c.name << ": " << c.entry;
+  EXPECT_EQ(ReadWholeFile("user/SOUND.CFG"), "old");
 }
 
 // A created file is the program's until it is closed: read back, overwritten and extended

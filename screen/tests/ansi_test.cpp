@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/runtime/console.h"
 #include "platform/testing/test_machine.h"
 #include "screen/ansi.h"
@@ -185,6 +188,53 @@ TEST(Ansi, BellSoundsTheSpeakerFor75Ms) {
   EXPECT_GE(f.t.clock.Now() - before, 75 * platform::kNsPerMs);
   EXPECT_FALSE(f.t.pc.speaker.on);
   EXPECT_EQ(f.t.pc.speaker.frequency_hz, 2000);
+}
+
+// What the writer says it does with a sequence is what it does: the sequence ends where the
+// writer is back in text, and one it does not act on leaves the cursor, the attribute and the
+// cells as they were.
+TEST(Ansi, TheEffectOfASequenceIsWhatTheWriterDoes) {
+  using platform::AnsiCommand;
+  struct EffectCase {
+    const char* name;
+    std::string text;
+    size_t length;
+    AnsiCommand command;
+    std::vector<int> numbers;
+  };
+  const EffectCase cases[] = {
+      {"a rendition, text after it", "\x1b[1;31mabc", 7, AnsiCommand::kGraphicRendition, {1, 31}},
+      {"an empty number is 0", "\x1b[;5H", 5, AnsiCommand::kCursorPosition, {0, 5}},
+      {"no numbers", "\x1b[K", 3, AnsiCommand::kEraseLine, {}},
+      {"a number is capped", "\x1b[99999999C", 11, AnsiCommand::kCursorForward, {32767}},
+      {"? is passed over, l is no command", "\x1b[?25l", 6, AnsiCommand::kNone, {25}},
+      {"any other byte ends it", "\x1b[1 m", 4, AnsiCommand::kNone, {1}},
+      {"ESC without [ takes one byte with it",
+       "\x1b"
+       "Ax",
+       2,
+       AnsiCommand::kNone,
+       {}},
+      {"a text that ends first", "\x1b[12", 0, AnsiCommand::kNone, {}},
+  };
+  for (const EffectCase& c : cases) {
+    const AnsiSequenceEffect effect = AnsiEffectOf(c.text);
+    EXPECT_EQ(effect.length, c.length) << c.name;
+    EXPECT_EQ(effect.command, c.command) << c.name;
+    EXPECT_EQ(effect.numbers, c.numbers) << c.name;
+    if (effect.length == 0) continue;
+    AnsiFixture f;
+    AnsiGotoXY(5, 5);
+    const auto before = f.t.pc.vga.memory;
+    WriteAnsi(c.text.substr(0, effect.length));
+    EXPECT_EQ(ansi.state, AnsiMode::Text) << c.name << ": the sequence ends there";
+    if (c.command == AnsiCommand::kNone) {
+      EXPECT_EQ(ansi.AnsiCursorX, 5) << c.name;
+      EXPECT_EQ(ansi.AnsiCursorY, 5) << c.name;
+      EXPECT_EQ(platform::CurrentAttr(), 0x07) << c.name;
+      EXPECT_EQ(f.t.pc.vga.memory, before) << c.name;
+    }
+  }
 }
 
 }  // namespace

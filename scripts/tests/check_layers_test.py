@@ -13,7 +13,9 @@ CHECK = os.path.join(os.path.dirname(__file__), '..', 'check-layers.py')
 ALLOWED_TREE = {
     'platform/common/ports.h': '',
     'platform/pc/vga.h': '#include "platform/common/ports.h"\n',
-    'platform/pc/machine.h': '#include "platform/pc/vga.h"\n',
+    'platform/host_files/whole_file.h': '#include <string>\n',
+    'platform/pc/dos_files.h': '#include "platform/host_files/whole_file.h"\n',
+    'platform/pc/machine.h': '#include "platform/pc/vga.h"\n#include "platform/pc/dos_files.h"\n',
     'platform/bios/bios.h': '#include "platform/common/ports.h"\n',
     'platform/platform.h': '#include "platform/bios/bios.h"\n#include <cstdint>\n',
     'platform/bound_machine.h': '',
@@ -29,6 +31,7 @@ ALLOWED_TREE = {
     'shell/main_menu.cpp': '#include "shell/shell_state.h"\n#include "screen/text_screen.h"\n',
     'shell/tests/main_menu_test.cpp': '#include "platform/testing/test_machine.h"\n',
     'frontends/terminal/key_decoder.cpp': '#include "platform/pc/machine.h"\n#include <SDL.h>\n',
+    'frontends/png_writer.cpp': '#include "platform/host_files/whole_file.h"\n',
     'app/main.cpp': '#include "shell/shell_state.h"\n#include "frontends/terminal/key_decoder.cpp"\n'
                     '#include "platform/bound_machine.h"\n',
     'tools/render_command.cpp': '#include "music/kit.h"\n#include "platform/pc/machine.h"\n',
@@ -81,6 +84,10 @@ PLANTED = [
      'the kit may not reach the screen'),
     ('an include in angle brackets', 'shell/main_menu.cpp', '#include <platform/pc/machine.h>',
      'the shell may not reach the model'),
+    ('the host files include the model', 'platform/host_files/whole_file.h', '#include "platform/pc/vga.h"',
+     'the host files may not reach the model'),
+    ('the magazine includes the host files', 'screen/text_screen.h', '#include "platform/host_files/whole_file.h"',
+     'the screen may not reach the host files'),
     ('the shared words include the services', 'platform/common/ports.h', '#include "platform/platform.h"',
      'the shared words may not reach the service headers'),
 ]

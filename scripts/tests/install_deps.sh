@@ -60,7 +60,7 @@ run_needs=(cmake make g++ pkg-config libsdl2-dev libpng-dev libfreetype-dev libx
 web_only=(emscripten)
 package_only=(dpkg-dev)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb x11-apps python3 chromium nodejs clang-14
-           shellcheck lintian desktop-file-utils appstream)
+           shellcheck unzip lintian desktop-file-utils appstream)
 cases=(
   "deps-run|${run_needs[*]}"
   "deps-web|${run_needs[*]} ${web_only[*]}"

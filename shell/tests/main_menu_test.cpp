@@ -14,7 +14,7 @@ class MainMenuTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    screen::ShowPicture(screen::MainMenuPicture, 1, 1);
+    screen::ShowPicture(screen::MainMenuPicture(), 1, 1);
   }
   // The colon before an entry's label is white when the entry is highlighted.
   static bool Highlighted(const Shot& s, int entry) {

@@ -118,7 +118,7 @@ class SetupFixture : public ::testing::Test {
   // black, and the list rows from column 27 of row 15 with row `bar` highlighted.
   static std::array<uint8_t, 4000> SetupPage(char digit, const std::vector<std::string>& rows, int bar) {
     std::array<uint8_t, 4000> page{};
-    std::copy_n(screen::SoundSetupPicture.Cells(), page.size(), page.begin());
+    std::copy_n(screen::SoundSetupPicture().Cells(), page.size(), page.begin());
     const auto put = [&page](int column, int row, char c, uint8_t attr) {
       page[(row - 1) * 160 + (column - 1) * 2] = static_cast<uint8_t>(c);
       page[(row - 1) * 160 + (column - 1) * 2 + 1] = attr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/common/ansi_sequences.h"
+
 namespace tools::ans2pic {
 namespace {
 
@@ -11,8 +13,9 @@ constexpr size_t kSauceSize = 128;
 constexpr size_t kSauceCommentsOffset = 104;
 constexpr size_t kCommentLineSize = 64;
 constexpr int kLargestParameter = 9999;
-// ANSI colour n is PC colour kAnsiToPc[n].
-constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+using platform::AnsiCommand;
+using platform::AnsiGraphic;
 
 class Reader {
  public:
@@ -101,30 +104,29 @@ class Reader {
     auto param = [&](size_t k, int fallback) { return k < params.size() && params[k] >= 0 ? params[k] : fallback; };
     const int count = std::max(param(0, 1), 1);
 
-    switch (final_byte) {
-      case 'm':
+    switch (platform::AnsiCommandOf(final_byte)) {
+      case AnsiCommand::kGraphicRendition:
         for (size_t k = 0; k < params.size(); ++k) {
           if (!Graphics(param(k, 0))) return Unsupported(body, final_byte);
         }
         return true;
-      case 'H':
-      case 'f':
+      case AnsiCommand::kCursorPosition:
         row_ = std::max(param(0, 1), 1);
         column_ = std::clamp(param(1, 1), 1, kColumns);
         return true;
-      case 'A': row_ = std::max(row_ - count, 1); return true;
-      case 'B': row_ = std::min(row_ + count, kLargestParameter); return true;
-      case 'C': column_ = std::min(column_ + count, kColumns); return true;
-      case 'D': column_ = std::max(column_ - count, 1); return true;
-      case 's':
+      case AnsiCommand::kCursorUp: row_ = std::max(row_ - count, 1); return true;
+      case AnsiCommand::kCursorDown: row_ = std::min(row_ + count, kLargestParameter); return true;
+      case AnsiCommand::kCursorForward: column_ = std::min(column_ + count, kColumns); return true;
+      case AnsiCommand::kCursorBack: column_ = std::max(column_ - count, 1); return true;
+      case AnsiCommand::kSaveCursor:
         saved_column_ = column_;
         saved_row_ = row_;
         return true;
-      case 'u':
+      case AnsiCommand::kRestoreCursor:
         column_ = saved_column_;
         row_ = saved_row_;
         return true;
-      case 'J':
+      case AnsiCommand::kEraseDisplay:
         switch (param(0, 0)) {
           case 0: Erase(column_, row_, kColumns, kRows); return true;
           case 1: Erase(1, 1, column_, row_); return true;
@@ -134,36 +136,34 @@ class Reader {
             return true;
         }
         return Unsupported(body, final_byte);
-      case 'K':
+      case AnsiCommand::kEraseLine:
         switch (param(0, 0)) {
           case 0: Erase(column_, row_, kColumns, row_); return true;
           case 1: Erase(1, row_, column_, row_); return true;
           case 2: Erase(1, row_, kColumns, row_); return true;
         }
         return Unsupported(body, final_byte);
+      case AnsiCommand::kNone: break;
     }
     return Unsupported(body, final_byte);
   }
 
   bool Graphics(int p) {
-    if (p == 0) {
-      fg_ = 7;
-      bg_ = 0;
-      bright_ = blink_ = reverse_ = false;
-    } else if (p == 1) {
-      bright_ = true;
-    } else if (p == 5) {
-      blink_ = true;
-    } else if (p == 7) {
-      reverse_ = true;
-    } else if (p >= 30 && p <= 37) {
-      fg_ = kAnsiToPc[p - 30];
-    } else if (p >= 40 && p <= 47) {
-      bg_ = kAnsiToPc[p - 40];
-    } else {
-      return false;
+    const platform::AnsiRendition rendition = platform::AnsiRenditionOf(p);
+    switch (rendition.graphic) {
+      case AnsiGraphic::kReset:
+        fg_ = 7;
+        bg_ = 0;
+        bright_ = blink_ = reverse_ = false;
+        return true;
+      case AnsiGraphic::kBright: bright_ = true; return true;
+      case AnsiGraphic::kBlink: blink_ = true; return true;
+      case AnsiGraphic::kReverse: reverse_ = true; return true;
+      case AnsiGraphic::kForeground: fg_ = rendition.pc_colour; return true;
+      case AnsiGraphic::kBackground: bg_ = rendition.pc_colour; return true;
+      case AnsiGraphic::kNone: return false;
     }
-    return true;
+    return false;
   }
 
   bool Unsupported(std::string_view body, char final_byte) {

@@ -126,6 +126,14 @@ const PictureRules* FindRules(std::string_view name) {
   return nullptr;
 }
 
+PictureRules WithMenuLabels(const PictureRules& rules, std::span<const std::string> entries) {
+  PictureRules issue = rules;
+  for (size_t i = 0; i < issue.labels.size() && i < entries.size(); ++i) {
+    if (issue.labels[i].what.starts_with("menu entry")) issue.labels[i].text = entries[i];
+  }
+  return issue;
+}
+
 bool IsBlank(const Cell& cell) { return (cell.ch == 32 || cell.ch == 0 || cell.ch == 255) && (cell.attr & 0xF0) == 0; }
 
 std::vector<Problem> CheckPicture(const PictureRules& rules, const Canvas& canvas) {

@@ -42,6 +42,9 @@ struct PictureRules {
 std::span<const PictureRules> AllRules();
 // nullptr for a name that is not one of the nine.
 const PictureRules* FindRules(std::string_view name);
+// The rules with the main menu's seven entry labels as an issue's menu draws them in their
+// normal colours (`entries` must outlive them); other pictures' rules as they are.
+PictureRules WithMenuLabels(const PictureRules& rules, std::span<const std::string> entries);
 
 bool IsBlank(const Cell& cell);
 // Every cell that breaks a rule, in reading order, with the first rule it breaks.

@@ -1,7 +1,7 @@
-// molvane2-tool build DIR [--watch]: the issue's Molvane2.Dat and Molvane2.DSM made in DIR from
-// its sources and checked; with --watch it builds again as soon as a source changes, until
-// Ctrl+C, woken by the file system's change events (or, where it gives none, by a look at the
-// sources twice a second).
+// molvane2-tool build DIR [--watch]: the issue's Molvane2.Dat, Molvane2.DSM and Molvane2.Iss
+// made in DIR from its sources and checked; with --watch it builds again as soon as a source
+// changes, until Ctrl+C, woken by the file system's change events (or, where it gives none, by
+// a look at the sources twice a second).
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -17,6 +17,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "shell/issue_file.h"
 #include "tools/commands/commands.h"
 #include "tools/commands/issue_build.h"
 #include "tools/issue/issue_sources.h"
@@ -35,7 +36,8 @@ void StopWatching(int) { stop_watching = 1; }
 bool IsSource(const std::filesystem::path& path) {
   const std::string name = tools::Lowered(path.filename().string());
   if (name.starts_with('.')) return false;
-  for (std::string_view made : {tools::kMagazineFile, tools::kModuleFile, std::string_view("SOUND.CFG")})
+  for (std::string_view made :
+       {tools::kMagazineFile, tools::kModuleFile, shell::kIssueFileName, std::string_view("SOUND.CFG")})
     if (name == tools::Lowered(made)) return false;
   return true;
 }

@@ -16,13 +16,18 @@ constexpr int kExitUnreadable = 2;
 int RunCheckCommand(int argc, char** argv) {
   if (argc != 2) return CommandLineError("check", "takes one magazine file");
   std::vector<tools::MagazineProblem> problems;
-  const bool read = tools::ReadAsTheMagazine(argv[1], [&](platform::TextFile& file) {
-    platform::Reset(file);
-    problems = tools::CheckMagazine(file);
-    platform::Close(file);
-  });
+  std::string issue_fault;
+  const bool read = tools::ReadIssueAsTheMagazine(
+      argv[1],
+      [&](platform::TextFile& file) {
+        platform::Reset(file);
+        problems = tools::CheckMagazine(file);
+        platform::Close(file);
+      },
+      issue_fault);
   if (!read) {
-    std::cerr << CommandPrefix("check") << "cannot read " << argv[1] << "\n";
+    std::cerr << CommandPrefix("check") << (issue_fault.empty() ? "cannot read " + std::string(argv[1]) : issue_fault)
+              << "\n";
     return kExitUnreadable;
   }
   return tools::WriteCheckReport(std::cout, argv[1], problems);

@@ -28,6 +28,18 @@ int RunExportCommand(int argc, char** argv);
 // pack SRC_DIR OUT.Dat: an issue's sources packed into a magazine file, which is checked.
 int RunPackCommand(int argc, char** argv);
 
+// publish DIR OUT: the issue built, and its export and a zip with FILE_ID.DIZ in OUT.
+int RunPublishCommand(int argc, char** argv);
+
+// png2ans IN.png OUT.ans [--rows N] [--row R]: a picture's .ans made from a PNG.
+int RunPng2AnsCommand(int argc, char** argv);
+
+// preview SOURCE OUT.png: an item's first page, a picture, or a contact sheet of an issue.
+int RunPreviewCommand(int argc, char** argv);
+
+// issue SRC_DIR OUT.Iss: an issue's words and pictures made into its issue file, checked.
+int RunIssueFileCommand(int argc, char** argv);
+
 // unpack FILE.Dat DIR: a magazine file as the sources that pack gives back byte for byte.
 int RunUnpackCommand(int argc, char** argv);
 

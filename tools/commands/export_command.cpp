@@ -26,12 +26,16 @@ int RunExportCommand(int argc, char** argv) {
   const std::filesystem::path source = argv[1], target = argv[2];
   std::vector<tools::ExportedArticle> articles;
   tools::ExportColours colours;
-  const bool read = tools::ReadAsTheMagazine(source, [&](platform::TextFile& file) {
-    articles = tools::ReadArticles(file);
-    colours = tools::ColoursOf(platform::machine());
-  });
+  std::string issue_fault;
+  const bool read = tools::ReadIssueAsTheMagazine(
+      source,
+      [&](platform::TextFile& file) {
+        articles = tools::ReadArticles(file);
+        colours = tools::ColoursOf(platform::machine());
+      },
+      issue_fault);
   if (!read) {
-    std::cerr << prefix << "cannot read " << source.string() << "\n";
+    std::cerr << prefix << (issue_fault.empty() ? "cannot read " + source.string() : issue_fault) << "\n";
     return kExitFailed;
   }
   std::error_code error;

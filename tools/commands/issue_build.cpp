@@ -1,6 +1,8 @@
 #include "tools/commands/issue_build.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,9 +10,12 @@
 #include "music/module_format/loader.h"
 #include "platform/platform.h"
 #include "platform/served_machine.h"
+#include "shell/issue.h"
 #include "soundsetup/sound_card_config.h"
 #include "tools/commands/commands.h"
+#include "tools/commands/issue_pictures.h"
 #include "tools/issue/issue_sources.h"
+#include "tools/issue/issue_words.h"
 #include "tools/issue/magazine_check.h"
 #include "tools/issue/model_read.h"
 #include "tools/issue/output_file.h"
@@ -34,8 +39,64 @@ uint16_t LoadAsTheMagazine(const std::filesystem::path& module) {
 }
 }  // namespace
 
+IssueSourcesRead ReadIssueSources(const std::filesystem::path& directory) {
+  IssueSourcesRead read;
+  IssueWordsRead words = ReadIssueWords(directory);
+  read.faults = std::move(words.faults);
+  read.data.words = std::move(words.words);
+  const shell::IssueWords own = shell::OwnWords();
+  IssuePicturesRead pictures = ReadIssuePictures(directory, read.data.words ? read.data.words->menu : own.menu);
+  read.data.pictures = std::move(pictures.pictures);
+  read.faults.insert(read.faults.end(), pictures.faults.begin(), pictures.faults.end());
+  return read;
+}
+
+bool UseIssueWords(const std::filesystem::path& sources, std::string_view command, std::ostream& err) {
+  const IssueWordsRead words = ReadIssueWords(sources);
+  for (const std::string& fault : words.faults) err << fault << "\n";
+  if (!words.faults.empty()) {
+    err << CommandPrefix(command) << (sources / kIssueWordsFile).string() << " has faults; nothing is packed\n";
+    return false;
+  }
+  shell::issue = shell::IssueState{};
+  if (words.words) shell::UseIssue(shell::IssueData{words.words, {}});
+  return true;
+}
+
+bool BuildIssueFile(const std::filesystem::path& sources, const std::filesystem::path& target, std::string_view command,
+                    std::ostream& out, std::ostream& err) {
+  const IssueSourcesRead read = ReadIssueSources(sources);
+  for (const std::string& fault : read.faults) err << fault << "\n";
+  if (!read.faults.empty()) {
+    err << CommandPrefix(command) << read.faults.size() << (read.faults.size() == 1 ? " fault" : " faults") << "; "
+        << target.string() << " is left as it was\n";
+    return false;
+  }
+  ReplacingFile file(target, shell::IssueFileBytes(read.data));
+  if (file.error()) {
+    err << CommandPrefix(command) << *file.error() << "\n";
+    return false;
+  }
+  // What was written read back as the magazine reads it at start.
+  std::ifstream in(file.written(), std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string fault;
+  if (!shell::ParseIssueFile(bytes, fault) || !file.Commit()) {
+    err << CommandPrefix(command) << target.string() << ": " << (fault.empty() ? *file.error() : fault) << "\n";
+    return false;
+  }
+  const auto pictures = std::count_if(read.data.pictures.begin(), read.data.pictures.end(),
+                                      [](const auto& picture) { return picture.has_value(); });
+  const shell::IssueWords words = read.data.words ? *read.data.words : shell::OwnWords();
+  out << CommandPrefix(command) << target.string() << ": " << shell::IssueTitle(words.magazine_name, words.issue_number)
+      << (read.data.words ? "" : " (the program's own words)") << ", " << pictures
+      << (pictures == 1 ? " picture" : " pictures") << " of its own\n";
+  return true;
+}
+
 bool PackMagazineFile(const std::filesystem::path& sources, const std::filesystem::path& magazine,
                       std::string_view command, std::ostream& out, std::ostream& err) {
+  if (!UseIssueWords(sources, command, err)) return false;
   const PackedIssue packed = PackSources(sources);
   for (const std::string& fault : packed.faults) err << fault << "\n";
   const auto refused = [&](size_t problems) {
@@ -107,7 +168,15 @@ std::optional<std::filesystem::path> MusicSource(const std::filesystem::path& di
 }
 
 bool BuildIssue(const std::filesystem::path& directory, std::ostream& out, std::ostream& err) {
-  const bool magazine = PackMagazineFile(directory, directory / kMagazineFile, "build", out, err);
+  const bool issue_file = BuildIssueFile(directory, directory / shell::kIssueFileName, "build", out, err);
+  // The text is checked against issue.txt's sections: with faults there (told just now), it
+  // waits until they are mended.
+  const bool words = ReadIssueWords(directory).faults.empty();
+  if (!words)
+    err << CommandPrefix("build") << (directory / kMagazineFile).string()
+        << " is left as it was until issue.txt, which gives its sections, is mended\n";
+  const bool magazine = words && PackMagazineFile(directory, directory / kMagazineFile, "build", out, err) &&
+                        issue_file;
   std::string fault;
   const std::optional<std::filesystem::path> music = MusicSource(directory, fault);
   if (!music) {

@@ -45,10 +45,25 @@ std::string PictureNames() {
 constexpr Command kCommands[] = {
     {"new", RunNewCommand, "DIR", "a skeleton issue to write in: every section's items, a README, a tune", nullptr},
     {"build", RunBuildCommand, "DIR [--watch]",
-     "Molvane2.Dat and Molvane2.DSM made in DIR from its sources and checked; --watch builds again on every change",
+     "Molvane2.Dat, Molvane2.DSM and Molvane2.Iss made in DIR from its sources and checked; --watch builds again "
+     "on every change",
      nullptr},
     {"pack", RunPackCommand, "SRC_DIR OUT.Dat", "an issue's text sources packed into a magazine file, checked",
      PackDetails},
+    {"publish", RunPublishCommand, "DIR OUT",
+     "the issue in DIR built, then in OUT its export (export/) and a zip of its files with a FILE_ID.DIZ; make "
+     "publish ISSUE=DIR PUBLISH=OUT adds the web site (site/)",
+     nullptr},
+    {"png2ans", RunPng2AnsCommand, "IN.png OUT.ans [--rows N] [--row R]",
+     "a picture's .ans made from a PNG: 80 columns, N rows (by default its shape) from row R, the nearest colours a "
+     "picture may use, half blocks where they help",
+     nullptr},
+    {"preview", RunPreviewCommand, "SOURCE OUT.png",
+     "an item's first page or a picture as the magazine shows it, or a contact sheet of every picture and every "
+     "item's first page when SOURCE is the issue's directory",
+     nullptr},
+    {"issue", RunIssueFileCommand, "SRC_DIR OUT.Iss",
+     "an issue's issue.txt and pictures made into its issue file (Molvane2.Iss), checked", nullptr},
     {"unpack", RunUnpackCommand, "FILE.Dat DIR", "a magazine file as text sources that pack gives back byte for byte",
      UnpackDetails},
     {"check", RunCheckCommand, "FILE.Dat", "a magazine file checked against the section table, one line per problem",

@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "shell/issue.h"
 #include "shell/shell_state.h"
+#include "tools/issue/issue_words.h"
 
 namespace tools {
 
@@ -12,17 +14,28 @@ namespace {
 
 constexpr std::string_view kReadme = R"(# Writing this issue
 
-`molvane2-tool build .` makes `Molvane2.Dat` (the text) and `Molvane2.DSM` (the music) here
-from the files beside this README; `molvane2 --issue .` then opens the issue. While you write,
+`molvane2-tool build .` makes `Molvane2.Dat` (the text), `Molvane2.DSM` (the music) and
+`Molvane2.Iss` (the issue's name, sections and pictures) here from the files beside this README; `molvane2 --issue .` then opens the issue. While you write,
 keep `molvane2-tool build . --watch` running in one terminal and the magazine in another: the
 files are made again whenever you save one, and the magazine reads the text anew for every
 page it shows, so the next page (or the section menu, opened again) shows your change.
 
 ## The files
 
+- `issue.txt` names the magazine and the issue (the window's and the web page's title), holds
+  the two sentences of the running text of the help and pause screens, and gives each of the
+  six sections its name, its number of items (1 to 20) and its main-menu entry; its comment
+  says how. Change a section's name there and in `contents.txt` together.
 - `contents.txt` lists the sections (in any order), and under each its item files in the
-  order its menu lists them. Every section holds a fixed number of items:
-  Intro 3, Articles 10, InterViews 4, Artworks 15, Reviews 1, Promos 8.
+  order its menu lists them, as many as `issue.txt` gives it.
+- `pictures/NAME.ans`, when you want a picture of your own in place of the magazine's: any of
+  `TitlePicture`, `IntroLogoPicture`, `MainMenuPicture`, `SectionMenuPicture`,
+  `ArticlePicture`, `HelpPicture`, `PausePicture`, `SoundSetupPicture`, `ExitPicture`.
+  `molvane2-tool picture NAME FILE.png` shows the magazine's own, `molvane2-tool png2ans`
+  makes a start from a PNG, and `molvane2-tool preview pictures/NAME.ans OUT.png` shows yours.
+  The build checks each against its picture's rules (its rows, the places the program writes
+  over, the main menu's entry labels as `issue.txt` gives them, the colours 2, 3, 7, 8, 11
+  and 15 on black) and names the row and column of anything wrong.
 - One file per item. It starts with three lines and an empty one, then the article:
 
       Title: at most 30 characters
@@ -194,7 +207,8 @@ std::vector<SourceFile> SkeletonIssue() {
   }
   files.insert(files.begin(), {{std::string(kContentsFile), std::move(contents)},
                                {"README.md", std::string(kReadme)},
-                               {"music.score", std::string(kScore)}});
+                               {"music.score", std::string(kScore)},
+                               {std::string(kIssueWordsFile), IssueWordsText(shell::OwnWords())}});
   return files;
 }
 

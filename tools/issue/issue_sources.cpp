@@ -15,6 +15,7 @@
 
 #include "platform/runtime/text_file.h"
 #include "shell/article_viewer.h"
+#include "shell/issue.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 #include "tools/issue/ans_rows.h"
@@ -28,15 +29,15 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::array<std::string_view, 3> kFields = {"Title", "Author", "Description"};
 
-const shell::SectionEntry* SectionNamed(std::string_view name) {
-  for (const shell::SectionEntry& section : shell::SectionTable)
+const shell::IssueSection* SectionNamed(std::string_view name) {
+  for (const shell::IssueSection& section : shell::issue.sections)
     if (section.SectionName == name) return &section;
   return nullptr;
 }
 
 std::string SectionNames() {
   std::string names;
-  for (const shell::SectionEntry& section : shell::SectionTable)
+  for (const shell::IssueSection& section : shell::issue.sections)
     names += (names.empty() ? "" : ", ") + std::string(section.SectionName);
   return names;
 }
@@ -161,7 +162,7 @@ class Packer {
       const std::string_view entry = Trimmed(lines[i]);
       const SourceLine at{contents, number};
       if (entry.empty() || entry.starts_with('#')) continue;
-      if (const shell::SectionEntry* section = SectionNamed(entry)) {
+      if (const shell::IssueSection* section = SectionNamed(entry)) {
         if (open_section_line != 0) CloseSection(open_section_line);
         if (const auto [it, fresh] = listed.emplace(section->SectionName, number); !fresh)
           Fault(At(contents, number) + "section \"" + std::string(entry) + "\" again; it is listed at line " +
@@ -377,7 +378,7 @@ class Packer {
 
   std::filesystem::path directory_, root_;
   PackedIssue packed_;
-  const shell::SectionEntry* section_ = nullptr;  // the section being listed
+  const shell::IssueSection* section_ = nullptr;  // the section being listed
   int section_items_ = 0;                         // its items listed so far
   std::string item_name_;                         // "item K of section "NAME"", for messages
   int article_lines_ = 0;                         // lines of the item packed after its marker
@@ -458,7 +459,7 @@ UnpackedIssue UnpackMagazine(std::string_view magazine) {
   std::vector<std::string_view> seen;
   size_t i = 0;
   while (i < lines.size()) {
-    const shell::SectionEntry* section = SectionNamed(lines[i]);
+    const shell::IssueSection* section = SectionNamed(lines[i]);
     if (section == nullptr)
       return fail(i, "a section's name (" + SectionNames() + ") belongs here, not \"" + Cp437ToUtf8(lines[i]) + "\"");
     if (std::find(seen.begin(), seen.end(), section->SectionName) != seen.end())

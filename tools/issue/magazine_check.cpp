@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "shell/article_viewer.h"
+#include "shell/issue.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 
@@ -48,8 +49,8 @@ std::string Shown(std::string_view text) {
 }
 
 std::optional<size_t> SectionOf(std::string_view line) {
-  for (size_t s = 0; s < SectionTable.size(); ++s)
-    if (SectionTable[s].SectionName == line) return s;
+  for (size_t s = 0; s < issue.sections.size(); ++s)
+    if (issue.sections[s].SectionName == line) return s;
   return std::nullopt;
 }
 
@@ -101,8 +102,8 @@ class Checker {
     problems_.push_back({static_cast<int>(index + 1), std::move(message), note});
   }
 
-  std::string_view Name() const { return SectionTable[current_].SectionName; }
-  int Count() const { return SectionTable[current_].SectionItemCount; }
+  std::string_view Name() const { return issue.sections[current_].SectionName; }
+  int Count() const { return issue.sections[current_].SectionItemCount; }
   std::string ItemName() const { return "item " + std::to_string(item_) + " of section " + Quoted(Name()); }
 
   bool IsMarker(size_t i) const { return i < lines_.size() && lines_[i] == ItemMarker; }
@@ -123,8 +124,8 @@ class Checker {
         if (const std::optional<size_t> s = SectionOf(line)) return OpenSection(i, *s, true);
         // A header spelt wrongly is reported once, by the header check; its items are walked
         // as a section's so that they do not count as strays.
-        for (size_t s = 0; s < SectionTable.size(); ++s)
-          if (headers_[s] == 0 && NearlyHeader(line, SectionTable[s].SectionName)) return OpenSection(i, s, false);
+        for (size_t s = 0; s < issue.sections.size(); ++s)
+          if (headers_[s] == 0 && NearlyHeader(line, issue.sections[s].SectionName)) return OpenSection(i, s, false);
         // Only the first stray line of a run is told: the items of a missing header follow it.
         if (!stray_ && (line == ItemMarker || line == kEndOfSection)) {
           Report(i, line == ItemMarker ? "item marker outside any section" : "\"EOS\" outside any section");
@@ -255,8 +256,8 @@ class Checker {
   }
 
   void CheckHeaders() {
-    for (size_t s = 0; s < SectionTable.size(); ++s) {
-      const std::string_view name = SectionTable[s].SectionName;
+    for (size_t s = 0; s < issue.sections.size(); ++s) {
+      const std::string_view name = issue.sections[s].SectionName;
       const auto first = std::find(lines_.begin(), lines_.end(), name);
       const size_t header = headers_[s];
       if (header == 0) {
@@ -269,7 +270,7 @@ class Checker {
   }
 
   void MissingHeader(size_t s, std::vector<std::string>::const_iterator first) {
-    const std::string_view name = SectionTable[s].SectionName;
+    const std::string_view name = issue.sections[s].SectionName;
     const std::string missing = "no header line for section " + Quoted(name);
     if (first != lines_.end()) {
       Report(first - lines_.begin(), missing + "; the search takes this line inside another item as its header");
@@ -286,7 +287,8 @@ class Checker {
 
   std::vector<std::string> lines_;
   std::vector<MagazineProblem> problems_;
-  std::array<size_t, SectionTable.size()> headers_{};  // 1-based line of each section's header, 0 for none
+  std::array<size_t, std::tuple_size_v<decltype(IssueState::sections)>>
+      headers_{};  // 1-based line of each section's header, 0 for none
   Where where_ = Where::kOutside;
   size_t current_ = 0;
   int item_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/runtime/console.h"
 #include "screen/ansi.h"
+#include "shell/issue.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 
@@ -62,8 +63,8 @@ std::vector<ExportedArticle> ReadArticles(platform::TextFile& file) {
   screen::AnsiInit();
   platform::TextColor(kBlankAttribute);
   std::vector<ExportedArticle> articles;
-  for (const shell::SectionEntry& section : shell::SectionTable) {
-    shell::state.SectionName = std::string(section.SectionName);
+  for (const shell::IssueSection& section : shell::issue.sections) {
+    shell::state.SectionName = section.SectionName;
     for (int item = 1; item <= section.SectionItemCount; ++item) {
       platform::Reset(file);
       const std::optional<std::string> title = shell::FindItem(file, item);
@@ -124,6 +125,9 @@ std::string ArticleText(const ExportedArticle& article) {
   return out;
 }
 
+// The issue's title as its issue file gives it, in UTF-8.
+std::string IssueTitle() { return Utf8(shell::IssueTitle(shell::issue.magazine_name, shell::issue.issue_number)); }
+
 std::string EscapeHtml(std::string_view utf8) {
   std::string out;
   for (char c : utf8) {
@@ -182,11 +186,12 @@ std::string ArticleHtml(const std::vector<ExportedArticle>& articles, size_t ind
     body += "\n";
   }
   body += "</pre>\n" + navigation;
-  return Page(article.title + " - Molvane #2", body);
+  return Page(article.title + " - " + IssueTitle(), body);
 }
 
 std::string IndexHtml(const std::vector<ExportedArticle>& articles) {
-  std::string body = "<h1>Molvane #2</h1>\n";
+  const std::string title = IssueTitle();
+  std::string body = "<h1>" + EscapeHtml(title) + "</h1>\n";
   std::string section;
   for (const ExportedArticle& article : articles) {
     if (article.section != section) {
@@ -198,7 +203,7 @@ std::string IndexHtml(const std::vector<ExportedArticle>& articles) {
             Link(file + ".txt", "text") + "): " + EscapeHtml(article.description) + "</li>\n";
   }
   if (!section.empty()) body += "</ul>\n";
-  return Page("Molvane #2", body);
+  return Page(title, body);
 }
 
 }  // namespace tools

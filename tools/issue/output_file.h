@@ -1,5 +1,5 @@
-// The tools' output files, each written whole under a temporary name beside its place and
-// renamed over it, so that a failed or interrupted run leaves the old file as it was.
+// The tools' output files, each written whole by the host's one whole-file writer, so that a
+// failed or interrupted run leaves the old file as it was; the tools' errors name the path.
 #pragma once
 
 #include <filesystem>
@@ -7,28 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_files/whole_file.h"
+
 namespace tools {
 
 class ReplacingFile {
  public:
   // Writes `bytes` to a new file beside `path`; error() says why when it could not.
   ReplacingFile(std::filesystem::path path, std::string_view bytes);
-  // Removes the new file unless it replaced the old one.
-  ~ReplacingFile();
-  ReplacingFile(const ReplacingFile&) = delete;
-  ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   // The new file, to be read back before it replaces the old one.
-  const std::filesystem::path& written() const { return temporary_; }
+  std::filesystem::path written() const { return file_.written(); }
   // "cannot write PATH: reason", or none.
-  const std::optional<std::string>& error() const { return error_; }
+  std::optional<std::string> error() const;
   // Puts the new file in the old one's place; false (with error()) when it cannot.
-  bool Commit();
+  bool Commit() { return file_.Commit(); }
 
  private:
-  std::filesystem::path path_, temporary_;
-  std::optional<std::string> error_;
-  bool committed_ = false;
+  std::filesystem::path path_;
+  platform::host_files::ReplacingFile file_;
 };
 
 // A whole file written in one step; the message names the path when it cannot be written.

@@ -20,7 +20,7 @@ namespace {
 using platform::pc::ScanOut;
 constexpr auto kLatched = platform::pc::FrameColours::kLatched;
 
-void LoadMainMenu(platform::pc::Vga& vga) { std::memcpy(vga.memory.data(), screen::MainMenuPicture.Cells(), 16000); }
+void LoadMainMenu(platform::pc::Vga& vga) { std::memcpy(vga.memory.data(), screen::MainMenuPicture().Cells(), 16000); }
 
 void BM_FullRedraw(benchmark::State& state) {
   const auto depth = static_cast<ColourDepth>(state.range(0));
@@ -96,7 +96,7 @@ void BM_SlideMainMenuIntoView(benchmark::State& state) {
   for (auto _ : state) {
     CountingRun run;
     screen::SetScrollLine(400);
-    screen::ShowPicture(screen::MainMenuPicture, 1, 1);
+    screen::ShowPicture(screen::MainMenuPicture(), 1, 1);
     run.t.pc.IdleFor(20 * platform::kNsPerMs);
     const uint64_t before = run.frontend.bytes_written();
     screen::ScrollPictureUp();

@@ -509,6 +509,8 @@
       text: (name, text) => { texts[name] = text; },
     },
     onRuntimeInitialized: () => {
+      document.title = Module.ccall('molvane_title', 'string', [], []);
+      document.getElementById('title').textContent = document.title;
       ready = true;
       status.readyMs = performance.now();
       if (startWanted) start();

@@ -665,13 +665,17 @@ try {
   }
 
   beginPart('Issue');
-  await check('a new issue made with molvane2-tool new and build is a site of its own with make web ISSUE=DIR', async () => {
+  await check('a new issue made with molvane2-tool new is a site of its own, with its own title, with make web ISSUE=DIR', async () => {
     const work = fs.mkdtempSync(path.join(os.tmpdir(), 'molvane-issue-'));
     try {
       // The skeleton of a new issue, its files named in another case as DOS would not mind.
       const issue = path.join(work, 'issue');
       const tool = path.join(build, 'molvane2-tool');
       execFileSync(tool, ['new', issue], { stdio: 'pipe' });
+      // Issue #3 of a magazine of its own name: the page's title says so.
+      const words = path.join(issue, 'issue.txt');
+      fs.writeFileSync(words, fs.readFileSync(words, 'utf8').replace('name: Molvane', 'name: Kelpie')
+        .replace('number: 2', 'number: 3'));
       execFileSync(tool, ['build', issue], { stdio: 'pipe' });
       fs.renameSync(path.join(issue, 'Molvane2.DSM'), path.join(issue, 'MOLVANE2.DSM'));
       fs.renameSync(path.join(issue, 'Molvane2.Dat'), path.join(issue, 'molvane2.dat'));
@@ -706,8 +710,11 @@ try {
 
       const otherServer = await serve(other);
       try {
-        for (const [url, shows, hides] of [[otherServer.url, changed, title], [server.url, title, changed]]) {
+        for (const [url, shows, hides, heading] of [[otherServer.url, changed, title, 'Kelpie #3'],
+                                                    [server.url, title, changed, 'Molvane #2']]) {
           const page = await openPage(browser, url, problems);
+          const shown = await page.evaluate(() => [document.title, document.querySelector('#start h1').textContent]);
+          assert(shown[0] === heading && shown[1] === heading, `the site of ${url} is titled ${shown.join(' / ')}`);
           const run = await page.evaluate((script) => window.molvane.runScript(script), kToFirstSection);
           const menu = run.texts['section.txt'] ?? '';
           assert(menu.includes(shows) && !menu.includes(hides), `the site of ${url} shows:\n${menu}`);

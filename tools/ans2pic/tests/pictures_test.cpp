@@ -83,7 +83,7 @@ TEST(LinkedPictures, MainMenuCarriesTheEntriesAsTheMenuDrawsThem) {
   platform::TestMachine t;
   screen::ansi = {};
   screen::AnsiInit();
-  screen::ShowPicture(screen::MainMenuPicture, 1, 1);
+  screen::ShowPicture(screen::MainMenuPicture(), 1, 1);
   std::array<uint8_t, 4000> before;
   std::memcpy(before.data(), platform::ScreenMemory(), before.size());
   for (const shell::MenuEntry& entry : shell::kMenuEntries) {

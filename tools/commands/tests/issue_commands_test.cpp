@@ -37,8 +37,8 @@ ToolRun Tool(std::vector<std::string> args) {
   return run;
 }
 
-const char* const kCommands[] = {"new",    "build",   "pack",    "unpack",  "check",
-                                 "export", "compose", "mod2dsm", "picture", "render"};
+const char* const kCommands[] = {"new",     "build",   "pack",   "unpack", "check",   "export",  "compose",
+                                 "mod2dsm", "picture", "render", "issue",  "preview", "publish", "png2ans"};
 
 TEST(ToolCommands, EveryCommandPrintsItsUsageOnStdoutForHelp) {
   for (const char* name : kCommands) {
@@ -69,9 +69,9 @@ TEST(ToolCommands, AWrongCommandLineSaysWhatIsWrongWithTheCommandsPrefixAndUsage
     EXPECT_NE(run.err.find("\nusage: molvane2-tool " + std::string(name) + " "), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "") << name;
   }
-  const ToolRun unknown = Tool({"publish"});
+  const ToolRun unknown = Tool({"print"});
   EXPECT_EQ(unknown.exit_code, 2);
-  EXPECT_EQ(unknown.err, "molvane2-tool: unknown command \"publish\"; molvane2-tool --help lists them\n");
+  EXPECT_EQ(unknown.err, "molvane2-tool: unknown command \"print\"; molvane2-tool --help lists them\n");
 }
 
 TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
@@ -122,7 +122,9 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
 // writes are read back by name.
 class Magazine {
  public:
-  explicit Magazine(std::filesystem::path issue) : issue_(std::move(issue)) {}
+  // `intro`: the script's first lines, which take the run to the main menu.
+  explicit Magazine(std::filesystem::path issue, std::string intro = "wait 20000\n")
+      : issue_(std::move(issue)), script_(std::move(intro)) {}
   void Script(const std::string& line) { script_ += line + "\n"; }
   int Run() {
     const std::filesystem::path script = issue_.parent_path() / "script.txt";
@@ -152,7 +154,7 @@ class Magazine {
 
  private:
   std::filesystem::path issue_;
-  std::string script_ = "wait 20000\n";  // the intro
+  std::string script_;
 };
 
 std::string ListedTitle(const std::filesystem::path& issue, const std::string& section) {
@@ -340,6 +342,193 @@ TEST(BuildCommand, WatchBuildsAgainWhenASourceChangesAndEndsOnCtrlC) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Issue #3 of a magazine of its own: its name, number and running text, six sections of its
+// own names and item counts with main-menu entries naming them, its own title and main-menu
+// pictures, and the skeleton's tune.
+void WriteThirdIssue(const std::filesystem::path& issue) {
+  ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0);
+  const std::vector<std::pair<std::string, int>> sections = {{"News", 2},  {"Tides", 1},  {"Reefs", 3},
+                                                             {"Gulls", 1}, {"Shells", 1}, {"Wrecks", 2}};
+  std::string words =
+      "name: Kelpie\nnumber: 3\nrunning text 1: kelpie issue #3 rides the tide\n"
+      "running text 2: press a key and the tide brings the menu back\n";
+  std::string contents, labels;
+  const int rows[] = {9, 10, 11, 12, 14, 15, 16};
+  for (size_t s = 0; s < 7; ++s) {
+    const std::string label = s < 6 ? sections[s].first : "leave";
+    const std::string normal = "\\e[1;30m:\\e[0;36m" + label + "\\e[1;30m:";
+    words += "menu " + std::to_string(s + 1) + ": " + normal + "\nmenu " + std::to_string(s + 1) +
+             " highlighted: \\e[1;37m:\\e[1;36m" + label + "\\e[1;37m:\\e[0m\n";
+    labels += "\x1b[" + std::to_string(rows[s]) + ";7H\x1b[0;37m\x1b[1;30m:\x1b[0;36m" + label + "\x1b[1;30m:";
+    if (s == 6) break;
+    const auto& [name, count] = sections[s];
+    words += "section " + std::to_string(s + 1) + " name: " + name + "\nsection " + std::to_string(s + 1) +
+             " items: " + std::to_string(count) + "\n";
+    contents += name + "\n";
+    for (int k = 1; k <= count; ++k) {
+      const std::string file = "kelpie/" + name + std::to_string(k) + ".txt";
+      contents += "  " + file + "\n";
+      std::filesystem::create_directories(issue / "kelpie");
+      std::ofstream(issue / file) << "Title: " << name << " item " << k << "\nAuthor: the kelpie crew\n"
+                                  << "Description: about " << name << " " << k << "\n\n-- --\n"
+                                  << "The article of " << name << " item " << k << ".\n";
+    }
+  }
+  std::ofstream(issue / "issue.txt") << words;
+  std::ofstream(issue / "contents.txt") << contents;
+  std::filesystem::create_directories(issue / "pictures");
+  std::ofstream(issue / "pictures/TitlePicture.ans") << "\x1b[12;30H\x1b[1;37mKELPIE ISSUE 3 TITLE";
+  std::ofstream(issue / "pictures/MainMenuPicture.ans")
+      << "\x1b[3;30H\x1b[1;36mKELPIE MAIN MENU" << labels << "\x1b[16;65H\x1b[0;32m%";
+}
+
+TEST(IssueFolder, AThirdIssueShowsItsNameSectionsPicturesAndItemsInEveryScreen) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "kelpie3";
+  WriteThirdIssue(issue);
+  const ToolRun build = Tool({"build", issue.string()});
+  ASSERT_EQ(build.exit_code, 0) << build.err;
+  EXPECT_NE(build.out.find("Molvane2.Iss: Kelpie #3, 2 pictures of its own"), std::string::npos) << build.out;
+
+  Magazine magazine(issue, "wait 3000\ntext title.txt\nwait 17000\ntext menu.txt\n");
+  for (const std::string& step : {"key F1", "wait 3000", "text help.txt", "key x", "wait 3000", "key Ctrl+P",
+                                  "wait 3000", "text pause.txt", "key x", "wait 3000"})
+    magazine.Script(step);
+  for (int s = 1; s <= 6; ++s)
+    magazine.Visit(s, "menu" + std::to_string(s) + ".txt", "page" + std::to_string(s) + ".txt");
+  EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
+
+  EXPECT_NE(magazine.Text("title.txt").find("KELPIE ISSUE 3 TITLE"), std::string::npos) << magazine.Text("title.txt");
+  const std::string menu = magazine.Text("menu.txt");
+  EXPECT_NE(menu.find("KELPIE MAIN MENU"), std::string::npos) << menu;
+  for (const char* entry : {":News:", ":Tides:", ":Reefs:", ":Gulls:", ":Shells:", ":Wrecks:", ":leave:"})
+    EXPECT_NE(menu.find(entry), std::string::npos) << entry << "\n" << menu;
+  EXPECT_NE(magazine.Row("help.txt", 24).find("kelpie issue #3 rides the tide"), std::string::npos)
+      << magazine.Row("help.txt", 24);
+  EXPECT_NE(magazine.Row("pause.txt", 18).find("kelpie issue #3 rides the tide"), std::string::npos)
+      << magazine.Row("pause.txt", 18);
+  const struct {
+    const char* name;
+    int count;
+  } sections[] = {{"News", 2}, {"Tides", 1}, {"Reefs", 3}, {"Gulls", 1}, {"Shells", 1}, {"Wrecks", 2}};
+  for (int s = 1; s <= 6; ++s) {
+    const std::string name = sections[s - 1].name;
+    const std::string list = magazine.Text("menu" + std::to_string(s) + ".txt");
+    EXPECT_NE(list.find("<1> <" + name + " item 1>"), std::string::npos) << name << "\n" << list;
+    EXPECT_NE(list.find("about " + name + " 1"), std::string::npos) << name << "'s description";
+    const int count = sections[s - 1].count;
+    if (count > 1)
+      EXPECT_NE(list.find("<" + std::to_string(count) + ">  " + name + " item " + std::to_string(count)),
+                std::string::npos)
+          << name << " lists " << count << " items\n"
+          << list;
+    EXPECT_EQ(list.find("<" + std::to_string(count + 1) + ">"), std::string::npos) << name << " lists no more";
+    const std::string page = magazine.Text("page" + std::to_string(s) + ".txt");
+    EXPECT_NE(page.find("The article of " + name + " item 1."), std::string::npos) << name << "\n" << page;
+    EXPECT_NE(page.find("title  : " + name + " item 1"), std::string::npos) << name;
+  }
+}
+
+TEST(IssueFolder, APictureThatBreaksItsRulesIsNamedAtItsRowAndColumn) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "kelpie3";
+  WriteThirdIssue(issue);
+  ASSERT_EQ(Tool({"build", issue.string()}).exit_code, 0);
+  const std::string built = platform::ReadWholeFile(issue / "Molvane2.Iss");
+  const struct {
+    const char* name;
+    const char* file;
+    std::string ans;
+    std::string fault;
+  } cases[] = {
+      {"artwork below its rows", "ExitPicture.ans", "\x1b[20;5H\x1b[1;37mX",
+       "pictures/ExitPicture.ans: row 20, column 5: artwork outside rows 4-15"},
+      {"a colour no picture uses", "HelpPicture.ans", "\x1b[2;3H\x1b[0;31mX",
+       "pictures/HelpPicture.ans: row 2, column 3: colour 4 is not one of 2, 3, 7, 8, 11, 15"},
+      {"the program's own menu labels under the issue's entries", "MainMenuPicture.ans",
+       platform::ReadWholeFile(std::filesystem::path(MOLVANE_PICTURE_SOURCES) / "MainMenuPicture.ans"),
+       "pictures/MainMenuPicture.ans: row 9, column 8: menu entry 1 differs: expected 'N' in colour 3, found 'i' in "
+       "colour 3"},
+      {"a picture the magazine has not", "Logo.ans", "x", "pictures/Logo.ans: not one of the nine pictures"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path file = issue / "pictures" / c.file;
+    const std::string kept = platform::ReadWholeFile(file);
+    std::ofstream(file, std::ios::binary) << c.ans;
+    const ToolRun build = Tool({"build", issue.string()});
+    EXPECT_EQ(build.exit_code, 1) << c.name;
+    EXPECT_NE(build.err.find(c.fault), std::string::npos) << c.name << "\n" << build.err;
+    EXPECT_EQ(platform::ReadWholeFile(issue / "Molvane2.Iss"), built) << c.name << ": the issue file is left as it was";
+    if (kept.empty()) {
+      std::filesystem::remove(file);
+    } else {
+      std::ofstream(file, std::ios::binary) << kept;
+    }
+  }
+  // Without a main menu picture of its own, the magazine's would show its own labels under
+  // the issue's entries.
+  std::filesystem::remove(issue / "pictures/MainMenuPicture.ans");
+  const ToolRun build = Tool({"build", issue.string()});
+  EXPECT_EQ(build.exit_code, 1);
+  EXPECT_NE(build.err.find("issue.txt: its menu entries are not the labels the magazine's own main menu picture "
+                           "carries (MainMenuPicture: row 9, column 8: menu entry 1 differs"),
+            std::string::npos)
+      << build.err;
+}
+
+TEST(IssueFolder, PreviewDrawsAnItemsFirstPageAsTheMagazineShowsIt) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "kelpie3";
+  WriteThirdIssue(issue);
+  ASSERT_EQ(Tool({"build", issue.string()}).exit_code, 0);
+  Magazine magazine(issue);
+  for (int i = 0; i < 2; ++i) magazine.Script("key Down");
+  for (const char* step :
+       {"key Enter", "wait 6000", "key Down", "wait 500", "key Enter", "wait 6000", "shot magazine.png"})
+    magazine.Script(step);
+  EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
+  const std::string preview = (dir.path() / "preview.png").string();
+  const ToolRun run = Tool({"preview", (issue / "kelpie/Reefs2.txt").string(), preview});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_FALSE(magazine.Text("magazine.png").empty());
+  EXPECT_TRUE(platform::ReadWholeFile(preview) == magazine.Text("magazine.png"))
+      << "the preview of Reefs item 2 is not the magazine's screen of it";
+
+  const ToolRun picture = Tool({"preview", (issue / "pictures/TitlePicture.ans").string(), preview});
+  ASSERT_EQ(picture.exit_code, 0) << picture.err;
+  const ToolRun sheet = Tool({"preview", issue.string(), preview});
+  ASSERT_EQ(sheet.exit_code, 0) << sheet.err;
+  // Nine pictures and ten items, four tiles of 360x200 to a row with 8 between them.
+  EXPECT_NE(sheet.out.find(": 1480x1048"), std::string::npos) << sheet.out;
+  const ToolRun stray = Tool({"preview", (issue / "issue.txt").string(), preview});
+  EXPECT_EQ(stray.exit_code, 1);
+  EXPECT_NE(stray.err.find("issue.txt: neither an item listed in"), std::string::npos) << stray.err;
+}
+
+TEST(IssueFolder, PublishPutsTheExportAndAZipWithFileIdDizInOneFolder) {
+  platform::ScratchDirectory dir;
+  const std::filesystem::path issue = dir.path() / "kelpie3", out = dir.path() / "out";
+  WriteThirdIssue(issue);
+  const ToolRun run = Tool({"publish", issue.string(), out.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(platform::ReadWholeFile(out / "export/index.html").find("<h1>Kelpie #3</h1>"), std::string::npos);
+  EXPECT_NE(platform::ReadWholeFile(out / "export/index.html").find("<h2>Reefs</h2>"), std::string::npos);
+  const std::string zip = (out / "kelpie3.zip").string();
+  ASSERT_TRUE(std::filesystem::is_regular_file(zip)) << run.out;
+  const std::string listing = (dir.path() / "listing.txt").string();
+  ASSERT_EQ(std::system(("unzip -Z1 " + zip + " >" + listing + " && unzip -p " + zip + " FILE_ID.DIZ >" +
+                         (dir.path() / "diz.txt").string())
+                            .c_str()),
+            0);
+  EXPECT_EQ(platform::ReadWholeFile(listing), "FILE_ID.DIZ\nMolvane2.Dat\nMolvane2.DSM\nMolvane2.Iss\n");
+  EXPECT_EQ(
+      platform::ReadWholeFile(dir.path() / "diz.txt"),
+      "Kelpie #3\r\nan electronic magazine for the text screen\r\n10 items: News, Tides, Reefs, Gulls, Shells,\r\n"
+      "Wrecks\r\nread it with: molvane2 --issue DIR\r\n");
+  std::ofstream(issue / "kelpie/News1.txt") << "Title: no header end\n";
+  EXPECT_EQ(Tool({"publish", issue.string(), out.string()}).exit_code, 1) << "a build that fails publishes nothing";
 }
 
 }  // namespace
