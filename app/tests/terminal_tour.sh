@@ -43,7 +43,7 @@ TheSetupAnArticleAndEscToTheEnd() {
   expect_text "page 1/5" 10
   expect_text "Gravis  Ultras0und" 5
   keys Enter
-  expect_text "^P pause" 30
+  hurry_to_the_main_menu
   keys Down
   sleep 0.3
   keys Enter
@@ -69,7 +69,7 @@ TheSetupAnArticleAndEscToTheEnd() {
 ARunWithASoundCfgSkipsTheSetupAndSigtermRestoresTheModes() {
   printf '%b' "$none_config" >"$work/SOUND.CFG"
   start
-  expect_text "^P pause" 30
+  hurry_to_the_main_menu
   if grep -qF "page 1/5" <<<"$(pane_text)"; then fail "the setup ran again"; fi
   shell_pid=$(tmux -L "$socket" display-message -p -t "$pane" '#{pane_pid}')
   pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"

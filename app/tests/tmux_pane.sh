@@ -33,3 +33,11 @@ expect_text() {
 }
 
 keys() { tmux -L "$socket" send-keys -t "$pane" "$@"; }
+
+# From the title picture to the main menu with the waits hurried (Tab, which the terminal
+# keeps for itself): what a run checks there does not hang on how long the intro takes.
+hurry_to_the_main_menu() {
+  expect_text "a text-mode magazine for the scene" 20
+  keys Tab
+  expect_text "^P pause" 15
+}
