@@ -9,6 +9,9 @@
 # make install: the programs, the issue's files, the manual pages and the desktop's files
 # (entry, icons, metainfo, completion) under PREFIX (DESTDIR for a staged install).
 # make package: all of that for /usr in a Debian package, $(BUILD)/molvane2_VERSION_ARCH.deb.
+# make tidy: clang-tidy-14 over the sources the test tree compiles (.clang-tidy); a finding
+# fails it.
+# make hooks: this clone's commits checked as CONTRIBUTING.md asks (scripts/hooks/).
 # The trees are the presets of CMakePresets.json.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
@@ -22,8 +25,9 @@ PREFIX ?= /usr/local
 # Emscripten's optimiser needs Debian's acorn (the web preset sets it for a configure).
 EMSCRIPTEN_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: deps-run deps-web deps-test deps-package program build run install package web publish test test-trees test-program \
-        test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz clean
+.PHONY: deps-run deps-web deps-test deps-package program build run install package web publish test test-trees \
+        test-fresh test-program test-web test-dev sanitize-program test-sanitize-program test-sanitize test-fuzz \
+        tidy hooks clean
 
 deps-run deps-web deps-test deps-package:
 	@bash scripts/install-deps.sh $(@:deps-%=%)
@@ -80,8 +84,13 @@ test: deps-test
 # In each tree the tests labelled `program` (the real-time runs, which need molvane2 alone)
 # and `site` (the browser tests, which also need the web site) start as soon as those are
 # built, while the rest of the tree builds; the sanitizer tree first, as it takes longest.
-test-trees: test-sanitize test-sanitize-program test-fuzz test-web test-program test-dev
+# Those labelled `fresh` (make run in a build directory of their own) need nothing built and
+# start at once.
+test-trees: test-fresh test-sanitize test-sanitize-program test-fuzz test-web test-program test-dev
 CTEST = ctest --output-on-failure -j$(JOBS) --test-dir
+
+test-fresh:
+	$(CTEST) $(BUILD) -L '^fresh$$'
 
 test-program: program
 	$(CTEST) $(BUILD) -L '^program$$'
@@ -91,7 +100,7 @@ test-web: web
 
 # After the site too, for a test that needs it without the label.
 test-dev: build web
-	$(CTEST) $(BUILD) -LE '^(program|site)$$'
+	$(CTEST) $(BUILD) -LE '^(fresh|program|site)$$'
 
 sanitize-program:
 	cmake --preset sanitizer -B $(SANITIZE_BUILD)
@@ -108,6 +117,15 @@ test-fuzz:
 	cmake --preset fuzz -B $(FUZZ_BUILD)
 	+cmake --build $(FUZZ_BUILD) $(BUILD_JOBS) --target molvane_fuzzers
 	$(CTEST) $(FUZZ_BUILD)
+
+# The test tree's compile commands name every source, the tests' and benchmarks' among them.
+tidy: deps-test
+	cmake --preset dev -B $(BUILD)
+	bash scripts/tidy.sh $(BUILD) $(JOBS)
+
+# Git runs the hooks of the checkout's own scripts/hooks/, so they change with the tree.
+hooks:
+	git config core.hooksPath scripts/hooks
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(WEB_BUILD)

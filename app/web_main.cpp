@@ -91,6 +91,9 @@ EMSCRIPTEN_KEEPALIVE int molvane_key(frontends::web::PageFrontend* page, const c
 // 1 while the reader hurries the waits, for the page's hurry button.
 EMSCRIPTEN_KEEPALIVE int molvane_hurrying(frontends::web::PageFrontend* page) { return page->hurrying() ? 1 : 0; }
 
+// 1 while the magazine has taken every key and waits for another, for the page's tests.
+EMSCRIPTEN_KEEPALIVE int molvane_awaits_key(frontends::web::PageFrontend* page) { return page->AwaitsKey() ? 1 : 0; }
+
 // The visible page as text (UTF-8), for the page's tests.
 EMSCRIPTEN_KEEPALIVE const char* molvane_screen_text(frontends::web::PageFrontend* page) {
   return page->ScreenText().c_str();

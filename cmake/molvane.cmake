@@ -10,13 +10,18 @@ function(molvane_test name)
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
-# molvane_script_tests(SUITE LABEL label [TIMEOUT seconds] COMMAND command... RUNS name seconds...):
+# molvane_script_tests(SUITE LABEL label [ONCE] [TIMEOUT seconds] COMMAND command... RUNS name seconds...):
 # a test SUITE.name for each run of a script that takes the run's name as its last argument.
 # The seconds a run takes are its COST, so that ctest starts the longest first. The label
 # says what the runs need: `program` (molvane2 and its files alone) or `site` (also the web
-# site), so that make test starts them before the rest of the tree is built.
+# site), so that make test starts them before the rest of the tree is built. ONCE: the runs
+# prove nothing more under the sanitizers than the other tests there do (the same code runs
+# under them in virtual time), so the sanitizer tree leaves them out.
 function(molvane_script_tests suite)
-  cmake_parse_arguments(S "" "LABEL;TIMEOUT" "COMMAND;RUNS" ${ARGN})
+  cmake_parse_arguments(S "ONCE" "LABEL;TIMEOUT" "COMMAND;RUNS" ${ARGN})
+  if(S_ONCE AND MOLVANE_SANITIZE)
+    return()
+  endif()
   if(NOT S_TIMEOUT)
     set(S_TIMEOUT 120)
   endif()

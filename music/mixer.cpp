@@ -297,23 +297,26 @@ void Mixer::MixVoice(Voice& voice, float* const* acc, size_t frames) const {
   }
 }
 
+void Mixer::RenderVoice(Voice& voice, float* const* acc, size_t frames) const {
+  if (!voice.active) return;
+  Retarget(voice);
+  const bool silent = voice.ramp_frames == 0 && voice.gain[0] == 0 && voice.gain[1] == 0;
+  if (silent) {
+    if (voice.fading) voice.active = false;
+    AdvanceVoice(voice, frames);
+    return;
+  }
+  MixVoice(voice, acc, frames);
+  if (voice.fading && voice.ramp_frames == 0) voice.active = false;
+}
+
 void Mixer::Render(Voices& voices, size_t frames, uint8_t* out) {
   const size_t plane = (frames + kStoreLanes - 1) / kStoreLanes * kStoreLanes;
   acc_.assign(plane * channels_, 0.0f);
   float* const sides[2] = {acc_.data(), acc_.data() + (channels_ == 2 ? plane : 0)};
   for (int v = 0; v < voice_count_; ++v) {
-    for (Voice* voice : {&voices.release[v], &voices.voice[v]}) {
-      if (!voice->active) continue;
-      Retarget(*voice);
-      const bool silent = voice->ramp_frames == 0 && voice->gain[0] == 0 && voice->gain[1] == 0;
-      if (silent) {
-        if (voice->fading) voice->active = false;
-        AdvanceVoice(*voice, frames);
-        continue;
-      }
-      MixVoice(*voice, sides, frames);
-      if (voice->fading && voice->ramp_frames == 0) voice->active = false;
-    }
+    RenderVoice(voices.release[v], sides, frames);
+    RenderVoice(voices.voice[v], sides, frames);
   }
   // Voices not mixed still move on, so that they are in step when they are mixed again.
   for (int v = voice_count_; v < kVoices; ++v) {

@@ -35,6 +35,8 @@ class Mixer {
   void Retarget(Voice& voice) const;
   // Adds the voice into the output sides' planes of `frames` frames.
   void MixVoice(Voice& voice, float* const* acc, size_t frames) const;
+  // A voice's frames when it is active: mixed into acc, or only moved on while it is silent.
+  void RenderVoice(Voice& voice, float* const* acc, size_t frames) const;
 
   int channels_ = 2;
   int bits_ = 16;

@@ -140,7 +140,7 @@ void WipeRight() {
 }
 
 void RunMarquee(uint16_t first, uint16_t last, uint8_t row, std::string_view text) {
-  const size_t width = static_cast<size_t>(last - first + 1);
+  const size_t width = static_cast<size_t>(last) - first + 1;
   std::string field(text);
   if (field.size() < width) field.resize(width, ' ');
   while (!platform::KeyPressed()) {

@@ -2,8 +2,10 @@
 """Fails when a source file reaches, directly or through the headers it includes, a folder its
 own folder may not see. Each file belongs to the first group in GROUPS whose pattern matches
 its path; ALLOWED says which groups each group may reach. Includes in "..." and in <...> count
-alike when they name a file of the project's folders; tests, benchmarks and fuzz targets are
-not checked. Usage: check-layers.py [ROOT]"""
+alike when they name a file of the project's folders. A benchmark or a fuzz target (in bench/
+or fuzz/) may reach what the libraries of its folder may, and the test helpers (platform/testing/
+and headers in a tests/ folder), whose own includes are not followed: a fresh machine is the
+model, and tests are not checked. Usage: check-layers.py [ROOT]"""
 import os
 import re
 import sys
@@ -69,7 +71,8 @@ ALLOWED = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]', re.M)
-UNCHECKED = re.compile(r'(^|/)(tests|bench|fuzz)/')
+UNCHECKED = re.compile(r'(^|/)tests/')
+HARNESS = re.compile(r'(^|/)(bench|fuzz)/')
 
 
 def group_of(path):
@@ -88,23 +91,29 @@ def includes(root, path):
         return [inc for inc in INCLUDE.findall(f.read()) if group_of(inc)]
 
 
-def first_fault(root, path, allowed):
-    """The chain of includes from `path` to the first header outside `allowed`, or None."""
+def is_test_helper(path):
+    return group_of(path) == 'the test helpers' or UNCHECKED.search(path) is not None
+
+
+def first_fault(root, path, allowed, helpers=False):
+    """The chain of includes from `path` to the first header outside `allowed`, or None; with
+    `helpers`, the test helpers are allowed too and their includes not followed."""
     seen = set()
     stack = [[path]]
     while stack:
         chain = stack.pop()
         for inc in includes(root, chain[-1]):
-            if group_of(inc) not in allowed:
+            helper = helpers and is_test_helper(inc)
+            if group_of(inc) not in allowed and not helper:
                 return chain + [inc]
-            if inc not in seen:
+            if inc not in seen and not helper:
                 seen.add(inc)
                 stack.append(chain + [inc])
     return None
 
 
-def faults(root):
-    found = []
+def sources(root):
+    """Every .h and .cpp file of the project's folders outside tests/, as (folder, path)."""
     for directory, dirs, names in os.walk(root):
         dirs[:] = sorted(d for d in dirs if not d.startswith('.') and not d.startswith('build'))
         rel = os.path.relpath(directory, root).replace(os.sep, '/')
@@ -112,13 +121,25 @@ def faults(root):
         if UNCHECKED.search(rel):
             continue
         for name in sorted(names):
-            path = rel + name
-            group = group_of(path)
-            if group is None or not name.endswith(('.h', '.cpp')):
-                continue
+            if group_of(rel + name) is not None and name.endswith(('.h', '.cpp')):
+                yield rel, rel + name
+
+
+def faults(root):
+    found = []
+    files = list(sources(root))
+    for rel, path in files:
+        group = group_of(path)
+        harness = HARNESS.search(rel)
+        if harness:
+            folder = rel[:harness.start()] + (harness.group(1) or '')
+            allowed = {g for f, p in files if f.startswith(folder) and not HARNESS.search(f)
+                       for g in ALLOWED[group_of(p)] | {group_of(p)}}
+            chain = first_fault(root, path, allowed | {group}, helpers=True)
+        else:
             chain = first_fault(root, path, ALLOWED[group] | {group})
-            if chain:
-                found.append(f'{group} may not reach {group_of(chain[-1])}: ' + ' -> '.join(chain))
+        if chain:
+            found.append(f'{group} may not reach {group_of(chain[-1])}: ' + ' -> '.join(chain))
     return found
 
 

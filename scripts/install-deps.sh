@@ -16,14 +16,14 @@ web_packages=(emscripten)
 # The Debian package: CPack's dependency list comes from dpkg-shlibdeps.
 package_packages=(dpkg-dev)
 # The tests: GoogleTest and Google Benchmark, the terminal and window runs (tmux, Xvfb, xwd),
-# the browser tests (chromium, node's package tool), the fuzz targets (clang), the script
-# checks, the zips that publish writes (unzip), and Debian's checkers of the package and the
-# desktop's files.
+# the browser tests (chromium, node's package tool), the fuzz targets (clang), clang-tidy
+# (make tidy), the script checks, the zips that publish writes (unzip), and Debian's checkers
+# of the package and the desktop's files.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   tmux xvfb x11-apps python3
   chromium nodejs
-  clang-14 shellcheck unzip
+  clang-14 clang-tidy-14 shellcheck unzip
   lintian desktop-file-utils appstream
 )
 
@@ -42,7 +42,7 @@ if [ "$1" = test ] && ! command -v npm >/dev/null; then packages+=(npm); fi
 
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
     missing+=("$p")
   fi
 done

@@ -20,7 +20,7 @@ now() { date +%s.%N; }
 # Waits until the screen matches the pattern (grep -E); at most a minute.
 await() {
   for _ in $(seq 3000); do
-    screen | grep -qE -- "$1" && return 0
+    grep -qE -- "$1" <<<"$(screen)" && return 0
     sleep 0.02
   done
   echo "\"$1\" did not show within a minute" >&2

@@ -146,41 +146,39 @@ void ShowPause() {
   screen::FlushKeyboard();
 }
 
+// Reads keys until one that moves the bar or leaves the menu, acting on the music and volume
+// keys on the way; true when the help or the pause was shown, after which the menu starts over.
+bool ReadMenuKey() {
+  for (;;) {
+    screen::SetCursorPos(78, 1);
+    state.LastKey = platform::ReadKey();
+    switch (state.LastKey) {
+      case kKeyLowerP: MusicOn(); break;
+      case kKeyLowerS: MusicOff(); break;
+      case kKeyCloseBracket: VolumeUp(); break;
+      case kKeyOpenBracket: VolumeDown(); break;
+      case kKeyF1: ShowHelp(); return true;
+      case kKeyCtrlP: ShowPause(); return true;
+      case kKeyEnter:
+      case kKeyEsc:
+      case kKeyUp:
+      case kKeyDown: return false;
+      default: break;
+    }
+  }
+}
+
 void MainMenu() {
   for (;;) {
     MusicOn();
     ShowVolume();
     state.MenuChoice = 1;
     int previous = 1;
-    bool start_over = false;
-    while (!start_over) {
+    for (;;) {
       DrawEntry(previous, false);
       DrawEntry(state.MenuChoice, true);
       previous = state.MenuChoice;
-      for (;;) {
-        screen::SetCursorPos(78, 1);
-        state.LastKey = platform::ReadKey();
-        switch (state.LastKey) {
-          case kKeyLowerP: MusicOn(); break;
-          case kKeyLowerS: MusicOff(); break;
-          case kKeyCloseBracket: VolumeUp(); break;
-          case kKeyOpenBracket: VolumeDown(); break;
-          case kKeyF1:
-            ShowHelp();
-            start_over = true;
-            break;
-          case kKeyCtrlP:
-            ShowPause();
-            start_over = true;
-            break;
-          default: break;
-        }
-        if (start_over) break;
-        if (state.LastKey == kKeyEnter || state.LastKey == kKeyEsc || state.LastKey == kKeyUp ||
-            state.LastKey == kKeyDown)
-          break;
-      }
-      if (start_over) break;
+      if (ReadMenuKey()) break;
       if (state.LastKey == kKeyUp && --state.MenuChoice <= 0) state.MenuChoice = 7;
       if (state.LastKey == kKeyDown && ++state.MenuChoice >= 8) state.MenuChoice = 1;
       if (state.LastKey == kKeyEnter || state.LastKey == kKeyEsc) return;

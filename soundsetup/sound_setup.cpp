@@ -109,6 +109,22 @@ void AskDevicePage(const SetupPage& page) {
   page.store(sound_setup.Config, ChooseRow(page.rows));
 }
 
+enum class ListKey { kChoose, kUp, kDown };
+
+// Waits for a key the list acts on: Enter or F1 chooses the row, Up and Down move the bar;
+// every other key does nothing.
+ListKey ReadListKey() {
+  for (;;) {
+    const uint8_t key = platform::ReadKey();
+    if (key == kKeyEnter) return ListKey::kChoose;
+    if (key != 0) continue;
+    const uint8_t scan = platform::ReadKey();
+    if (scan == kScanF1) return ListKey::kChoose;
+    if (scan == kScanUp) return ListKey::kUp;
+    if (scan == kScanDown) return ListKey::kDown;
+  }
+}
+
 }  // namespace
 
 void SoundSetupInit() { platform::TextMode(); }
@@ -143,22 +159,13 @@ int16_t SelectFromList(ChoiceList list) {
     platform::TextBackground(static_cast<uint8_t>(list.BarColour));
     platform::WriteLn(list.Rows[current - 1]);
 
-    bool moved = false;
-    while (!moved) {
-      const uint8_t key = platform::ReadKey();
-      if (key == kKeyEnter) return current;
-      if (key != 0) continue;
-      const uint8_t scan = platform::ReadKey();
-      if (scan == kScanF1) return current;
-      if (scan == kScanUp) {
-        previous = current;
-        current = current == 1 ? list.RowCount : static_cast<int16_t>(current - 1);
-        moved = true;
-      } else if (scan == kScanDown) {
-        previous = current;
-        current = current == list.RowCount ? 1 : static_cast<int16_t>(current + 1);
-        moved = true;
-      }
+    const ListKey key = ReadListKey();
+    if (key == ListKey::kChoose) return current;
+    previous = current;
+    if (key == ListKey::kUp) {
+      current = current == 1 ? list.RowCount : static_cast<int16_t>(current - 1);
+    } else {
+      current = current == list.RowCount ? 1 : static_cast<int16_t>(current + 1);
     }
   }
 }

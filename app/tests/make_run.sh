@@ -15,8 +15,9 @@ fail() {
   exit 1
 }
 
-# A make of its own, not a part of the make that may have started the tests.
-unset MAKEFLAGS MFLAGS MAKELEVEL
+# A make of its own, not a part of the make that may have started the tests: make test's
+# setting for the builds inside it (no -j of their own) stays there.
+unset MAKEFLAGS MFLAGS MAKELEVEL BUILD_JOBS
 if make -C "$source" run BUILD="$work/build" </dev/null >"$work/log" 2>&1; then
   fail "the program ran without a terminal"
 fi

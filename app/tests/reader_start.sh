@@ -70,7 +70,7 @@ AMissingIssueIsNamedBeforeAnythingStarts() {
 # --no-sound from elsewhere: no setup, the main menu, SOUND.CFG neither read nor written.
 NoSoundFromElsewhereLeavesSoundCfgAlone() {
   start "" "--no-sound"
-  expect_text "^P pause" 40
+  hurry_to_the_main_menu
   grep -qF "page 1/5" <(pane_text -S -100) && fail "--no-sound ran the setup"
   leave
   [ -e "$work/bin/SOUND.CFG" ] && fail "--no-sound wrote SOUND.CFG"
@@ -82,12 +82,12 @@ NoSoundFromElsewhereLeavesSoundCfgAlone() {
 AHostWithoutSoundPlaysOnAndSaysWhyAfterwards() {
   write_sound_blaster_16
   start "SDL_AUDIODRIVER=molvane-no-such-driver" "--shots '$work/shots' --wav '$work/heard.wav'"
-  expect_text "^P pause" 40
+  hurry_to_the_main_menu
   keys F12
   sleep 0.5
   leave
   grep -qF "sound could not be opened" "$work/err" || fail "no word of the missing sound"
-  shot=$(find "$work/shots" -name 'molvane2-*.png' | head -1)
+  shot=$(find "$work/shots" -name 'molvane2-*.png' -print -quit)
   [ -n "$shot" ] || fail "F12 wrote no screenshot"
   [ "$(od -An -tx1 -j16 -N8 "$shot" | tr -d ' \n')" = "000002d000000190" ] || fail "the screenshot is not a 720x400 PNG"
   grep -qF "screenshot $shot" "$work/err" || fail "the screenshot was not named"
@@ -102,7 +102,7 @@ TheSoundLibrariesSpeakOnlyWhenAskedTo() {
   write_sound_blaster_16
   for option in "" --verbose; do
     start "SDL_AUDIODRIVER=alsa AUDIODEV=molvane-no-such-device" "$option"
-    expect_text "^P pause" 40
+    hurry_to_the_main_menu
     leave
     grep -qF "molvane2: sound could not be opened (ALSA:" "$work/err" || fail "no word of the missing sound ($option)"
     if [ -z "$option" ]; then
@@ -122,7 +122,7 @@ SetupAsksAgainAndWritesTheNewCard() {
   expect_text "Gravis  Ultras0und" 5
   sleep 1  # keys typed before the list waits are thrown away
   keys Enter
-  expect_text "^P pause" 40
+  hurry_to_the_main_menu
   leave
   [ "$(first_byte "$work/bin/SOUND.CFG")" = 0 ] || fail "--setup did not write the new card"
   [ "$(stat -c %s "$work/bin/SOUND.CFG")" = 8 ] || fail "SOUND.CFG is not 8 bytes"

@@ -43,7 +43,7 @@ TheSetupAnArticleAndEscToTheEnd() {
   expect_text "page 1/5" 10
   expect_text "Gravis  Ultras0und" 5
   keys Enter
-  expect_text "^P pause" 30
+  hurry_to_the_main_menu
   keys Down
   sleep 0.3
   keys Enter
@@ -69,8 +69,8 @@ TheSetupAnArticleAndEscToTheEnd() {
 ARunWithASoundCfgSkipsTheSetupAndSigtermRestoresTheModes() {
   printf '%b' "$none_config" >"$work/SOUND.CFG"
   start
-  expect_text "^P pause" 30
-  if pane_text | grep -qF "page 1/5"; then fail "the setup ran again"; fi
+  hurry_to_the_main_menu
+  if grep -qF "page 1/5" <<<"$(pane_text)"; then fail "the setup ran again"; fi
   shell_pid=$(tmux -L "$socket" display-message -p -t "$pane" '#{pane_pid}')
   pkill -TERM -P "$shell_pid" -f "^$program\$" || fail "no program to signal"
   expect_restored 143
@@ -87,25 +87,25 @@ TabHurriesTheIntroAndTheGoodbyeAndIsNoKeyOfTheMagazine() {
   expect_text "a text-mode magazine for the scene" 10
   keys Tab
   expect_text "^P pause" 10
-  if other | grep -qF "^P pause"; then fail "the run at its own pace reached the main menu as soon"; fi
+  if grep -qF "^P pause" <<<"$(other)"; then fail "the run at its own pace reached the main menu as soon"; fi
   keys F1
   expect_text "press a key to go back" 10
   keys Tab
   sleep 1
-  pane_text | grep -qF "press a key to go back" || fail "Tab ended the help: the magazine got it as a key"
+  grep -qF "press a key to go back" <<<"$(pane_text)" || fail "Tab ended the help: the magazine got it as a key"
   keys Tab
   keys Enter
   expect_text "^P pause" 10
   for _ in $(seq 300); do
-    other | grep -qF "^P pause" && break
+    grep -qF "^P pause" <<<"$(other)" && break
     sleep 0.1
   done
-  other | grep -qF "^P pause" || fail "the run at its own pace never reached the main menu"
+  grep -qF "^P pause" <<<"$(other)" || fail "the run at its own pace never reached the main menu"
   sleep 1
   keys Escape
   tmux -L "$socket" send-keys -t "$pane:1" Escape
   expect_text "EXIT=0" 10
-  if other | grep -qF "EXIT="; then fail "the goodbye at its own pace ended as soon"; fi
+  if grep -qF "EXIT=" <<<"$(other)"; then fail "the goodbye at its own pace ended as soon"; fi
 }
 
 run=${3-}

@@ -26,10 +26,18 @@ pane_text() { tmux -L "$socket" capture-pane -p -t "$pane" "$@"; }
 expect_text() {
   local text=$1 seconds=$2
   for _ in $(seq $((seconds * 10))); do
-    pane_text | grep -qF -- "$text" && return 0
+    grep -qF -- "$text" <<<"$(pane_text)" && return 0
     sleep 0.1
   done
   fail "\"$text\" did not show within ${seconds}s"
 }
 
 keys() { tmux -L "$socket" send-keys -t "$pane" "$@"; }
+
+# From the title picture to the main menu with the waits hurried (Tab, which the terminal
+# keeps for itself): what a run checks there does not hang on how long the intro takes.
+hurry_to_the_main_menu() {
+  expect_text "a text-mode magazine for the scene" 20
+  keys Tab
+  expect_text "^P pause" 15
+}

@@ -33,6 +33,9 @@ class PageFrontend {
   // hurries the waits or stops hurrying them instead.
   bool Key(std::string_view key, DomModifiers modifiers);
   bool hurrying() const { return machine_.hurry; }
+  // The magazine has taken every key typed and waits for another, for the page's tests (a
+  // key typed while a screen draws itself may be thrown away).
+  bool AwaitsKey() const { return machine_.awaiting_key() && machine_.keyboard.Empty(); }
   // The visible page as text, and the model's time in ms, for the page's tests.
   const std::string& ScreenText();
   double ModelTimeMs() const { return static_cast<double>(machine_.clock.Now()) / platform::kNsPerMs; }

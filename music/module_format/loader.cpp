@@ -68,32 +68,42 @@ void StoreInNextFree(T* (&table)[N], T* entry) {
   }
 }
 
+// One chunk after its header: the song header, an instrument, a pattern, or another chunk
+// skipped; false with ModuleError set on a failure.
+bool ReadChunk(BinaryFile& file, MusicModule& module, const ChunkHeader& chunk) {
+  if (IdIs(chunk.id, "SONG")) {
+    if (chunk.size > sizeof(SongHeader)) return Refuse(kModuleDamaged);
+    const auto count = static_cast<uint16_t>(chunk.size);
+    if (FileReadBlock(file, &module.Song, count) != count) return Refuse(kModuleDamaged);
+    return true;
+  }
+  if (IdIs(chunk.id, "INST")) {
+    if (TableFull(module.Instruments)) return Refuse(kModuleDamaged);
+    ModuleInstrument* instrument = ReadInstrument(file);
+    if (instrument == nullptr) return false;
+    StoreInNextFree(module.Instruments, instrument);
+    return true;
+  }
+  if (IdIs(chunk.id, "PATT")) {
+    if (TableFull(module.Patterns)) return Refuse(kModuleDamaged);
+    ModulePattern* pattern = ReadPattern(file);
+    if (pattern == nullptr) return false;
+    StoreInNextFree(module.Patterns, pattern);
+    return true;
+  }
+  // The size is unsigned: a size past the largest forward seek cannot lie in the file,
+  // and a signed seek by it would step back and read the same header again forever.
+  if (chunk.size > INT32_MAX || FileSeekFrom(file, static_cast<int32_t>(chunk.size), 1)) return Refuse(kModuleDamaged);
+  return true;
+}
+
 // The chunk walk after the file header; false with ModuleError set on a failure.
 bool ReadChunks(BinaryFile& file, MusicModule& module, uint32_t remaining) {
   while (remaining != 0) {
     ChunkHeader chunk;
     if (FileReadBlock(file, &chunk, kChunkHeaderBytes) != kChunkHeaderBytes) return Refuse(kModuleDamaged);
     remaining -= chunk.size + kChunkHeaderBytes;
-    if (IdIs(chunk.id, "SONG")) {
-      if (chunk.size > sizeof(SongHeader)) return Refuse(kModuleDamaged);
-      const auto count = static_cast<uint16_t>(chunk.size);
-      if (FileReadBlock(file, &module.Song, count) != count) return Refuse(kModuleDamaged);
-    } else if (IdIs(chunk.id, "INST")) {
-      if (TableFull(module.Instruments)) return Refuse(kModuleDamaged);
-      ModuleInstrument* instrument = ReadInstrument(file);
-      if (instrument == nullptr) return false;
-      StoreInNextFree(module.Instruments, instrument);
-    } else if (IdIs(chunk.id, "PATT")) {
-      if (TableFull(module.Patterns)) return Refuse(kModuleDamaged);
-      ModulePattern* pattern = ReadPattern(file);
-      if (pattern == nullptr) return false;
-      StoreInNextFree(module.Patterns, pattern);
-    } else {
-      // The size is unsigned: a size past the largest forward seek cannot lie in the file,
-      // and a signed seek by it would step back and read the same header again forever.
-      if (chunk.size > INT32_MAX || FileSeekFrom(file, static_cast<int32_t>(chunk.size), 1))
-        return Refuse(kModuleDamaged);
-    }
+    if (!ReadChunk(file, module, chunk)) return false;
   }
   return true;
 }

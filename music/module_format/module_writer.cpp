@@ -80,28 +80,30 @@ int UsedEntries(T* const (&table)[N]) {
   return used;
 }
 
+// Channel n's entry of one row: its control byte and the fields it names.
+void PackCell(std::vector<uint8_t>& out, const PatternCell& c, int n) {
+  const bool command = c.command != 0 || c.parameter != 0;
+  const uint8_t control =
+      static_cast<uint8_t>((c.note != 0 ? kEntryNote : 0) | (c.instrument != 0 ? kEntryInstrument : 0) |
+                           (c.volume != 0xFF ? kEntryVolume : 0) | (command ? kEntryCommand : 0) | n);
+  // Cells without a field are left out: channel 0's control byte would be 0, the row's end.
+  if ((control & ~kEntryChannelMask) == 0) return;
+  out.push_back(control);
+  if (c.note != 0) out.push_back(c.note);
+  if (c.instrument != 0) out.push_back(c.instrument);
+  if (c.volume != 0xFF) out.push_back(c.volume);
+  if (command) {
+    out.push_back(c.command);
+    out.push_back(c.parameter);
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> PackPatternRows(const PatternRows& rows, int channels) {
   std::vector<uint8_t> out;
   for (const PatternRow& row : rows) {
-    for (int n = 0; n < channels && n < kModuleChannels; ++n) {
-      const PatternCell& c = row[n];
-      const bool command = c.command != 0 || c.parameter != 0;
-      const uint8_t control =
-          static_cast<uint8_t>((c.note != 0 ? kEntryNote : 0) | (c.instrument != 0 ? kEntryInstrument : 0) |
-                               (c.volume != 0xFF ? kEntryVolume : 0) | (command ? kEntryCommand : 0) | n);
-      // Cells without a field are left out: channel 0's control byte would be 0, the row's end.
-      if ((control & ~kEntryChannelMask) == 0) continue;
-      out.push_back(control);
-      if (c.note != 0) out.push_back(c.note);
-      if (c.instrument != 0) out.push_back(c.instrument);
-      if (c.volume != 0xFF) out.push_back(c.volume);
-      if (command) {
-        out.push_back(c.command);
-        out.push_back(c.parameter);
-      }
-    }
+    for (int n = 0; n < channels && n < kModuleChannels; ++n) PackCell(out, row[n], n);
     out.push_back(0);
   }
   return out;

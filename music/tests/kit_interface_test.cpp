@@ -233,7 +233,7 @@ TEST(KitInterface, SetVoicesChoosesVoicesAndAmplification) {
   EXPECT_NEAR(right, left, 2);
   EXPECT_EQ(peaks(1, 32).second, 0) << "voice 1 is not mixed when one voice is set";
   EXPECT_NEAR(peaks(2, 64).first, 2 * left, 4) << "amplification 64 doubles";
-  EXPECT_NEAR(peaks(2, 8).first, left / 4, 2) << "amplification 8 quarters";
+  EXPECT_NEAR(peaks(2, 8).first, left / 4.0, 2) << "amplification 8 quarters";
 }
 
 struct BrokenCase {

@@ -244,7 +244,7 @@ TEST(SoundOutput, SpeakerIsMixedIntoTheCardFromTheFrameOfItsMoment) {
       const Tone tone = ToneIn(values, c.card_level);
       EXPECT_EQ(tone.first, c.format.rate_hz / 10) << c.name;
       EXPECT_EQ(tone.last + 1, c.format.rate_hz * 175 / 1000) << c.name;
-      EXPECT_NEAR(tone.sign_changes, 2 * 2000 * 75 / 1000, 1) << c.name << ": 2000 Hz for 75 ms";
+      EXPECT_NEAR(tone.sign_changes, 2 * 2000 * 0.075, 1) << c.name << ": 2000 Hz for 75 ms";
       const int level = c.format.bits == 8 ? SoundOutput::kSpeakerLevel / 256 : SoundOutput::kSpeakerLevel;
       EXPECT_EQ(values[tone.first], c.card_level + level) << c.name;
       EXPECT_EQ(*std::min_element(values.begin(), values.end()), c.card_level - level) << c.name;
@@ -311,7 +311,7 @@ TEST(SoundOutput, SpeakerReachesADeviceThatPullsWithTheNextFramesWritten) {
   const Tone tone = ToneIn(Channel(pulled, kStereo16, 1), 0);
   EXPECT_EQ(tone.first, 0u);
   EXPECT_EQ(tone.last + 1, silence.size() / 4);
-  EXPECT_NEAR(tone.sign_changes, 2 * 1000 * 30 / 1000, 1) << "30 ms of the lead at 1000 Hz";
+  EXPECT_NEAR(tone.sign_changes, 2 * 1000 * 0.030, 1) << "30 ms of the lead at 1000 Hz";
 }
 
 TEST(SoundOutput, SpeakerWithoutACardFeedsADeviceThatPulls) {

@@ -185,10 +185,10 @@ struct FlowCase {
 
 // Each row played has a note of its own; the notes at successive row starts show the route.
 TEST(KitPlayer, OrderJumpsAndPatternBreaksVisitTheRightRows) {
-  auto rows = [](int first_note, int count, std::vector<Cell> extra = {}) {
+  auto rows = [](int first_note, int count, const std::vector<Cell>& extra = {}) {
     std::vector<Cell> cells;
     for (int r = 0; r < count; ++r) cells.push_back({.row = r, .note = first_note + r, .instrument = 1});
-    for (Cell& e : extra) {
+    for (const Cell& e : extra) {
       for (Cell& c : cells) {
         if (c.row == e.row) {
           c.command = e.command;

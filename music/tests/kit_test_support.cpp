@@ -6,25 +6,33 @@
 
 namespace music::test {
 
+namespace {
+
+// One cell's entry as given: its control byte and the fields it sets.
+void PackCell(std::vector<uint8_t>& rows, const Cell& c) {
+  uint8_t control = static_cast<uint8_t>(c.channel & kEntryChannelMask);
+  if (c.note != 0) control |= kEntryNote;
+  if (c.instrument != 0) control |= kEntryInstrument;
+  if (c.volume >= 0) control |= kEntryVolume;
+  if (c.command >= 0) control |= kEntryCommand;
+  if ((control & ~kEntryChannelMask) == 0) return;
+  rows.push_back(control);
+  if (c.note != 0) rows.push_back(static_cast<uint8_t>(c.note));
+  if (c.instrument != 0) rows.push_back(static_cast<uint8_t>(c.instrument));
+  if (c.volume >= 0) rows.push_back(static_cast<uint8_t>(c.volume));
+  if (c.command >= 0) {
+    rows.push_back(static_cast<uint8_t>(c.command));
+    rows.push_back(static_cast<uint8_t>(c.parameter));
+  }
+}
+
+}  // namespace
+
 std::vector<uint8_t> PackRows(const std::vector<Cell>& cells) {
   std::vector<uint8_t> rows;
   for (int row = 0; row < kPatternRows; ++row) {
     for (const Cell& c : cells) {
-      if (c.row != row) continue;
-      uint8_t control = static_cast<uint8_t>(c.channel & kEntryChannelMask);
-      if (c.note != 0) control |= kEntryNote;
-      if (c.instrument != 0) control |= kEntryInstrument;
-      if (c.volume >= 0) control |= kEntryVolume;
-      if (c.command >= 0) control |= kEntryCommand;
-      if ((control & ~kEntryChannelMask) == 0) continue;
-      rows.push_back(control);
-      if (c.note != 0) rows.push_back(static_cast<uint8_t>(c.note));
-      if (c.instrument != 0) rows.push_back(static_cast<uint8_t>(c.instrument));
-      if (c.volume >= 0) rows.push_back(static_cast<uint8_t>(c.volume));
-      if (c.command >= 0) {
-        rows.push_back(static_cast<uint8_t>(c.command));
-        rows.push_back(static_cast<uint8_t>(c.parameter));
-      }
+      if (c.row == row) PackCell(rows, c);
     }
     rows.push_back(0);
   }

@@ -71,7 +71,7 @@ inline std::string Sampled(uint32_t length, char fill = 0x20) {
 }
 
 // A pattern block: its length word, then 64 empty rows (or the rows given).
-inline std::string PatternData(std::string rows = std::string(kPatternRows, '\0')) {
+inline std::string PatternData(const std::string& rows = std::string(kPatternRows, '\0')) {
   return Le16(static_cast<uint16_t>(rows.size() + 2)) + rows;
 }
 

@@ -25,7 +25,7 @@ class LoaderTest : public ::testing::Test {
     return LoadModule("SONG.DSM", offset);
   }
   // Everything given back, every file closed, every kit sample released.
-  void ExpectNothingLeft(const std::string& name) {
+  void ExpectNothingLeft(const std::string& name) const {
     EXPECT_EQ(heap.blocks_in_use(), 0u) << name;
     EXPECT_EQ(t.pc.dos_files.open_count(), 0) << name;
     EXPECT_TRUE(fake_kit.samples.empty()) << name;

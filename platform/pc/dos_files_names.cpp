@@ -76,7 +76,7 @@ std::string DosNames::Find(const std::string& directory, std::string_view name, 
 
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const std::string found = Scan(directory, lowered, &error);
+  std::string found = Scan(directory, lowered, &error);
   if (listing_error) *listing_error = error;
   const bool settled = std::max(stamp.modified_ns, stamp.changed_ns) + kSettledNs < Ns(now);
   if (!error && settled) listing.found[lowered] = found;

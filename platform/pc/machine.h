@@ -95,6 +95,8 @@ class Machine {
     retrace_hooks_.push_back({std::move(fn), std::move(wanted)});
   }
   uint64_t frame() const { return frame_; }
+  // The program's last look at the keyboard found no key: it waits for one.
+  bool awaiting_key() const { return awaiting_key_; }
 
   // A word of the BIOS data area (segment 0040h).
   uint16_t BiosWord(uint16_t offset) const;

@@ -304,7 +304,7 @@ TEST(DosFilesLeftovers, TheNextStartRemovesWhatAKilledSaveLeftAndNothingElse) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   const std::vector<std::string> after_the_kill = Entries("user");
   ASSERT_EQ(after_the_kill.size(), 2u) << "the kill leaves the new file";
-  const std::string left = after_the_kill[0];
+  const std::string& left = after_the_kill[0];
   ASSERT_EQ(left.rfind(".SOUND.CFG." + std::to_string(killed) + "-", 0), 0u) << left;
 
   const std::string dead = std::to_string(killed), live = std::to_string(getpid());

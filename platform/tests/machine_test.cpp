@@ -178,7 +178,7 @@ TEST(Machine, TheMachineWakesForARetraceOnlyWhenAnObserverWantsItsFrame) {
     EXPECT_TRUE(i == seen || frames % pc::kAttributeBlinkHalfFrames == 0) << frames;
     phase_changes += i > seen;
   }
-  EXPECT_NEAR(phase_changes, 70 / 16, 1);
+  EXPECT_NEAR(phase_changes, 70.0 / 16, 1);
 }
 
 // Serves every wait at the latest moment it allows, as the real clock does, in virtual time.

@@ -39,6 +39,12 @@ ALLOWED_TREE = {
     'tools/issue/model_read.cpp': '#include "platform/served_machine.h"\n#include "shell/shell_state.h"\n',
     'tools/commands/render_command.cpp': '#include "tools/music/score.h"\n#include "tools/issue/model_read.cpp"\n'
                                          '#include "platform/served_machine.h"\n',
+    # A harness reaches what its folder's libraries may (the kit's fuzz target the VU meters)
+    # and the test helpers, which may reach further.
+    'music/tests/kit_support.h': '#include "frontends/terminal/key_decoder.cpp"\n',
+    'music/fuzz/play_fuzz.cpp': '#include "music/vu_meters.cpp"\n#include "music/tests/kit_support.h"\n'
+                                '#include "platform/testing/test_machine.h"\n',
+    'frontends/bench/render_bench.cpp': '#include "platform/testing/test_machine.h"\n',
 }
 
 # (what is planted, the file, the line added to it, the rule the check names)
@@ -90,6 +96,12 @@ PLANTED = [
      'the screen may not reach the host files'),
     ('the shared words include the services', 'platform/common/ports.h', '#include "platform/platform.h"',
      'the shared words may not reach the service headers'),
+    ("a front-end's benchmark includes the magazine", 'frontends/bench/render_bench.cpp',
+     '#include "screen/text_screen.h"', 'the front-ends may not reach the screen'),
+    ("the kit's fuzz target includes the shell", 'music/fuzz/play_fuzz.cpp', '#include "shell/shell_state.h"',
+     'the kit may not reach the shell'),
+    ('a harness reaches the model past its test helpers', 'music/fuzz/play_fuzz.cpp',
+     '#include "platform/pc/vga.h"', 'the kit may not reach the model'),
 ]
 
 

@@ -60,7 +60,7 @@ run_needs=(cmake make g++ pkg-config libsdl2-dev libpng-dev libfreetype-dev libx
 web_only=(emscripten)
 package_only=(dpkg-dev)
 test_only=(libgtest-dev libgmock-dev libbenchmark-dev tmux xvfb x11-apps python3 chromium nodejs clang-14
-           shellcheck unzip lintian desktop-file-utils appstream)
+           clang-tidy-14 shellcheck unzip lintian desktop-file-utils appstream)
 cases=(
   "deps-run|${run_needs[*]}"
   "deps-web|${run_needs[*]} ${web_only[*]}"
@@ -74,7 +74,7 @@ for case in "${cases[@]}"; do
   set_up "$target"
   for p in "${needs[@]}"; do asks_for "$p" || fail "$target did not ask for $p"; done
   while read -r p; do
-    printf '%s\n' "${needs[@]}" | grep -qxF -- "$p" || fail "$target asked for $p, which it does not need"
+    grep -qxF -- "$p" <<<"$(printf '%s\n' "${needs[@]}")" || fail "$target asked for $p, which it does not need"
   done <<<"$asked_install"
   grep -q '^apt-get update' "$work/asked" || fail "$target did not update the package lists first"
   if [ "$target" = deps-test ]; then

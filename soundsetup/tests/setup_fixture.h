@@ -70,7 +70,7 @@ class SetupFixture : public ::testing::Test {
   }
 
   // Presses `keys` together at `at`.
-  void PressAt(TimeNs at, std::vector<Key> keys) {
+  void PressAt(TimeNs at, const std::vector<Key>& keys) {
     t.pc.At(at, [this, keys] {
       for (const Key& k : keys) t.pc.keyboard.Push(k.character, k.scan_code);
     });

@@ -73,6 +73,27 @@ class Reader {
     }
   }
 
+  // The numbers of a sequence's body, -1 for one left empty; false for a byte that is no
+  // digit or ';'.
+  static bool Parameters(std::string_view body, std::vector<int>& params) {
+    bool has_digit = false;
+    int value = 0;
+    for (char c : body) {
+      if (c >= '0' && c <= '9') {
+        value = std::min(value * 10 + (c - '0'), kLargestParameter);
+        has_digit = true;
+      } else if (c == ';') {
+        params.push_back(has_digit ? value : -1);
+        value = 0;
+        has_digit = false;
+      } else {
+        return false;
+      }
+    }
+    params.push_back(has_digit ? value : -1);
+    return true;
+  }
+
   // The sequence starting with the ESC at text[i]; i ends on its final byte.
   bool Sequence(std::string_view text, size_t& i) {
     if (i + 1 >= text.size() || text[i + 1] != '[') return Fail("ESC not followed by [");
@@ -85,21 +106,7 @@ class Reader {
     if (!body.empty() && body[0] == '?' && (final_byte == 'h' || final_byte == 'l')) return true;
 
     std::vector<int> params;
-    bool has_digit = false;
-    int value = 0;
-    for (char c : body) {
-      if (c >= '0' && c <= '9') {
-        value = std::min(value * 10 + (c - '0'), kLargestParameter);
-        has_digit = true;
-      } else if (c == ';') {
-        params.push_back(has_digit ? value : -1);
-        value = 0;
-        has_digit = false;
-      } else {
-        return Unsupported(body, final_byte);
-      }
-    }
-    params.push_back(has_digit ? value : -1);
+    if (!Parameters(body, params)) return Unsupported(body, final_byte);
     // Parameter k, or `fallback` when it is missing or empty.
     auto param = [&](size_t k, int fallback) { return k < params.size() && params[k] >= 0 ? params[k] : fallback; };
     const int count = std::max(param(0, 1), 1);

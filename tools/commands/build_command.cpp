@@ -7,6 +7,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -36,10 +37,8 @@ void StopWatching(int) { stop_watching = 1; }
 bool IsSource(const std::filesystem::path& path) {
   const std::string name = tools::Lowered(path.filename().string());
   if (name.starts_with('.')) return false;
-  for (std::string_view made :
-       {tools::kMagazineFile, tools::kModuleFile, shell::kIssueFileName, std::string_view("SOUND.CFG")})
-    if (name == tools::Lowered(made)) return false;
-  return true;
+  const std::string_view made[] = {tools::kMagazineFile, tools::kModuleFile, shell::kIssueFileName, "SOUND.CFG"};
+  return std::ranges::none_of(made, [&](std::string_view m) { return name == tools::Lowered(m); });
 }
 
 // Every source file under the directory with its time of change and size: a change of

@@ -37,6 +37,21 @@ uint16_t LoadAsTheMagazine(const std::filesystem::path& module) {
   music::KitDone();
   return error;
 }
+// Says why the magazine file is not replaced: the sources' faults and the problems of what
+// the magazine would read. False, for the caller to return.
+bool Refused(const PackedIssue& packed, size_t problems, const std::filesystem::path& magazine,
+             std::string_view command, std::ostream& err) {
+  err << CommandPrefix(command) << "refused: ";
+  const size_t faults = packed.faults.size() + packed.untold_faults;
+  if (faults > 0)
+    err << faults << (faults == 1 ? " fault" : " faults") << " in the sources"
+        << (packed.untold_faults > 0 ? " (" + std::to_string(packed.faults.size()) + " told)" : "")
+        << (problems > 0 ? " and " : "");
+  if (problems > 0) err << problems << (problems == 1 ? " problem" : " problems") << " in what the magazine would read";
+  err << "; " << magazine.string() << " is left as it was\n";
+  return false;
+}
+
 }  // namespace
 
 IssueSourcesRead ReadIssueSources(const std::filesystem::path& directory) {
@@ -46,7 +61,7 @@ IssueSourcesRead ReadIssueSources(const std::filesystem::path& directory) {
   read.data.words = std::move(words.words);
   const shell::IssueWords own = shell::OwnWords();
   IssuePicturesRead pictures = ReadIssuePictures(directory, read.data.words ? read.data.words->menu : own.menu);
-  read.data.pictures = std::move(pictures.pictures);
+  read.data.pictures = pictures.pictures;
   read.faults.insert(read.faults.end(), pictures.faults.begin(), pictures.faults.end());
   return read;
 }
@@ -99,18 +114,7 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
   if (!UseIssueWords(sources, command, err)) return false;
   const PackedIssue packed = PackSources(sources);
   for (const std::string& fault : packed.faults) err << fault << "\n";
-  const auto refused = [&](size_t problems) {
-    err << CommandPrefix(command) << "refused: ";
-    const size_t faults = packed.faults.size() + packed.untold_faults;
-    if (faults > 0)
-      err << faults << (faults == 1 ? " fault" : " faults") << " in the sources"
-          << (packed.untold_faults > 0 ? " (" + std::to_string(packed.faults.size()) + " told)" : "")
-          << (problems > 0 ? " and " : "");
-    if (problems > 0)
-      err << problems << (problems == 1 ? " problem" : " problems") << " in what the magazine would read";
-    err << "; " << magazine.string() << " is left as it was\n";
-    return false;
-  };
+  const auto refused = [&](size_t problems) { return Refused(packed, problems, magazine, command, err); };
   // A source that cannot be taken at all stops the packing: nothing is written.
   if (packed.stopped) return refused(0);
   ReplacingFile file(magazine, packed.bytes);

@@ -138,6 +138,7 @@ std::string Drawing() {
       "Title: A drawing\r\nAuthor: the editors\r\nDescription: A placeholder picture in code page 437\r\n\r\n\r\n";
   const std::string_view rows[] = {
       "\x1b[0;36m  \xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB",
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one row, which the formatter splits
       "  "
       "\xBA\x1b[1;30m\xB0\xB0\xB1\xB1\xB2\xB2\x1b[0;37m\xDB\xDB\xDB\xDB\x1b[1;30m\xB2\xB2\xB1\xB1\xB0\xB0\x1b[0;"
       "36m\xBA",

@@ -213,26 +213,7 @@ class Packer {
         section_items_ = 0;
         open_section_line = number;
       } else if (entry.ends_with(".txt") || entry.ends_with(".ans")) {
-        if (open_section_line == 0) {
-          Fault(At(contents, number) + "an item file before any section's name (" + SectionNames() + ")");
-          continue;
-        }
-        // Items past the section table's count are packed (the check tells that no menu shows
-        // them), but no more than a section's index holds.
-        if (++section_items_ > shell::kMaxSectionItems) {
-          if (section_items_ == shell::kMaxSectionItems + 1)
-            Fault(At(contents, number) + "section \"" + std::string(section_->SectionName) + "\" lists more than " +
-                  std::to_string(shell::kMaxSectionItems) +
-                  " items, the most a section's index holds; this one and the ones after it are not packed");
-          continue;
-        }
-        const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
-        if (const auto [it, fresh] = items.emplace(key, number); !fresh) {
-          Fault(At(contents, number) + "\"" + std::string(entry) + "\" again; it is listed at line " +
-                std::to_string(it->second) + ", and an item stands once in the issue");
-          continue;
-        }
-        Item(entry, at);
+        ListedItem(entry, at, open_section_line != 0, items);
       } else {
         Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" + SectionNames() +
               ") nor an item file (.txt in UTF-8, .ans in code page 437)");
@@ -254,6 +235,31 @@ class Packer {
   }
 
  private:
+  // An item file listed at `at` (in a section when `in_section`): read and packed, unless no
+  // section is open, the section lists more than its index holds or the file was listed before.
+  void ListedItem(std::string_view entry, const SourceLine& at, bool in_section, std::map<std::string, int>& items) {
+    if (!in_section) {
+      Fault(At(at.file, at.line) + "an item file before any section's name (" + SectionNames() + ")");
+      return;
+    }
+    // Items past the section table's count are packed (the check tells that no menu shows
+    // them), but no more than a section's index holds.
+    if (++section_items_ > shell::kMaxSectionItems) {
+      if (section_items_ == shell::kMaxSectionItems + 1)
+        Fault(At(at.file, at.line) + "section \"" + std::string(section_->SectionName) + "\" lists more than " +
+              std::to_string(shell::kMaxSectionItems) +
+              " items, the most a section's index holds; this one and the ones after it are not packed");
+      return;
+    }
+    const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
+    if (const auto [it, fresh] = items.emplace(key, at.line); !fresh) {
+      Fault(At(at.file, at.line) + "\"" + std::string(entry) + "\" again; it is listed at line " +
+            std::to_string(it->second) + ", and an item stands once in the issue");
+      return;
+    }
+    Item(entry, at);
+  }
+
   std::string Shown(std::string_view relative) const { return (directory_ / relative).string(); }
   // Every fault is told, up to a number that a person still reads (a list of contents of
   // half a million wrong lines is one mistake); the rest are counted.
@@ -267,7 +273,7 @@ class Packer {
     Fault(std::move(message));
     packed_.stopped = true;
   }
-  void Add(std::string line, SourceLine origin) {
+  void Add(const std::string& line, SourceLine origin) {
     // After a CR alone, an LF that starts the next line would be read as part of the line end.
     if (line_end_ == "\r" && line.starts_with('\n') && !packed_.bytes.empty())
       Fault(At(origin.file, origin.line) +
@@ -461,7 +467,7 @@ class Packer {
     }
     Cp437Line converted = Utf8ToCp437(text);
     for (const TextFault& fault : converted.faults) Fault(At(file, line, fault.column + offset) + fault.message);
-    Add(std::move(converted.bytes), at);
+    Add(converted.bytes, at);
   }
 
   std::filesystem::path directory_, root_;

@@ -128,57 +128,66 @@ class Checker {
     const std::string& line = lines_[i];
     if (line.size() > ItemMarker.size() && line.starts_with(ItemMarker))
       Report(i, "line begins with the item marker's two bytes but goes on; it is not a marker");
-    switch (where_) {
-      case Where::kOutside:
-        if (const std::optional<size_t> s = SectionOf(line)) return OpenSection(i, *s, true);
-        // A header spelt wrongly is reported once, by the header check; its items are walked
-        // as a section's so that they do not count as strays.
-        for (size_t s = 0; s < issue.sections.size(); ++s)
-          if (headers_[s] == 0 && NearlyHeader(line, issue.sections[s].SectionName)) return OpenSection(i, s, false);
-        // Only the first stray line of a run is told: the items of a missing header follow it.
-        if (!stray_ && (line == ItemMarker || line == kEndOfSection)) {
-          Report(i, line == ItemMarker ? "item marker outside any section" : "\"EOS\" outside any section");
-          stray_ = true;
-        }
-        return i + 1;
-      case Where::kPreamble:
-      case Where::kArticle:
-        if (line == ItemMarker) return IsClosingMarker(i) ? CloseSection(i) : OpenItem(i);
-        if (where_ == Where::kArticle && ++article_lines_ == kMaxArticleLines + 1)
-          Report(i,
-                 ItemName() + " has more than " + std::to_string(kMaxArticleLines) +
-                     " article lines; the viewer counts no further, so no key reaches this line or the ones after it");
-        // An "EOS" that another item's marker follows is an article line; the index reading
-        // still stops at it.
-        if (line == kEndOfSection && where_ == Where::kArticle && item_ < Count() && IsMarker(i + 1)) {
-          Report(i, "article line \"EOS\" in " + ItemName() + ": reading the section's index stops here, so the " +
-                        "menu lists no item after this one");
-          return i + 1;
-        }
-        if (line == kEndOfSection) {
-          if (where_ == Where::kArticle)
-            Report(i, ItemName() + " has no closing marker before \"EOS\": its article runs on into what follows");
-          EndSection(i);
-          return i + 1;
-        }
-        if (where_ == Where::kArticle) {
-          // The viewer draws what the reader keeps of the line.
-          const ArticleLineWalk walk = WalkArticleLine(std::string_view(line).substr(0, platform::kMaxLineLength));
-          if (walk.widest > kArticleColumns)
-            Report(i,
-                   "line draws " + std::to_string(walk.widest) +
-                       " columns; past column 80 the writer wraps it onto the next row, which the viewer clears "
-                       "(or, on the page's last row, onto the footer)",
-                   true);
-          for (const std::string& fault : walk.faults) Report(i, fault);
-          if (article_lines_ == 1 && HoldsWords(walk.drawn))
-            Report(i,
-                   "the article's first line holds text, and the viewer never shows that line: leave it "
-                   "empty, or let it set the colour or draw a rule");
-        }
-        return i + 1;
+    return where_ == Where::kOutside ? StepOutside(i) : StepInSection(i);
+  }
+
+  // A line outside any section: a header opens one; a stray marker or "EOS" is told.
+  size_t StepOutside(size_t i) {
+    const std::string& line = lines_[i];
+    if (const std::optional<size_t> s = SectionOf(line)) return OpenSection(i, *s, true);
+    // A header spelt wrongly is reported once, by the header check; its items are walked
+    // as a section's so that they do not count as strays.
+    for (size_t s = 0; s < issue.sections.size(); ++s)
+      if (headers_[s] == 0 && NearlyHeader(line, issue.sections[s].SectionName)) return OpenSection(i, s, false);
+    // Only the first stray line of a run is told: the items of a missing header follow it.
+    if (!stray_ && (line == ItemMarker || line == kEndOfSection)) {
+      Report(i, line == ItemMarker ? "item marker outside any section" : "\"EOS\" outside any section");
+      stray_ = true;
     }
     return i + 1;
+  }
+
+  // A line of a section's preamble or of an item's article.
+  size_t StepInSection(size_t i) {
+    const std::string& line = lines_[i];
+    const bool article = where_ == Where::kArticle;
+    if (line == ItemMarker) return IsClosingMarker(i) ? CloseSection(i) : OpenItem(i);
+    if (article && ++article_lines_ == kMaxArticleLines + 1)
+      Report(i, ItemName() + " has more than " + std::to_string(kMaxArticleLines) +
+                    " article lines; the viewer counts no further, so no key reaches this line or the ones after it");
+    // An "EOS" that another item's marker follows is an article line; the index reading
+    // still stops at it.
+    if (line == kEndOfSection && article && item_ < Count() && IsMarker(i + 1)) {
+      Report(i, "article line \"EOS\" in " + ItemName() + ": reading the section's index stops here, so the " +
+                    "menu lists no item after this one");
+      return i + 1;
+    }
+    if (line == kEndOfSection) {
+      if (article)
+        Report(i, ItemName() + " has no closing marker before \"EOS\": its article runs on into what follows");
+      EndSection(i);
+      return i + 1;
+    }
+    if (article) CheckArticleLine(i);
+    return i + 1;
+  }
+
+  // What the viewer draws of an article line: its width, its faults, and a first line that
+  // holds text the viewer never shows.
+  void CheckArticleLine(size_t i) {
+    // The viewer draws what the reader keeps of the line.
+    const ArticleLineWalk walk = WalkArticleLine(std::string_view(lines_[i]).substr(0, platform::kMaxLineLength));
+    if (walk.widest > kArticleColumns)
+      Report(i,
+             "line draws " + std::to_string(walk.widest) +
+                 " columns; past column 80 the writer wraps it onto the next row, which the viewer clears "
+                 "(or, on the page's last row, onto the footer)",
+             true);
+    for (const std::string& fault : walk.faults) Report(i, fault);
+    if (article_lines_ == 1 && HoldsWords(walk.drawn))
+      Report(i,
+             "the article's first line holds text, and the viewer never shows that line: leave it "
+             "empty, or let it set the colour or draw a rule");
   }
 
   size_t OpenSection(size_t i, size_t s, bool is_header) {

@@ -147,6 +147,52 @@ std::optional<std::string> JumpToRestart(std::vector<PatternRows>& patterns, Son
   return std::nullopt;
 }
 
+// What makes `bytes` no 4-channel ProTracker module, from its header and its orders, or
+// nothing; the patterns that all 128 orders name into `patterns`, those of the song's own
+// orders into `played`.
+std::optional<std::string> HeaderFault(std::span<const uint8_t> bytes, int& patterns, int& played) {
+  if (bytes.size() < kModHeaderBytes) {
+    return "too short for a ProTracker module: " + std::to_string(bytes.size()) + " bytes, the header alone is " +
+           std::to_string(kModHeaderBytes);
+  }
+  const std::span<const uint8_t> signature = bytes.subspan(kSignatureAt, 4);
+  if (std::memcmp(signature.data(), "M.K.", 4) != 0) {
+    return "not a 4-channel ProTracker module: signature \"" + Printable(signature) +
+           "\" at offset 1080, \"M.K.\" expected";
+  }
+  const int song_length = bytes[kSongLengthAt];
+  if (song_length < 1 || song_length > kModOrders)
+    return "song length " + std::to_string(song_length) + " is not 1..128";
+  for (int k = 0; k < kModOrders; ++k) {
+    const int entry = bytes[kOrdersAt + k];
+    if (entry >= kModulePatterns) {
+      return "order position " + std::to_string(k) + " names pattern " + std::to_string(entry) +
+             "; patterns are numbered 0..127";
+    }
+    patterns = std::max(patterns, entry + 1);
+    if (k < song_length) played = std::max(played, entry + 1);
+  }
+  return std::nullopt;
+}
+
+// The file's patterns added to the module, its restart position made a jump at the song's
+// end; the commands the kit does not play are warned of.
+void AddPatterns(std::span<const uint8_t> bytes, int patterns, ModuleBuilder& builder,
+                 std::vector<std::string>& warnings) {
+  SongHeader& song = builder.Song();
+  std::set<std::string> unplayed;
+  std::vector<PatternRows> pattern_rows;
+  for (int k = 0; k < patterns; ++k) {
+    pattern_rows.push_back(ReadPattern(bytes.data() + kModHeaderBytes + k * kModPatternBytes, unplayed));
+  }
+  const int restart = bytes[kRestartAt];
+  if (restart != 0 && restart < song.OrderCount) {
+    if (std::optional<std::string> why = JumpToRestart(pattern_rows, song, restart)) warnings.push_back(*why);
+  }
+  for (const PatternRows& rows : pattern_rows) builder.AddPattern(PackPatternRows(rows, kModChannels));
+  for (const std::string& name : unplayed) warnings.push_back("command " + name + " is not played by the kit");
+}
+
 }  // namespace
 
 int ModPeriodNote(int period) {
@@ -157,34 +203,13 @@ int ModPeriodNote(int period) {
 
 ModConversion ConvertMod(std::span<const uint8_t> bytes) {
   ModConversion result;
-  if (bytes.size() < kModHeaderBytes) {
-    result.error = "too short for a ProTracker module: " + std::to_string(bytes.size()) +
-                   " bytes, the header alone is " + std::to_string(kModHeaderBytes);
-    return result;
-  }
-  const std::span<const uint8_t> signature = bytes.subspan(kSignatureAt, 4);
-  if (std::memcmp(signature.data(), "M.K.", 4) != 0) {
-    result.error = "not a 4-channel ProTracker module: signature \"" + Printable(signature) +
-                   "\" at offset 1080, \"M.K.\" expected";
+  int patterns = 0;
+  int played = 0;  // the patterns that the song's own orders name
+  if (std::optional<std::string> fault = HeaderFault(bytes, patterns, played)) {
+    result.error = *fault;
     return result;
   }
   const int song_length = bytes[kSongLengthAt];
-  if (song_length < 1 || song_length > kModOrders) {
-    result.error = "song length " + std::to_string(song_length) + " is not 1..128";
-    return result;
-  }
-  int patterns = 0;
-  int played = 0;  // the patterns that the song's own orders name
-  for (int k = 0; k < kModOrders; ++k) {
-    const int entry = bytes[kOrdersAt + k];
-    if (entry >= kModulePatterns) {
-      result.error = "order position " + std::to_string(k) + " names pattern " + std::to_string(entry) +
-                     "; patterns are numbered 0..127";
-      return result;
-    }
-    patterns = std::max(patterns, entry + 1);
-    if (k < song_length) played = std::max(played, entry + 1);
-  }
   size_t sample_bytes = 0;
   for (int s = 0; s < kModSamples; ++s) sample_bytes += ReadSampleHeader(bytes, s).length;
   const auto file_bytes = [&](int with_patterns) {
@@ -237,17 +262,7 @@ ModConversion ConvertMod(std::span<const uint8_t> bytes) {
   std::copy(std::begin(kChannelPans), std::end(kChannelPans), song.ChannelPan);
   std::copy_n(bytes.data() + kOrdersAt, song_length, song.Orders);
 
-  std::set<std::string> unplayed;
-  std::vector<PatternRows> pattern_rows;
-  for (int k = 0; k < patterns; ++k) {
-    pattern_rows.push_back(ReadPattern(bytes.data() + kModHeaderBytes + k * kModPatternBytes, unplayed));
-  }
-  const int restart = bytes[kRestartAt];
-  if (restart != 0 && restart < song_length) {
-    if (std::optional<std::string> why = JumpToRestart(pattern_rows, song, restart)) result.warnings.push_back(*why);
-  }
-  for (const PatternRows& rows : pattern_rows) builder.AddPattern(PackPatternRows(rows, kModChannels));
-  for (const std::string& name : unplayed) result.warnings.push_back("command " + name + " is not played by the kit");
+  AddPatterns(bytes, patterns, builder, result.warnings);
 
   size_t at = samples_at;
   int peak = 0;

@@ -232,7 +232,7 @@ class Reader {
     else Fail(line_, key_column, "unknown instrument setting \"" + std::string(key) + "\"");
   }
 
-  Wave WaveNamed(const Token& v) {
+  Wave WaveNamed(const Token& v) const {
     static const std::map<std::string_view, Wave> kWaves = {{"none", Wave::None},         {"sine", Wave::Sine},
                                                             {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
                                                             {"square", Wave::Square},     {"pulse", Wave::Pulse}};

@@ -36,12 +36,12 @@ until_true() {
   done
   fail "$2"
 }
-shows() { pane | grep -qF -- "$1"; }
+shows() { grep -qF -- "$1" <<<"$(pane)"; }
 times() { grep -c '^time,' "$log" 2>/dev/null || true; }
 
 tmux -L "$socket" new-session -d -s jobs -x 100 -y 30 -c "$work" \
   "env -i PATH=/usr/bin:/bin TERM=xterm-256color PS1='$ ' bash --norc --noprofile -i"
-until_true 'pane | grep -q "^[$]"' "no shell prompt"
+until_true 'grep -q "^[$]" <<<"$(pane)"' "no shell prompt"
 keys "'$program' '$log'" Enter
 until_true 'shows "$title"' "the program did not draw"
 program_pid=$(pgrep -n -f "^$program $log\$") || fail "no program running"

@@ -21,11 +21,18 @@
   const screen = document.getElementById('screen');
   const canvas = document.getElementById('canvas');
   const view = canvas.getContext('2d');
-  // The picture at 720x400, which the canvas shows scaled.
+  // The picture at 720x400, as the magazine draws it.
   const picture = document.createElement('canvas');
   picture.width = kScreenWidth;
   picture.height = kScreenHeight;
   const context = picture.getContext('2d');
+  // The picture with every dot the same whole number of pixels across and down, the next
+  // whole multiple at or above the view; the view shows it as it is, or scaled down smoothly.
+  const sharp = document.createElement('canvas');
+  const sharpContext = sharp.getContext('2d');
+  // Where the picture lies on the canvas (device pixels), and how many of sharp's pixels a
+  // dot takes across and down.
+  let placed = { x: 0, y: 0, width: kScreenWidth, height: kScreenHeight, across: 1, down: 1, whole: true };
   const cover = document.getElementById('start');
   const note = document.getElementById('note');
   const fourByThreeButton = document.getElementById('four-by-three');
@@ -54,7 +61,6 @@
     note.textContent = text;
     note.title = text;
     note.hidden = false;
-    fit();
   }
 
   // The page cannot go on: the cover says why, and a click loads the page again.
@@ -167,14 +173,25 @@
               x1: Math.max(stale.x1, x + width), y1: Math.max(stale.y1, y + height) };
   }
 
-  // Every dot of the stale part into the canvas, repeated over the same whole number of its
-  // pixels across and down.
+  // Every dot of the stale part into sharp, repeated over the same whole number of its pixels
+  // across and down, and from there into the view: only the view's pixels those dots reach,
+  // and one more around them, which are what a draw of the whole picture would give there.
   function showStale() {
     const { x0, y0, x1, y1 } = stale;
     stale = null;
-    const across = canvas.width / kScreenWidth, down = canvas.height / kScreenHeight;
-    view.imageSmoothingEnabled = false;
-    view.drawImage(picture, x0, y0, x1 - x0, y1 - y0, x0 * across, y0 * down, (x1 - x0) * across, (y1 - y0) * down);
+    const { across, down } = placed;
+    sharpContext.imageSmoothingEnabled = false;
+    sharpContext.drawImage(picture, x0, y0, x1 - x0, y1 - y0, x0 * across, y0 * down, (x1 - x0) * across, (y1 - y0) * down);
+    const scaleX = placed.width / kScreenWidth, scaleY = placed.height / kScreenHeight;
+    const left = Math.floor(placed.x + x0 * scaleX) - 1, top = Math.floor(placed.y + y0 * scaleY) - 1;
+    const right = Math.ceil(placed.x + x1 * scaleX) + 1, bottom = Math.ceil(placed.y + y1 * scaleY) + 1;
+    view.save();
+    view.beginPath();
+    view.rect(left, top, right - left, bottom - top);
+    view.clip();
+    view.imageSmoothingEnabled = !placed.whole;
+    view.drawImage(sharp, placed.x, placed.y, placed.width, placed.height);
+    view.restore();
   }
 
   function deliver(key, shift, ctrl, alt) {
@@ -276,7 +293,6 @@
     const message = lines.length === 1 ? `: "${lines[0]}"` : '.';
     document.getElementById('ended-text').textContent = `The magazine has ended${how}${message}`;
     endedBar.hidden = false;
-    fit();
     document.getElementById(lines.length === 1 ? 'ended-setup' : 'again').focus();
   }
 
@@ -303,46 +319,78 @@
     return { width: Math.floor(space.height * kScreenWidth / height), height: space.height };
   }
 
-  // The canvas holds each dot as the same whole number of pixels across and down, at least
-  // as many as the view has; where that is more, the browser scales it down smoothly, so
-  // that every dot keeps an even, sharp share and only the pixels where two dots meet blend
-  // (as in the window). The view is centred on whole device pixels.
+  // The canvas covers the space, its pixels exactly the device pixels of its box, so that
+  // the browser shows them as they are. The picture lies centred on it, black around: a
+  // whole multiple of the dots, drawn as it is; or the largest size that fits, scaled down
+  // smoothly from sharp, so that every dot keeps an even share and only the pixels where two
+  // dots meet blend (as in the window).
+  let space = null;  // { width, height } of the canvas's box in device pixels, once known
+  let fitted = '';   // the space and shape the canvas was last laid out for
   function fit() {
+    if (!space || space.width <= 0 || space.height <= 0) return;
+    const height = fourByThree ? kFourByThreeHeight : kScreenHeight;
+    const layout = `${space.width}x${space.height}/${height}`;
+    if (layout === fitted) return;
+    fitted = layout;
+    const shown = viewSize(space, height);
+    const across = Math.max(1, Math.ceil(shown.width / kScreenWidth));
+    const down = Math.max(1, Math.ceil(shown.height / kScreenHeight));
+    placed = {
+      x: Math.floor((space.width - shown.width) / 2), y: Math.floor((space.height - shown.height) / 2),
+      width: shown.width, height: shown.height, across, down,
+      whole: shown.width === kScreenWidth * across && shown.height === kScreenHeight * down,
+    };
+    canvas.width = space.width;
+    canvas.height = space.height;
+    view.fillStyle = '#000';
+    view.fillRect(0, 0, space.width, space.height);
+    sharp.width = kScreenWidth * across;
+    sharp.height = kScreenHeight * down;
+    show(0, 0, kScreenWidth, kScreenHeight);
+  }
+
+  // The canvas takes the space's whole CSS pixels, from its top left corner: a box of whole
+  // CSS pixels at a whole ratio covers whole device pixels, which a size in the browser's
+  // 1/64 px units need not (216.67 px upright on a phone at 3 device pixels a CSS pixel).
+  function fillSpace(box) {
+    canvas.style.width = `${Math.floor(box.width)}px`;
+    canvas.style.height = `${Math.floor(box.height)}px`;
+  }
+
+  // The browser says how many device pixels the canvas's box covers. Where it cannot, or
+  // says a number that is not its CSS size times the ratio (chromium does so for a ratio it
+  // emulates), the box is taken at that product, rounded.
+  function measured(entry) {
     const ratio = window.devicePixelRatio || 1;
-    const box = screen.getBoundingClientRect();
-    const space = { width: Math.floor(box.width * ratio), height: Math.floor(box.height * ratio) };
-    if (space.width <= 0 || space.height <= 0) return;
-    const shown = viewSize(space, fourByThree ? kFourByThreeHeight : kScreenHeight);
-    const width = kScreenWidth * Math.max(1, Math.ceil(shown.width / kScreenWidth));
-    const height = kScreenHeight * Math.max(1, Math.ceil(shown.height / kScreenHeight));
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
-      show(0, 0, kScreenWidth, kScreenHeight);
+    const estimate = { width: Math.round(entry.contentRect.width * ratio), height: Math.round(entry.contentRect.height * ratio) };
+    const exact = entry.devicePixelContentBoxSize?.[0];
+    if (exact && Math.abs(exact.inlineSize - estimate.width) <= 1 && Math.abs(exact.blockSize - estimate.height) <= 1)
+      return { width: exact.inlineSize, height: exact.blockSize };
+    return estimate;
+  }
+  const sizes = new ResizeObserver((entries) => {
+    for (const entry of entries) {
+      if (entry.target === screen) {
+        fillSpace(entry.contentRect);
+      } else {
+        space = measured(entry);
+        fit();
+      }
     }
-    canvas.classList.toggle('whole', width === shown.width && height === shown.height);
-    canvas.style.width = cssPixels(shown.width, ratio, Math.ceil);
-    canvas.style.height = cssPixels(shown.height, ratio, Math.ceil);
-    canvas.style.left = `${wholePlace(Math.floor((space.width - shown.width) / 2), ratio)}px`;
-    canvas.style.top = `${wholePlace(Math.floor((space.height - shown.height) / 2), ratio)}px`;
-  }
-
-  // The browser lays pages out in units of 1/64 CSS px. A size is rounded up to one, so that
-  // the browser covers those device pixels (at 3 device pixels a CSS pixel, 800 rows would
-  // otherwise be laid out as 266.656 px, and one dot row drawn a pixel taller than the others).
-  function cssPixels(devicePixels, ratio, round) {
-    return `${round(devicePixels / ratio * 64) / 64}px`;
-  }
-
-  // A place of the picture in CSS px at or a little before `devicePixels` that lies on a
-  // whole device pixel, so that every dot row and column starts on one.
-  function wholePlace(devicePixels, ratio) {
-    for (let place = devicePixels; place >= Math.max(0, devicePixels - 64); --place) {
-      const units = place / ratio * 64;
-      if (Math.abs(units - Math.round(units)) < 1e-6) return Math.round(units) / 64;
+  });
+  // Observed anew when the ratio changes (the page zoomed, or moved to another screen), which
+  // not every browser reports as a new size, and measured at once so.
+  function watchSize() {
+    sizes.disconnect();
+    sizes.observe(screen);
+    try {
+      sizes.observe(canvas, { box: 'device-pixel-content-box' });
+    } catch {
+      sizes.observe(canvas);
     }
-    return Math.round(devicePixels / ratio * 64) / 64;
+    window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener('change', watchSize, { once: true });
   }
+  watchSize();
 
   // Upright on a phone, once: turned, the picture is larger.
   const upright = window.matchMedia('(orientation: portrait)');
@@ -354,11 +402,8 @@
   }
   upright.addEventListener('change', () => {
     if (!upright.matches && note.textContent.startsWith('Turn the phone')) note.hidden = true;
-    fit();
   });
 
-  window.addEventListener('resize', fit);
-  document.addEventListener('fullscreenchange', fit);
   fourByThreeButton.addEventListener('click', () => {
     fourByThree = !fourByThree;
     fourByThreeButton.setAttribute('aria-pressed', String(fourByThree));
@@ -407,7 +452,7 @@
     for (; steps > 0; --steps) deliver('ArrowDown', 0, 0, 0);
     for (; steps < 0; ++steps) deliver('ArrowUp', 0, 0, 0);
   }
-  const rowHeight = () => canvas.getBoundingClientRect().height / (fourByThree ? 30 : 25);
+  const rowHeight = () => placed.height / (window.devicePixelRatio || 1) / (fourByThree ? 30 : 25);
   screen.addEventListener('pointerdown', (event) => {
     if (event.pointerType !== 'mouse' && started) swipe = { id: event.pointerId, y: event.clientY };
   });
@@ -448,7 +493,6 @@
     }, 250);
   }
 
-  fit();
   sayTurn();
 
   window.Module = {
@@ -495,5 +539,10 @@
     // What the reader's run shows now, as text, and its model time in ms; null when it is not running.
     screenText: () => (frontend ? UTF8ToString(Module._molvane_screen_text(frontend)) : null),
     modelTimeMs: () => (frontend ? Module._molvane_model_time_ms(frontend) : null),
+    // Whether the reader's run has taken every key and waits for another (a key typed while
+    // a screen draws itself may be thrown away); null when it is not running.
+    awaitsKey: () => (frontend ? Module._molvane_awaits_key(frontend) !== 0 : null),
+    // Where the picture lies on the canvas, in its pixels.
+    placed: () => ({ ...placed }),
   };
 })();

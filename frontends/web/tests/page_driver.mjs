@@ -98,3 +98,22 @@ export async function press(page, key, ms = 400) {
   await page.keyboard.press(key);
   await sleep(ms);
 }
+
+// Waits until the reader's run has taken every key typed and waits for another: a key typed
+// before then may be thrown away by a screen that is still drawing itself.
+export function awaitKey(page, seconds = 20) {
+  return settled(() => page.waitForFunction(() => window.molvane.awaitsKey() === true, { timeout: seconds * 1000, polling: 50 }));
+}
+
+// Presses `key` and waits until the magazine has taken it and waits for the next.
+export async function type(page, key, seconds) {
+  await page.keyboard.press(key);
+  await awaitKey(page, seconds);
+}
+
+// Hurries the waits of the reader's run that has just started (Tab, as a reader would).
+export async function hurry(page) {
+  await page.waitForFunction(() => window.molvane.screenText() !== null, { timeout: 30000, polling: 50 });
+  await page.keyboard.press('Tab');
+  if (await page.$eval('#hurry', (button) => button.getAttribute('aria-pressed')) !== 'true') throw new Error('Tab did not hurry the waits');
+}

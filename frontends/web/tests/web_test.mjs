@@ -9,7 +9,9 @@
 // that does not load each end in what the page says, never in a blank page or a loop; on a
 // phone full screen keeps the keys, a swipe and the wheel move the choice, and sideways the
 // keys stand beside the picture; the picture fills phones and desktops with even dots, also
-// as the screen shows them; make web ISSUE=DIR builds the site of another issue.
+// as the screen shows them at 1, 2 and 3 device pixels a CSS pixel; make web ISSUE=DIR builds
+// the site of another issue. The runs that go through the setup or the intro hurry it (Tab)
+// and type each key once the magazine waits for it, not after a fixed time.
 // Usage: node web_test.mjs MOLVANE2 DIRECTORY_WITH_THE_ISSUE_FILES SITE_DIRECTORY SOURCE_DIRECTORY NATIVE_BUILD [PART]
 // PART runs the checks of one part alone (the parts share no page, so they run side by side
 // as tests of their own); without it, every part.
@@ -21,7 +23,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { PNG } from 'pngjs';
 
-import { asRemote, closePage, expectText, launch, openPage, press, screenText, serve, sleep, status } from './page_driver.mjs';
+import { asRemote, awaitKey, closePage, expectText, hurry, launch, openPage, press, screenText, serve, sleep, status, type } from './page_driver.mjs';
 
 const [program, files, site, source, build] = process.argv.slice(2, 7).map((p) => path.resolve(p));
 const onlyPart = process.argv[7];
@@ -50,10 +52,9 @@ const kToFirstSection = 'wait 6000\nkey Enter\nwait 17000\nkey Enter\nwait 3000\
 const kUnplayableConfig = 'BAAgAgUBAAA=';
 const kSoundSystemError = 'Error Initializing the Sound System.';
 const kAudible = 0.01;      // a peak above this is sound
-// A screen throws away keys typed before it has drawn itself and waits: keys go this long
-// after its text shows.
+// How long the model's time is watched to go on, or to stand still while the page is hidden.
 const kSettle = 3000;
-const kHiddenMs = 4000;
+const kHiddenMs = 2500;
 
 const failures = [];
 let part = null, checksOfThePart = 0;
@@ -108,24 +109,28 @@ async function pageWithConfig(url, config, seen, setUp) {
   return page;
 }
 
-// Starts the magazine and answers its setup as a reader would: the Sound Blaster 16 and the
-// rest as offered; until the main menu shows.
-async function startWithSetup(page) {
-  await answerSetup(page);
+// Starts the magazine with its sound set up already, hurried, until the main menu shows and
+// takes keys.
+async function startToMenu(page) {
+  await page.click('#start');
+  await hurry(page);
   await expectText(page, '^P pause', 40);
+  await awaitKey(page);
 }
 
-// Starts the magazine and answers its five pages.
+// Starts the magazine, hurries its waits, and answers its five pages, each key once the
+// page waits for it.
 async function answerSetup(page) {
   await page.click('#start');
+  await hurry(page);
   await expectText(page, 'page 1/5', 15);
-  await sleep(4000);  // the setup's list takes keys once its colours are back
-  for (let i = 0; i < 4; ++i) await press(page, 'ArrowDown', 300);
-  await press(page, 'Enter');
+  await awaitKey(page);
+  for (let i = 0; i < 4; ++i) await type(page, 'ArrowDown');
+  await page.keyboard.press('Enter');
   for (const next of ['page 2/5', 'page 3/5', 'page 4/5', 'page 5/5']) {
     await expectText(page, next, 10);
-    await sleep(kSettle);
-    await press(page, 'Enter');
+    await awaitKey(page);
+    await page.keyboard.press('Enter');
   }
 }
 
@@ -194,8 +199,8 @@ try {
 
   beginPart('Reader');
   await check('a reader\'s keys on the real clock reach the menus, an article, and the end; the music plays and stops; a screen reader reads each screen; the end notice stands beside the last words', async () => {
-    const page = await openPage(browser, server.url, problems);
-    await startWithSetup(page);
+    const page = await pageWithConfig(server.url, base64(kSoundBlaster16Config), problems);
+    await startToMenu(page);
     await sleep(1000);
     await page.evaluate(() => { window.molvane.status.audio.peak = 0; });
     await sleep(1500);
@@ -214,10 +219,10 @@ try {
     };
     let readingLines = [];
     await expectReading(page, chosen, 'name the main menu\'s chosen entry');
-    await press(page, 'ArrowDown');
+    await type(page, 'ArrowDown');
     for (const [key, shows, read] of [['Enter', 'enter reads', firstItem], ['Enter', 'position', article],
                                       ['Enter', 'enter reads', firstItem], ['Escape', '^P pause', chosen]]) {
-      await press(page, key);
+      await page.keyboard.press(key);
       await expectText(page, shows, 20);
       const until = Date.now() + 5000;
       let wanted = read;
@@ -228,7 +233,7 @@ try {
         await sleep(100);
       } while (Date.now() < until);
       assert(readingLines.some(wanted), `after ${key} (${shows}) the text for a screen reader is:\n${readingLines.join('\n')}`);
-      await sleep(kSettle);
+      await awaitKey(page);
     }
 
     await press(page, 's', 1000);
@@ -238,7 +243,7 @@ try {
     const stopped = (await status(page)).audio;
     assert(stopped.frames > before && stopped.peak === 0, `no silence after "s": ${JSON.stringify(stopped)}`);
 
-    await press(page, 'Escape');
+    await page.keyboard.press('Escape');
     await expectText(page, 'thanks for reading', 15);
     await page.waitForFunction(() => window.molvane.status.exitCode !== null, { timeout: 20000 });
     assert((await status(page)).exitCode === 0, 'the magazine did not end with 0');
@@ -262,9 +267,11 @@ try {
     await page.reload();
     await page.waitForFunction(() => window.molvane.status.readyMs !== null, { timeout: 30000 });
     await page.click('#start');
+    await hurry(page);
     let asked = false;
     await expectText(page, '^P pause', 40, (screen) => { asked ||= screen.includes('sound setup'); });
     assert(!asked, 'the setup was asked again');
+    await page.keyboard.press('Tab');  // the model's time at the page's pace again, for the next check
     reloaded = page;
   });
 
@@ -300,8 +307,9 @@ try {
     });
     assert(await page.$eval('#touch', (nav) => getComputedStyle(nav).display !== 'none'), 'no touch buttons');
     await tap('[data-key="Enter"]');  // starts the magazine
+    await hurry(page);
     await expectText(page, '^P pause', 40);
-    await sleep(kSettle);
+    await awaitKey(page);
     await expectMusic(page, true);
     await tap('[data-key="s"]');
     await expectMusic(page, false);
@@ -456,8 +464,11 @@ try {
     const lit = await page.evaluate(() => {
       const canvas = document.getElementById('canvas');
       const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      const placed = window.molvane.placed();
       let top = 0, rest = 0;
-      for (let i = 0; i < pixels.length; i += 4) if (pixels[i] > 0) (i / 4 / canvas.width < canvas.height / 25 ? ++top : ++rest);
+      for (let i = 0; i < pixels.length; i += 4) {
+        if (pixels[i] > 0) (Math.floor(i / 4 / canvas.width) - placed.y < placed.height / 25 ? ++top : ++rest);
+      }
       return { top, rest };
     });
     assert(lit.top > 0 && lit.rest === 0, `the message is not alone on the first row: ${JSON.stringify(lit)}`);
@@ -527,17 +538,18 @@ try {
     assert((await page.$eval('#note', (line) => line.textContent)).includes('Turn the phone'), 'the page does not say to turn the phone');
 
     await page.tap('#touch button[data-key="Enter"]');  // starts the magazine
+    await hurry(page);
     await expectText(page, '^P pause', 40);
-    await sleep(kSettle);
+    await awaitKey(page);
     const chosenNow = async () => (await readingOf(page)).find((line) => line.startsWith('Chosen: '));
+    await expectReading(page, (line) => line.startsWith('Chosen: '), 'name the main menu\'s chosen entry');
     const first = await chosenNow();
-    assert(first, 'the main menu names no chosen entry');
     const middle = { x: boxes.canvas.x + boxes.canvas.width / 2, y: boxes.canvas.y + boxes.canvas.height / 2 };
     await page.touchscreen.touchStart(middle.x, middle.y);
     await page.touchscreen.touchMove(middle.x, middle.y - boxes.canvas.height / 25 * 1.5);
     await page.touchscreen.touchEnd();
     await expectReading(page, (line) => line.startsWith('Chosen: ') && line !== first, 'follow a swipe up to the next entry');
-    await sleep(kSettle);
+    await awaitKey(page);
     // A touch screen has no wheel of its own: the event a wheel's notch up gives.
     await page.$eval('#screen', (screen) => screen.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, bubbles: true, cancelable: true })));
     await expectReading(page, (line) => line === first, 'follow the wheel back up');
@@ -561,77 +573,92 @@ try {
   });
 
   // The picture fills the space: a whole multiple where it covers at least three quarters
-  // of the largest size that fits, else that size; its canvas holds every dot as the same
-  // whole number of pixels, scaled down smoothly where that is more than the view.
+  // of the largest size that fits, else that size; every dot the same whole number of
+  // device pixels in a whole multiple, and in a scaled one every pixel that lies within one
+  // dot is that dot's colour. The screen shows the canvas's pixels as they are, also at 3
+  // device pixels a CSS pixel, where a size in CSS px cannot name 800 rows.
   beginPart('Scale');
+  const phone = (width, height, ratio) => ({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   for (const view of [
-    { name: 'a 390x844 touch phone', viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }, whole: false },
+    { name: 'a 390x844 touch phone at 2x', viewport: phone(390, 844, 2), whole: true },
+    { name: 'a 390x844 touch phone at 3x', viewport: phone(390, 844, 3), whole: false },
+    { name: 'an 844x390 touch phone at 3x', viewport: phone(844, 390, 3), whole: false },
+    { name: 'an 844x310 view at 3x', viewport: { width: 844, height: 310, deviceScaleFactor: 3 }, whole: true },
     { name: 'a 1280x800 desktop', viewport: { width: 1280, height: 800, deviceScaleFactor: 1 }, whole: false },
     { name: 'a 1600x1000 desktop', viewport: { width: 1600, height: 1000, deviceScaleFactor: 1 }, whole: true },
   ]) {
-    await check(`on ${view.name} the picture fills the space with even dots, and in 4:3`, async () => {
+    await check(`on ${view.name} the picture fills the space with even dots, and in 4:3, as the screen shows it`, async () => {
       const page = await openPage(browser, server.url, problems);
       await page.setViewport(view.viewport);  // a new touch setting loads the page again
       await ready(page);
       const run = await page.evaluate(() => window.molvane.runScript('wait 6000\nshot setup.png\n'));
-      const measure = () => page.evaluate((rgba) => {
-        const canvas = document.getElementById('canvas');
-        const box = canvas.getBoundingClientRect(), space = document.getElementById('screen').getBoundingClientRect();
-        const ratio = window.devicePixelRatio;
-        const dots = Uint8Array.from(atob(rgba), (c) => c.charCodeAt(0));
-        const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-        const across = canvas.width / 720, down = canvas.height / 400;
-        let wrong = 0;
-        for (let y = 0; y < canvas.height; ++y) {
-          for (let x = 0; x < canvas.width; ++x) {
-            const dot = (Math.floor(y / down) * 720 + Math.floor(x / across)) * 4, pixel = (y * canvas.width + x) * 4;
-            if (pixels[pixel] !== dots[dot] || pixels[pixel + 1] !== dots[dot + 1] || pixels[pixel + 2] !== dots[dot + 2]) ++wrong;
-          }
-        }
-        return {
-          view: { x: (box.x - space.x) * ratio, y: (box.y - space.y) * ratio, width: box.width * ratio, height: box.height * ratio },
-          space: { width: Math.floor(space.width * ratio), height: Math.floor(space.height * ratio) },
-          canvas: { width: canvas.width, height: canvas.height, across, down },
-          smooth: getComputedStyle(canvas).imageRendering === 'auto',
-          wrong,
-        };
-      }, run.shots['setup.png'].rgba);
+      const dots = Buffer.from(run.shots['setup.png'].rgba, 'base64');
       for (const [shape, height, whole] of [['9:5', 400, view.whole], ['4:3', 540, false]]) {
         if (shape === '4:3') await page.click('#four-by-three');
-        const { view: shown, space, canvas, smooth, wrong } = await measure();
-        const where = `${shape}: ${JSON.stringify({ shown, space, canvas })}`;
-        assert(Math.abs(shown.width * height - shown.height * 720) <= 720, `not ${shape}: ${where}`);
-        assert(shown.x > -1 && shown.y > -1 && shown.x + shown.width < space.width + 1 && shown.y + shown.height < space.height + 1,
+        // Once the browser has laid the page out again and told the page its new size.
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+        const { placed, canvas, box, space, rgba } = await page.evaluate(() => {
+          const canvas = document.getElementById('canvas');
+          const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+          let binary = '';
+          for (let i = 0; i < pixels.length; i += 0x8000) binary += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+          const ratio = window.devicePixelRatio, box = canvas.getBoundingClientRect();
+          return {
+            placed: window.molvane.placed(), canvas: { width: canvas.width, height: canvas.height },
+            box: { x: box.x * ratio, y: box.y * ratio, width: box.width * ratio, height: box.height * ratio },
+            space: document.getElementById('screen').getBoundingClientRect().toJSON(), rgba: btoa(binary),
+          };
+        });
+        const where = `${shape}: ${JSON.stringify({ placed, canvas, box })}`;
+        assert(canvas.width === box.width && canvas.height === box.height &&
+               space.width - box.width / view.viewport.deviceScaleFactor < 1 && space.height - box.height / view.viewport.deviceScaleFactor < 1,
+               `the canvas does not hold the device pixels of the space: ${where}`);
+        assert(Math.abs(placed.width * height - placed.height * 720) <= 720, `not ${shape}: ${where}`);
+        assert(placed.x >= 0 && placed.y >= 0 && placed.x + placed.width <= canvas.width && placed.y + placed.height <= canvas.height,
                `the picture is not inside the space: ${where}`);
-        const fits = Math.min(space.width / 720, space.height / height), n = Math.floor(fits);
-        if (whole) {
-          assert(n * n >= 0.75 * fits * fits && Math.abs(shown.width - 720 * n) < 0.5, `not ${n} times the picture: ${where}`);
-        } else {
-          assert(n * n < 0.75 * fits * fits, `a whole multiple would fill most of the space: ${where}`);
-          assert(Math.abs(shown.width - space.width) < 1 || Math.abs(shown.height - space.height) < 1, `the picture does not fill the space: ${where}`);
-        }
-        assert(Number.isInteger(canvas.across) && Number.isInteger(canvas.down), `the canvas is no whole multiple of the dots: ${where}`);
-        assert(canvas.width >= shown.width - 0.5 && canvas.width - 720 < shown.width && canvas.height >= shown.height - 0.5 &&
-               canvas.height - 400 < shown.height, `the canvas is not the next whole multiple at or above the view: ${where}`);
-        assert(smooth === (canvas.width > shown.width + 0.5 || canvas.height > shown.height + 0.5),
-               `a canvas larger than the view must be scaled smoothly, one of its size shown as it is: ${where}`);
-        assert(wrong === 0, `${wrong} pixels of the canvas are not the dot under them: ${where}`);
-        if (whole && shape === '9:5') {
-          // As the screen shows it: every device pixel of the view is the dot under it.
-          const shot = PNG.sync.read(await page.screenshot());
-          const ratio = view.viewport.deviceScaleFactor, n = canvas.across;
-          const box = await boxOf(page, '#canvas');
-          const x0 = Math.round(box.x * ratio), y0 = Math.round(box.y * ratio);
-          const dots = Buffer.from(run.shots['setup.png'].rgba, 'base64');
-          let off = 0;
-          for (let y = 0; y < 400 * n; ++y) {
-            for (let x = 0; x < 720 * n; ++x) {
-              const dot = (Math.floor(y / n) * 720 + Math.floor(x / n)) * 4, pixel = ((y0 + y) * shot.width + x0 + x) * 4;
-              if (shot.data[pixel] !== dots[dot] || shot.data[pixel + 1] !== dots[dot + 1] || shot.data[pixel + 2] !== dots[dot + 2]) ++off;
+        const fits = Math.min(canvas.width / 720, canvas.height / height), n = Math.floor(fits);
+        if (n * n >= 0.75 * fits * fits)
+          assert(placed.width === 720 * n && placed.height === height * n, `not ${n} times the picture: ${where}`);
+        else
+          assert(canvas.width - placed.width <= 1 || canvas.height - placed.height <= 1, `the picture does not fill the space: ${where}`);
+        assert(placed.whole === whole, `the dots are ${placed.whole ? '' : 'not '}a whole number of pixels each: ${where}`);
+        // The dot a pixel of the canvas must show, or -1 where it may blend two: in a scaled
+        // view, a pixel whose two nearest pixels of the sharp picture lie in one dot.
+        const dotAt = (x, y) => {
+          const along = (at, place, size, dots, per) => {
+            if (at < place || at >= place + size) return -2;
+            if (size === dots * per) return Math.floor((at - place) / per);
+            const source = (at - place + 0.5) * dots * per / size - 0.5, near = Math.floor(source);
+            const first = Math.floor(Math.max(0, near) / per), second = Math.floor(Math.min(dots * per - 1, near + 1) / per);
+            return first === second ? first : -1;
+          };
+          const column = along(x, placed.x, placed.width, 720, placed.across), row = along(y, placed.y, placed.height, 400, placed.down);
+          if (column === -2 || row === -2) return -2;  // the black around the picture
+          return column < 0 || row < 0 ? -1 : row * 720 + column;
+        };
+        const drawn = Buffer.from(rgba, 'base64');
+        const shot = PNG.sync.read(await page.screenshot());
+        const x0 = Math.round(box.x), y0 = Math.round(box.y);
+        // Dot rows with a pixel of the canvas that is not its dot, and with a pixel of the
+        // screen that is not the canvas's.
+        const wrongRows = new Set(), offRows = new Set();
+        let checked = 0;
+        for (let y = 0; y < canvas.height; ++y) {
+          for (let x = 0; x < canvas.width; ++x) {
+            const pixel = (y * canvas.width + x) * 4, screen = ((y0 + y) * shot.width + x0 + x) * 4;
+            const dot = dotAt(x, y), row = dot === -2 ? 'black' : Math.floor((y - placed.y) / (placed.height / 400));
+            for (let c = 0; c < 3; ++c) {
+              if (shot.data[screen + c] !== drawn[pixel + c]) offRows.add(row);
+              if (dot === -1) continue;
+              ++checked;
+              if (drawn[pixel + c] !== (dot === -2 ? 0 : dots[dot * 4 + c])) wrongRows.add(row);
             }
           }
-          assert(off === 0, `${off} device pixels on the screen are not the dot under them: ${where}`);
         }
+        const rows = (set) => `${set.size} dot rows (${[...set].slice(0, 8).join(', ')}${set.size > 8 ? ', ...' : ''})`;
+        assert(checked > 0.1 * placed.width * placed.height * 3, `too few pixels lie within one dot: ${where}`);
+        assert(wrongRows.size === 0, `on the canvas, pixels of ${rows(wrongRows)} are not the dot under them: ${where}`);
+        assert(offRows.size === 0, `on the screen, pixels of ${rows(offRows)} are not the canvas's: ${where}`);
       }
       await closePage(page);
     });
@@ -661,13 +688,16 @@ try {
       assert(changed && title && changed !== title, `the first items' titles: "${changed}" and "${title}"`);
 
       const env = { ...process.env };
+      // As many jobs as the make that runs the tests was given, else one a core: the build
+      // of the other issue's module is most of this run's time.
+      const jobs = /(?:^|\s)-j(\d+)/.exec(env.MAKEFLAGS ?? '')?.[1] ?? os.availableParallelism();
       for (const name of ['MAKEFLAGS', 'MFLAGS', 'MAKELEVEL']) delete env[name];
       const web = path.join(work, 'web');
       try {
         // The native tree is built already (make test may still be building the rest of it):
         // make takes it as it is.
         execFileSync('make', ['-C', source, '-o', 'program', '-o', 'deps-web', 'web', `ISSUE=${issue}`,
-                              `WEB_BUILD=${web}`, `BUILD=${build}`, `JOBS=${Math.min(6, os.cpus().length)}`],
+                              `WEB_BUILD=${web}`, `BUILD=${build}`, `JOBS=${jobs}`],
                      { env, stdio: 'pipe' });
       } catch (error) {
         throw new Error(`make web ISSUE=DIR failed: ${error.stderr}`);

@@ -223,7 +223,7 @@ TEST(NewIssue, Utf8AndAnsiArticlesAreShownAsWritten) {
   magazine.Visit(1, "intro.txt", "welcome.txt");
   magazine.Visit(4, "artworks.txt", "drawing.txt");
   EXPECT_EQ(magazine.Run(), 124) << magazine.Text("run.log");
-  const auto padded = [](std::string text, int columns) { return text + std::string(80 - columns, ' '); };
+  const auto padded = [](const std::string& text, int columns) { return text + std::string(80 - columns, ' '); };
   EXPECT_EQ(
       magazine.Row("welcome.txt", 1),
       padded("\u2554\u2550\u2550\u2557 caf\u00e9 \u00e0 la cr\u00e8me \u2591\u2592\u2593\u2588 \u2665 \u00bd", 29));

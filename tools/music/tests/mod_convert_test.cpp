@@ -546,7 +546,7 @@ TEST(ModConvert, EightChannelsOnlyWithAllTheirMarks) {
   const std::vector<int8_t> first = Ramp(100), second = Ramp(60);
   auto mod = [&](int restart, ModSample first_sample, int extra_bytes) {
     ModSpec spec;
-    spec.samples = {first_sample, {second}, {{}, 0, 5}};  // the third has no data
+    spec.samples = {std::move(first_sample), {second}, {{}, 0, 5}};  // the third has no data
     spec.orders = {0, 1};
     spec.patterns = 2;
     spec.restart = restart;
