@@ -170,40 +170,16 @@ class Packer {
     }
     const std::vector<std::string> lines = SourceLines(WithoutByteOrderMark(read.bytes));
     // How the file is written is known before its first line is.
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string_view entry = Trimmed(lines[i]);
-      if (entry == kLineEndsCr) line_end_ = "\r";
-      else if (entry == kLastLineUnended) unended_at_ = static_cast<int>(i) + 1;
-      else if (entry.starts_with(kAfterCtrlZ))
-        after_ctrl_z_ = {std::string(entry.substr(kAfterCtrlZ.size())), static_cast<int>(i) + 1};
-      else if (entry.starts_with(kKept))
-        packed_.kept.insert((directory_ / "").string() + std::string(entry.substr(kKept.size())));
-    }
+    for (size_t i = 0; i < lines.size(); ++i) HowWritten(Trimmed(lines[i]), static_cast<int>(i) + 1);
     std::map<std::string_view, int> listed;  // section name -> its line in the list
     std::map<std::string, int> items;        // item file -> its line in the list
-    int open_section_line = 0;
     for (size_t i = 0; i < lines.size() && !packed_.stopped; ++i) {
       const int number = static_cast<int>(i) + 1;
       const std::string_view entry = Trimmed(lines[i]);
       const SourceLine at{contents, number};
-      if (entry.empty() || entry.starts_with('#') || entry == kLineEndsCr || entry == kLastLineUnended ||
-          entry.starts_with(kAfterCtrlZ) || entry.starts_with(kKept))
-        continue;
-      if (entry.starts_with(kLinesBeforeSections)) {
-        if (open_section_line != 0)
-          Fault(At(contents, number) + "the lines before the sections are listed before the first section's name");
-        else LinesFile(entry.substr(kLinesBeforeSections.size()), at);
-      } else if (entry.starts_with(kLinesBeforeItems)) {
-        if (open_section_line == 0 || section_items_ > 0)
-          Fault(At(contents, number) +
-                "a section's lines before its items are listed after its name, before its first item");
-        else LinesFile(entry.substr(kLinesBeforeItems.size()), at);
-      } else if (entry.starts_with(kLinesAfterEos)) {
-        if (open_section_line == 0 || after_eos_)
-          Fault(At(contents, number) + "a section's lines after its EOS are listed once, after its name");
-        else after_eos_ = {std::string(entry.substr(kLinesAfterEos.size())), number};
-      } else if (const shell::IssueSection* section = SectionNamed(entry)) {
-        if (open_section_line != 0) CloseSection(open_section_line);
+      if (entry.empty() || entry.starts_with('#') || HowWritten(entry, 0) || ListedLines(entry, at)) continue;
+      if (const shell::IssueSection* section = SectionNamed(entry)) {
+        if (open_section_line_ != 0) CloseSection(open_section_line_);
         if (const auto [it, fresh] = listed.emplace(section->SectionName, number); !fresh)
           Fault(At(contents, number) + "section \"" + std::string(entry) + "\" again; it is listed at line " +
                 std::to_string(it->second));
@@ -211,15 +187,15 @@ class Packer {
         ++packed_.sections;
         section_ = section;
         section_items_ = 0;
-        open_section_line = number;
+        open_section_line_ = number;
       } else if (entry.ends_with(".txt") || entry.ends_with(".ans")) {
-        ListedItem(entry, at, open_section_line != 0, items);
+        ListedItem(entry, at, open_section_line_ != 0, items);
       } else {
         Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" + SectionNames() +
               ") nor an item file (.txt in UTF-8, .ans in code page 437)");
       }
     }
-    if (open_section_line != 0 && !packed_.stopped) CloseSection(open_section_line);
+    if (open_section_line_ != 0 && !packed_.stopped) CloseSection(open_section_line_);
     if (packed_.sections == 0 && packed_.faults.empty()) Fault(contents + ": lists no section");
     if (unended_at_ != 0) {
       if (packed_.bytes.empty() || last_line_empty_)
@@ -235,6 +211,45 @@ class Packer {
   }
 
  private:
+  // A line of the list that says how the file is written beyond its items, taken in when
+  // `number` is its line (0 to tell only whether it is one).
+  bool HowWritten(std::string_view entry, int number) {
+    if (entry == kLineEndsCr) {
+      if (number != 0) line_end_ = "\r";
+    } else if (entry == kLastLineUnended) {
+      if (number != 0) unended_at_ = number;
+    } else if (entry.starts_with(kAfterCtrlZ)) {
+      if (number != 0) after_ctrl_z_ = {std::string(entry.substr(kAfterCtrlZ.size())), number};
+    } else if (entry.starts_with(kKept)) {
+      if (number != 0) packed_.kept.insert((directory_ / "").string() + std::string(entry.substr(kKept.size())));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // A line of the list naming a file of lines outside the items, packed where it belongs;
+  // false when the line is none.
+  bool ListedLines(std::string_view entry, const SourceLine& at) {
+    const std::string where = At(at.file, at.line);
+    if (entry.starts_with(kLinesBeforeSections)) {
+      if (open_section_line_ != 0)
+        Fault(where + "the lines before the sections are listed before the first section's name");
+      else LinesFile(entry.substr(kLinesBeforeSections.size()), at);
+    } else if (entry.starts_with(kLinesBeforeItems)) {
+      if (open_section_line_ == 0 || section_items_ > 0)
+        Fault(where + "a section's lines before its items are listed after its name, before its first item");
+      else LinesFile(entry.substr(kLinesBeforeItems.size()), at);
+    } else if (entry.starts_with(kLinesAfterEos)) {
+      if (open_section_line_ == 0 || after_eos_)
+        Fault(where + "a section's lines after its EOS are listed once, after its name");
+      else after_eos_ = {std::string(entry.substr(kLinesAfterEos.size())), at.line};
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   // An item file listed at `at` (in a section when `in_section`): read and packed, unless no
   // section is open, the section lists more than its index holds or the file was listed before.
   void ListedItem(std::string_view entry, const SourceLine& at, bool in_section, std::map<std::string, int>& items) {
@@ -473,6 +488,7 @@ class Packer {
   std::filesystem::path directory_, root_;
   PackedIssue packed_;
   std::string line_end_{kLineEnd};                           // of every line of the file
+  int open_section_line_ = 0;                                // the list's line of the open section, 0 for none
   int unended_at_ = 0;                                       // the list's line that leaves the last line so
   bool last_line_empty_ = false;                             // the line added last
   std::optional<std::pair<std::string, int>> after_ctrl_z_;  // the file of the bytes after it, its list line

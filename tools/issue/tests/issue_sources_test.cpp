@@ -588,7 +588,7 @@ TEST(UnpackMagazine, PackGivesTheFileBackByteForByte) {
       {"every line ending in CR alone, a line feed inside a line",
        "Reviews\r" + kM + "\rT\rA\rD\r\ra\nb\n\r" + kM + "\rEOS\r"},
       {"a Ctrl-Z after the last line end and bytes after it",
-       Magazine({"Reviews", kM, "T", "A", "D", "x", kM, "EOS"}) + "\x1a" + "old\r\n\x1a\x00\xff"},
+       Magazine({"Reviews", kM, "T", "A", "D", "x", kM, "EOS"}) + "\x1a" + std::string("old\r\n\x1a\x00\xff", 8)},
       {"a Ctrl-Z as the last byte", Magazine({"Reviews", kM, "T", "A", "D", kM, "EOS"}) + "\x1a"},
       {"a Ctrl-Z inside the last line", Magazine({"Reviews", kM, "T", "A", "D", kM, "EOS"}) + "ab\x1a\r\n"},
       {"no line end after the last line", Magazine({"Reviews", kM, "T", "A", "D", kM}) + "EOS"},
