@@ -197,12 +197,7 @@ class Packer {
     }
     if (open_section_line_ != 0 && !packed_.stopped) CloseSection(open_section_line_);
     if (packed_.sections == 0 && packed_.faults.empty()) Fault(contents + ": lists no section");
-    if (unended_at_ != 0) {
-      if (packed_.bytes.empty() || last_line_empty_)
-        Fault(At(contents, unended_at_) + "the last line is empty, so it cannot be left without a line end");
-      else packed_.bytes.resize(packed_.bytes.size() - line_end_.size());
-    }
-    if (after_ctrl_z_ && !packed_.stopped) AfterCtrlZ(after_ctrl_z_->first, {contents, after_ctrl_z_->second});
+    EndOfFile(contents);
     if (packed_.stopped) {
       packed_.bytes.clear();
       packed_.origins.clear();
@@ -355,10 +350,17 @@ class Packer {
       AddText(file, static_cast<int>(k) + 1, lines[k], false, 0);
   }
 
-  // The bytes after the Ctrl-Z that ends the file, kept as they are.
-  void AfterCtrlZ(std::string_view relative, const SourceLine& listed_at) {
-    const std::optional<SourceRead> read =
-        ReadListed(relative, listed_at, "kept bytes", "the bytes kept after a Ctrl-Z", kMaxKeptBytes);
+  // The end of the file as the list has it: the last line without its line end, and the
+  // bytes after the Ctrl-Z that ends the file, kept as they are.
+  void EndOfFile(const std::string& contents) {
+    if (unended_at_ != 0) {
+      if (packed_.bytes.empty() || last_line_empty_)
+        Fault(At(contents, unended_at_) + "the last line is empty, so it cannot be left without a line end");
+      else packed_.bytes.resize(packed_.bytes.size() - line_end_.size());
+    }
+    if (!after_ctrl_z_ || packed_.stopped) return;
+    const std::optional<SourceRead> read = ReadListed(after_ctrl_z_->first, {contents, after_ctrl_z_->second},
+                                                      "kept bytes", "the bytes kept after a Ctrl-Z", kMaxKeptBytes);
     if (!read) return;
     packed_.bytes += kCtrlZ;
     packed_.bytes += read->bytes;
@@ -575,134 +577,171 @@ MagazineLines SplitMagazine(std::string_view magazine) {
 
 bool KeptAsItWas(const PackedIssue& packed, std::string_view told) { return packed.kept.contains(told); }
 
-UnpackedIssue UnpackMagazine(std::string_view magazine) {
-  UnpackedIssue unpacked;
-  const auto fail = [&](size_t index, const std::string& message) {
-    unpacked.files.clear();
-    unpacked.fault = UnpackFault{static_cast<int>(index) + 1, message};
-    return unpacked;
-  };
-  const MagazineLines split = SplitMagazine(magazine);
-  const std::vector<std::string_view>& lines = split.lines;
-  if (split.other_line_end != 0)
-    return fail(static_cast<size_t>(split.other_line_end) - 1,
-                std::string("the line ends in ") + (split.cr_alone ? "CR LF" : "CR alone") + " and line 1 in " +
-                    (split.cr_alone ? "CR alone" : "CR LF") + "; the sources keep one line end for the whole file");
-  if (lines.empty()) return fail(0, "the file holds no line");
-  if (split.after_ctrl_z && split.after_ctrl_z->size() > kMaxKeptBytes)
-    return fail(lines.size() - 1, "more than " + std::to_string(kMaxKeptBytes) +
-                                      " bytes follow the Ctrl-Z that ends the file; the sources keep no more");
+namespace {
 
-  // The source of each line of the file, as pack will tell it: a file and its line.
-  std::vector<std::pair<std::string, int>> origins;
-  std::string contents(kContentsHeading);
-  int contents_lines = static_cast<int>(std::count(contents.begin(), contents.end(), '\n'));
-  const auto list = [&](const std::string& entry) {
-    contents += entry + "\n";
-    return ++contents_lines;
-  };
-  // Lines outside the items, from `begin` up to `end`, as a file of their own; false when
-  // they are more than pack reads of one.
-  const auto lines_file = [&](std::string_view directive, const std::string& path, size_t begin, size_t end) {
+// One pass over a magazine file's lines, laying out its sources as it goes and the source of
+// each line as pack will tell it.
+class Unpacker {
+ public:
+  explicit Unpacker(const MagazineLines& split) : split_(split), lines_(split.lines) {}
+
+  UnpackedIssue Run() {
+    if (split_.other_line_end != 0)
+      return Failed(static_cast<size_t>(split_.other_line_end) - 1,
+                    std::string("the line ends in ") + (split_.cr_alone ? "CR LF" : "CR alone") + " and line 1 in " +
+                        (split_.cr_alone ? "CR alone" : "CR LF") +
+                        "; the sources keep one line end for the whole file");
+    if (lines_.empty()) return Failed(0, "the file holds no line");
+    if (split_.after_ctrl_z && split_.after_ctrl_z->size() > kMaxKeptBytes)
+      return Failed(lines_.size() - 1, "more than " + std::to_string(kMaxKeptBytes) +
+                                           " bytes follow the Ctrl-Z that ends the file; the sources keep no more");
+    while (i_ < lines_.size() && !OpensSection(i_)) ++i_;
+    if (i_ == lines_.size()) return Failed(0, "no line is a section's name (" + SectionNames() + ")");
+    if (i_ > 0 && !LinesFile(kLinesBeforeSections, "before-the-sections.lines", 0)) return Failed();
+    while (i_ < lines_.size())
+      if (!Section()) return Failed();
+    const std::string kept = Kept();
+    if (!kept.empty()) contents_ += std::string(kKeptHeading) + kept;
+    if (contents_.size() > kMaxContentsBytes)
+      return Failed(0, "the list of contents would take more than " + std::to_string(kMaxContentsBytes) +
+                           " bytes to keep what the file holds; the sources hold no more");
+    files_.insert(files_.begin(), {std::string(kContentsFile), std::move(contents_)});
+    return {std::move(files_), std::nullopt};
+  }
+
+ private:
+  bool Fail(size_t index, std::string message) {
+    fault_ = UnpackFault{static_cast<int>(index) + 1, std::move(message)};
+    return false;
+  }
+  UnpackedIssue Failed(size_t index, std::string message) {
+    Fail(index, std::move(message));
+    return Failed();
+  }
+  UnpackedIssue Failed() const { return {{}, fault_}; }
+
+  // A line added to the list of contents; its number there.
+  int List(const std::string& entry) {
+    contents_ += entry + "\n";
+    return ++contents_lines_;
+  }
+  bool OpensSection(size_t k) const {
+    const shell::IssueSection* section = SectionNamed(lines_[k]);
+    return section != nullptr && std::find(seen_.begin(), seen_.end(), section->SectionName) == seen_.end();
+  }
+
+  // The lines from `begin` up to the current one, outside the items, as a file of their own;
+  // false when they are more than pack reads of one.
+  bool LinesFile(std::string_view directive, const std::string& path, size_t begin) {
     std::string text;
-    for (size_t k = begin; k < end; ++k) {
-      text += Cp437ToUtf8(lines[k]) + "\n";
-      origins.emplace_back(path, static_cast<int>(k - begin) + 1);
+    for (size_t k = begin; k < i_; ++k) {
+      text += Cp437ToUtf8(lines_[k]) + "\n";
+      origins_.emplace_back(path, static_cast<int>(k - begin) + 1);
     }
-    list("  " + std::string(directive) + path);
-    unpacked.files.push_back({path, std::move(text)});
-    return end - begin <= static_cast<size_t>(shell::kMaxArticleLines) + 3 &&
-           unpacked.files.back().bytes.size() <= kMaxItemBytes;
-  };
-  const std::string too_many = "these lines outside the items are more than the sources hold in one file (" +
-                               std::to_string(shell::kMaxArticleLines + 3) + " lines, " +
-                               std::to_string(kMaxItemBytes) + " bytes)";
-  std::vector<std::string_view> seen;
-  const auto opens_section = [&](size_t k) {
-    const shell::IssueSection* section = SectionNamed(lines[k]);
-    return section != nullptr && std::find(seen.begin(), seen.end(), section->SectionName) == seen.end();
-  };
-  size_t i = 0;
-  while (i < lines.size() && !opens_section(i)) ++i;
-  if (i == lines.size()) return fail(0, "no line is a section's name (" + SectionNames() + ")");
-  if (i > 0 && !lines_file(kLinesBeforeSections, "before-the-sections.lines", 0, i)) return fail(0, too_many);
-  while (i < lines.size()) {
-    const shell::IssueSection* section = SectionNamed(lines[i]);
-    seen.push_back(section->SectionName);
-    const std::string folder = SectionFolder(section->SectionName);
-    list("");
-    const int header_line = list(std::string(section->SectionName));
-    const size_t header = i++;
-    origins.emplace_back(std::string(kContentsFile), header_line);
-    const size_t before_items = i;
-    while (i < lines.size() && lines[i] != shell::ItemMarker) {
-      if (opens_section(i))
-        return fail(i, "a section begins before section \"" + std::string(section->SectionName) +
-                           "\" has its item marker; the sources hold a section's items after its name");
-      ++i;
-    }
-    if (i >= lines.size()) return fail(header, "no item marker follows the section's name");
-    if (i > before_items && !lines_file(kLinesBeforeItems, folder + "/before-its-items.lines", before_items, i))
-      return fail(before_items, too_many);
-    std::vector<std::string> names;
-    while (true) {
-      const size_t marker = i++;
-      if (i < lines.size() && lines[i] == shell::kEndOfSection) break;
-      if (i + 3 > lines.size()) return fail(marker, "the file ends before this item's title, author and description");
-      if (names.size() == static_cast<size_t>(shell::kMaxSectionItems))
-        return fail(marker, "item " + std::to_string(names.size() + 1) + " of section \"" +
-                                std::string(section->SectionName) + "\"; the sources hold no more than " +
-                                std::to_string(shell::kMaxSectionItems) + ", the most a section's index holds");
-      const std::string name = UniqueName(lines[i], names);
-      names.push_back(name);
-      const std::string path = folder + "/" + name + ".txt";
-      origins.emplace_back(std::string(kContentsFile), list("  " + path));
-      std::string item = "Title: " + Cp437ToUtf8(lines[i]) + "\nAuthor: " + Cp437ToUtf8(lines[i + 1]) +
-                         "\nDescription: " + Cp437ToUtf8(lines[i + 2]) + "\n\n";
-      for (int k = 1; k <= 3; ++k) origins.emplace_back(path, k);
-      i += 3;
-      for (int k = 5; i < lines.size() && lines[i] != shell::ItemMarker; ++k) {
-        if (k - 4 > shell::kMaxArticleLines)
-          return fail(marker, "this item's article has more than " + std::to_string(shell::kMaxArticleLines) +
-                                  " lines; the sources hold no more, as the viewer counts no further");
-        item += Cp437ToUtf8(lines[i++]) + "\n";
-        origins.emplace_back(path, k);
-      }
-      if (i >= lines.size())
-        return fail(marker, "this item's article runs to the end of the file with no marker after it");
-      if (item.size() > kMaxItemBytes)
-        return fail(marker, "this item takes more than " + std::to_string(kMaxItemBytes) +
-                                " bytes as a source; the sources hold no more");
-      unpacked.files.push_back({path, std::move(item)});
-    }
-    origins.emplace_back(std::string(kContentsFile), header_line);  // the closing marker
-    origins.emplace_back(std::string(kContentsFile), header_line);  // "EOS"
-    const size_t after_eos = ++i;
-    while (i < lines.size() && !opens_section(i)) ++i;
-    if (i > after_eos && !lines_file(kLinesAfterEos, folder + "/after-its-eos.lines", after_eos, i))
-      return fail(after_eos, too_many);
+    List("  " + std::string(directive) + path);
+    if (i_ - begin > static_cast<size_t>(shell::kMaxArticleLines) + 3 || text.size() > kMaxItemBytes)
+      return Fail(begin, "these lines outside the items are more than the sources hold in one file (" +
+                             std::to_string(shell::kMaxArticleLines + 3) + " lines, " + std::to_string(kMaxItemBytes) +
+                             " bytes)");
+    files_.push_back({path, std::move(text)});
+    return true;
   }
 
-  // How the file is written beyond its items, and what the check finds in it as it was.
-  std::string kept;
-  if (split.cr_alone) kept += std::string(kLineEndsCr) + "\n";
-  if (split.last_unended) kept += std::string(kLastLineUnended) + "\n";
-  if (split.after_ctrl_z) {
-    constexpr std::string_view kAfterCtrlZFile = "after-a-ctrl-z.bin";
-    kept += std::string(kAfterCtrlZ) + std::string(kAfterCtrlZFile) + "\n";
-    unpacked.files.push_back({std::string(kAfterCtrlZFile), std::string(*split.after_ctrl_z)});
+  // A section from its header to the lines after its "EOS", up to the next section's header.
+  bool Section() {
+    const shell::IssueSection& section = *SectionNamed(lines_[i_]);
+    seen_.push_back(section.SectionName);
+    const std::string folder = SectionFolder(section.SectionName);
+    List("");
+    const int header_line = List(std::string(section.SectionName));
+    const size_t header = i_++;
+    origins_.emplace_back(std::string(kContentsFile), header_line);
+    const size_t before_items = i_;
+    for (; i_ < lines_.size() && lines_[i_] != shell::ItemMarker; ++i_)
+      if (OpensSection(i_))
+        return Fail(i_, "a section begins before section \"" + std::string(section.SectionName) +
+                            "\" has its item marker; the sources hold a section's items after its name");
+    if (i_ >= lines_.size()) return Fail(header, "no item marker follows the section's name");
+    if (i_ > before_items && !LinesFile(kLinesBeforeItems, folder + "/before-its-items.lines", before_items))
+      return false;
+    std::vector<std::string> names;
+    while (i_ + 1 >= lines_.size() || lines_[i_ + 1] != shell::kEndOfSection)
+      if (!Item(section, folder, names)) return false;
+    origins_.emplace_back(std::string(kContentsFile), header_line);  // the closing marker
+    origins_.emplace_back(std::string(kContentsFile), header_line);  // "EOS"
+    i_ += 2;
+    const size_t after_eos = i_;
+    while (i_ < lines_.size() && !OpensSection(i_)) ++i_;
+    return i_ == after_eos || LinesFile(kLinesAfterEos, folder + "/after-its-eos.lines", after_eos);
   }
-  for (const MagazineProblem& problem : CheckMagazineLines(lines)) {
-    if (problem.note) continue;
-    const auto& [file, line] = origins[std::clamp<size_t>(static_cast<size_t>(problem.line), 1, origins.size()) - 1];
-    kept += std::string(kKept) + file + ":" + std::to_string(line) + ": " + problem.message + "\n";
+
+  // The item whose marker is the current line, up to the next marker.
+  bool Item(const shell::IssueSection& section, const std::string& folder, std::vector<std::string>& names) {
+    const size_t marker = i_++;
+    if (i_ + 3 > lines_.size()) return Fail(marker, "the file ends before this item's title, author and description");
+    if (names.size() == static_cast<size_t>(shell::kMaxSectionItems))
+      return Fail(marker, "item " + std::to_string(names.size() + 1) + " of section \"" +
+                              std::string(section.SectionName) + "\"; the sources hold no more than " +
+                              std::to_string(shell::kMaxSectionItems) + ", the most a section's index holds");
+    names.push_back(UniqueName(lines_[i_], names));
+    const std::string path = folder + "/" + names.back() + ".txt";
+    origins_.emplace_back(std::string(kContentsFile), List("  " + path));
+    std::string item = "Title: " + Cp437ToUtf8(lines_[i_]) + "\nAuthor: " + Cp437ToUtf8(lines_[i_ + 1]) +
+                       "\nDescription: " + Cp437ToUtf8(lines_[i_ + 2]) + "\n\n";
+    for (int k = 1; k <= 3; ++k) origins_.emplace_back(path, k);
+    i_ += 3;
+    for (int k = 5; i_ < lines_.size() && lines_[i_] != shell::ItemMarker; ++k) {
+      if (k - 4 > shell::kMaxArticleLines)
+        return Fail(marker, "this item's article has more than " + std::to_string(shell::kMaxArticleLines) +
+                                " lines; the sources hold no more, as the viewer counts no further");
+      item += Cp437ToUtf8(lines_[i_++]) + "\n";
+      origins_.emplace_back(path, k);
+    }
+    if (i_ >= lines_.size())
+      return Fail(marker, "this item's article runs to the end of the file with no marker after it");
+    if (item.size() > kMaxItemBytes)
+      return Fail(marker, "this item takes more than " + std::to_string(kMaxItemBytes) +
+                              " bytes as a source; the sources hold no more");
+    files_.push_back({path, std::move(item)});
+    return true;
   }
-  if (!kept.empty()) contents += std::string(kKeptHeading) + kept;
-  if (contents.size() > kMaxContentsBytes)
-    return fail(0, "the list of contents would take more than " + std::to_string(kMaxContentsBytes) +
-                       " bytes to keep what the file holds; the sources hold no more");
-  unpacked.files.insert(unpacked.files.begin(), {std::string(kContentsFile), std::move(contents)});
-  return unpacked;
+
+  // The list's lines of how the file is written beyond its items, and of what the check
+  // finds in it as it was, each at its source line.
+  std::string Kept() {
+    std::string kept;
+    if (split_.cr_alone) kept += std::string(kLineEndsCr) + "\n";
+    if (split_.last_unended) kept += std::string(kLastLineUnended) + "\n";
+    if (split_.after_ctrl_z) {
+      constexpr std::string_view kAfterCtrlZFile = "after-a-ctrl-z.bin";
+      kept += std::string(kAfterCtrlZ) + std::string(kAfterCtrlZFile) + "\n";
+      files_.push_back({std::string(kAfterCtrlZFile), std::string(*split_.after_ctrl_z)});
+    }
+    for (const MagazineProblem& problem : CheckMagazineLines(lines_)) {
+      if (problem.note) continue;
+      const auto& [file, line] =
+          origins_[std::clamp<size_t>(static_cast<size_t>(problem.line), 1, origins_.size()) - 1];
+      kept += std::string(kKept) + file + ":" + std::to_string(line) + ": " + problem.message + "\n";
+    }
+    return kept;
+  }
+
+  const MagazineLines& split_;
+  const std::vector<std::string_view>& lines_;
+  size_t i_ = 0;  // the line being laid out
+  std::vector<SourceFile> files_;
+  std::vector<std::pair<std::string, int>> origins_;  // of each line taken: a source file and its line
+  std::string contents_{kContentsHeading};
+  int contents_lines_ = static_cast<int>(std::count(kContentsHeading.begin(), kContentsHeading.end(), '\n'));
+  std::vector<std::string_view> seen_;  // the sections' names so far
+  std::optional<UnpackFault> fault_;
+};
+
+}  // namespace
+
+UnpackedIssue UnpackMagazine(std::string_view magazine) {
+  const MagazineLines split = SplitMagazine(magazine);
+  return Unpacker(split).Run();
 }
 
 std::optional<std::string> WriteNewFiles(const std::filesystem::path& directory, const std::vector<SourceFile>& files) {
