@@ -2,7 +2,9 @@
 // of its items in the order its menu lists them) and one file per item (a header of title,
 // author and description, an empty line, then the article), in UTF-8 (.txt) or in code page
 // 437 as an ANSI editor saves it (.ans). Packed into the magazine file with the source line
-// of every line it writes, and unpacked from a magazine file into the same layout.
+// of every line it writes, and unpacked from a magazine file into the same layout, with what
+// the items do not hold (line ends, lines outside the items, bytes after a Ctrl-Z, the check's
+// findings kept as they were) in the list of contents.
 #pragma once
 
 #include <filesystem>
