@@ -606,7 +606,7 @@ class Unpacker {
       return Failed(0, "the list of contents would take more than " + std::to_string(kMaxContentsBytes) +
                            " bytes to keep what the file holds; the sources hold no more");
     files_.insert(files_.begin(), {std::string(kContentsFile), std::move(contents_)});
-    return {std::move(files_), std::nullopt};
+    return {std::move(files_), items_, std::nullopt};
   }
 
  private:
@@ -618,7 +618,7 @@ class Unpacker {
     Fail(index, std::move(message));
     return Failed();
   }
-  UnpackedIssue Failed() const { return {{}, fault_}; }
+  UnpackedIssue Failed() const { return {{}, 0, fault_}; }
 
   // A line added to the list of contents; its number there.
   int List(const std::string& entry) {
@@ -703,6 +703,7 @@ class Unpacker {
       return Fail(marker, "this item takes more than " + std::to_string(kMaxItemBytes) +
                               " bytes as a source; the sources hold no more");
     files_.push_back({path, std::move(item)});
+    ++items_;
     return true;
   }
 
@@ -733,6 +734,7 @@ class Unpacker {
   std::vector<std::pair<std::string, int>> origins_;  // of each line taken: a source file and its line
   std::string contents_{kContentsHeading};
   int contents_lines_ = static_cast<int>(std::count(kContentsHeading.begin(), kContentsHeading.end(), '\n'));
+  int items_ = 0;
   std::vector<std::string_view> seen_;  // the sections' names so far
   std::optional<UnpackFault> fault_;
 };

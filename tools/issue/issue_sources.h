@@ -76,6 +76,7 @@ struct UnpackFault {
 };
 struct UnpackedIssue {
   std::vector<SourceFile> files;     // the list of contents first
+  int items = 0;                     // of the files, those of items
   std::optional<UnpackFault> fault;  // no files then
 };
 // The sources of a magazine file, which PackSources gives back byte for byte. Its sections

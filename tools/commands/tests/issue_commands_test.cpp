@@ -118,6 +118,21 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
   }
 }
 
+TEST(UnpackCommand, AFileWithWhatLiesOutsideItsItemsComesBackThroughPack) {
+  platform::ScratchDirectory dir;
+  const std::string d = dir.path().string();
+  const std::string magazine = "old note\rReviews\r\x15\x1c\rTitle\rMe\rAbout it\r\r\x15\x1c\rEOS\r\x1atail";
+  dir.Write("M.Dat", magazine);
+  const ToolRun unpack = Tool({"unpack", d + "/M.Dat", d + "/src"});
+  ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+  EXPECT_EQ(unpack.out, "molvane2-tool unpack: 1 item and 2 files of what lies outside them written to " + d +
+                            "/src (list: " + d + "/src/contents.txt)\n");
+  const ToolRun pack = Tool({"pack", d + "/src", d + "/N.Dat"});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  EXPECT_NE(pack.out.find("checked: no problems, 5 notes"), std::string::npos) << pack.out << pack.err;
+  EXPECT_TRUE(platform::ReadWholeFile(dir.path() / "N.Dat") == magazine);
+}
+
 // The magazine run headless on the issue in `issue`, from a key script; the text dumps it
 // writes are read back by name.
 class Magazine {

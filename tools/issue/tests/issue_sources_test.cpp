@@ -685,6 +685,7 @@ TEST(UnpackMagazine, AKeptFindingIsANoteWhileAnAuthorsNewMistakeIsStillRefused) 
       Magazine({"Reviews", kM, std::string(31, 't'), "A", "D", kM, "EOS", "Intro", kM, "U", "B", "E", kM, "EOS"});
   const UnpackedIssue unpacked = UnpackMagazine(magazine);
   ASSERT_FALSE(unpacked.fault) << unpacked.fault->message;
+  EXPECT_EQ(unpacked.items, 2);
   ASSERT_FALSE(WriteNewFiles(dir.path() / "src", unpacked.files));
   std::ostringstream out, err;
   ASSERT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << err.str();
