@@ -137,8 +137,11 @@ bool PackMagazineFile(const std::filesystem::path& sources, const std::filesyste
   size_t notes = 0;
   for (const tools::MagazineProblem& problem : problems) {
     const size_t line = std::clamp<size_t>(static_cast<size_t>(problem.line), 1, packed.origins.size()) - 1;
-    err << packed.origins[line].file << ":" << packed.origins[line].line << ": " << tools::Told(problem) << "\n";
-    notes += problem.note ? 1 : 0;
+    const std::string at = packed.origins[line].file + ":" + std::to_string(packed.origins[line].line) + ": ";
+    // A finding the sources keep as it was (unpack lists those of the file it unpacked) is a note.
+    const bool kept = !problem.note && KeptAsItWas(packed, at + problem.message);
+    err << at << (kept ? "note: kept as it was: " + problem.message : tools::Told(problem)) << "\n";
+    notes += problem.note || kept ? 1 : 0;
   }
   if (!packed.faults.empty() || problems.size() > notes) return refused(problems.size() - notes);
   if (!file.Commit()) {

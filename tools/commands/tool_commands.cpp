@@ -24,16 +24,18 @@ std::string PackDetails() {
          "  past column 80 or hold more than 255 bytes become one line per screen row. Every fault is told\n"
          "  in one pass, and any refuses the build; notes refuse nothing. What is past the format's\n"
          "  limits is refused unread (a list of contents over 1 MiB, an item over what 32767 article\n"
-         "  lines can hold, the items past a section's count), and so is a file linked out of SRC_DIR.\n";
+         "  lines can hold, a section's items past 20), and so is a file linked out of SRC_DIR.\n";
 }
 
 std::string UnpackDetails() {
-  return "  unpack then pack gives the file back byte for byte when it is laid out as pack writes one:\n"
-         "  every line ends in CR LF, no Ctrl-Z ends it early, the sections follow one another, each once,\n"
-         "  each its name, at most as many items as the section table gives it, a closing marker and\n"
-         "  \"EOS\", and the check finds no problem in it (a line past column 80 is a note, and packs).\n"
-         "  A line feed inside a line stands as \u25d9 in the sources. Nothing is written over, and a run\n"
-         "  writes all its files or none.\n";
+  return "  unpack then pack gives the file back byte for byte: the list of contents keeps what the items\n"
+         "  do not (\"Line ends: CR\", \"Last line: no line end\", \"After a Ctrl-Z: FILE\", the lines before\n"
+         "  the sections, before a section's items and after its \"EOS\" as .lines files), and every finding\n"
+         "  of the check in the file as it was (\"Kept as it was: FILE:LINE: ...\"), which pack then tells\n"
+         "  as a note; any other finding is refused as ever. Refused: lines ending in CR alone and in CR LF\n"
+         "  in one file, no section, a section with no item marker, a file ending inside an item or its\n"
+         "  article, more than 20 items in a section. A line feed inside a line stands as \u25d9 in the\n"
+         "  sources. Nothing is written over, and a run writes all its files or none.\n";
 }
 
 std::string PictureNames() {

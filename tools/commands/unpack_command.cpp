@@ -32,8 +32,12 @@ int RunUnpackCommand(int argc, char** argv) {
     std::cerr << prefix << *problem << "\n";
     return 1;
   }
-  std::cout << prefix << (unpacked.files.size() - 1) << " items written to " << target.string()
-            << " (list: " << (target / tools::kContentsFile).string() << ")\n";
+  const size_t others = unpacked.files.size() - 1 - static_cast<size_t>(unpacked.items);
+  std::cout << prefix << unpacked.items << (unpacked.items == 1 ? " item" : " items")
+            << (others > 0 ? " and " + std::to_string(others) + (others == 1 ? " file" : " files") +
+                                 " of what lies outside them"
+                           : "")
+            << " written to " << target.string() << " (list: " << (target / tools::kContentsFile).string() << ")\n";
   return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "shell/shell_state.h"
 #include "tools/issue/ans_rows.h"
 #include "tools/issue/cp437_text.h"
+#include "tools/issue/magazine_check.h"
 #include "tools/issue/output_file.h"
 
 namespace tools {
@@ -27,6 +28,20 @@ namespace tools {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr char kCtrlZ = 26;
+
+// The lines of a list of contents that say how the magazine file is written beyond its
+// sections and items; unpack writes them so that pack gives a file back byte for byte.
+constexpr std::string_view kLineEndsCr = "Line ends: CR";
+constexpr std::string_view kLastLineUnended = "Last line: no line end";
+constexpr std::string_view kAfterCtrlZ = "After a Ctrl-Z: ";
+constexpr std::string_view kKept = "Kept as it was: ";
+constexpr std::string_view kLinesBeforeSections = "Lines before the sections: ";
+constexpr std::string_view kLinesBeforeItems = "Lines before its items: ";
+constexpr std::string_view kLinesAfterEos = "Lines after its EOS: ";
+constexpr std::string_view kKeptHeading = "\n# Kept so that pack gives back the magazine file byte for byte:\n";
+// The most bytes kept after a Ctrl-Z.
+constexpr size_t kMaxKeptBytes = size_t{1} << 20;
 constexpr std::array<std::string_view, 3> kFields = {"Title", "Author", "Description"};
 
 const shell::IssueSection* SectionNamed(std::string_view name) {
@@ -154,16 +169,17 @@ class Packer {
       return std::move(packed_);
     }
     const std::vector<std::string> lines = SourceLines(WithoutByteOrderMark(read.bytes));
+    // How the file is written is known before its first line is.
+    for (size_t i = 0; i < lines.size(); ++i) HowWritten(Trimmed(lines[i]), static_cast<int>(i) + 1);
     std::map<std::string_view, int> listed;  // section name -> its line in the list
     std::map<std::string, int> items;        // item file -> its line in the list
-    int open_section_line = 0;
     for (size_t i = 0; i < lines.size() && !packed_.stopped; ++i) {
       const int number = static_cast<int>(i) + 1;
       const std::string_view entry = Trimmed(lines[i]);
       const SourceLine at{contents, number};
-      if (entry.empty() || entry.starts_with('#')) continue;
+      if (entry.empty() || entry.starts_with('#') || HowWritten(entry, 0) || ListedLines(entry, at)) continue;
       if (const shell::IssueSection* section = SectionNamed(entry)) {
-        if (open_section_line != 0) CloseSection(open_section_line);
+        if (open_section_line_ != 0) CloseSection(open_section_line_);
         if (const auto [it, fresh] = listed.emplace(section->SectionName, number); !fresh)
           Fault(At(contents, number) + "section \"" + std::string(entry) + "\" again; it is listed at line " +
                 std::to_string(it->second));
@@ -171,16 +187,17 @@ class Packer {
         ++packed_.sections;
         section_ = section;
         section_items_ = 0;
-        open_section_line = number;
+        open_section_line_ = number;
       } else if (entry.ends_with(".txt") || entry.ends_with(".ans")) {
-        ListedItem(entry, at, open_section_line != 0, items);
+        ListedItem(entry, at, open_section_line_ != 0, items);
       } else {
         Fault(At(contents, number) + "\"" + std::string(entry) + "\" is neither a section (" + SectionNames() +
               ") nor an item file (.txt in UTF-8, .ans in code page 437)");
       }
     }
-    if (open_section_line != 0 && !packed_.stopped) CloseSection(open_section_line);
+    if (open_section_line_ != 0 && !packed_.stopped) CloseSection(open_section_line_);
     if (packed_.sections == 0 && packed_.faults.empty()) Fault(contents + ": lists no section");
+    EndOfFile(contents);
     if (packed_.stopped) {
       packed_.bytes.clear();
       packed_.origins.clear();
@@ -189,19 +206,59 @@ class Packer {
   }
 
  private:
+  // A line of the list that says how the file is written beyond its items, taken in when
+  // `number` is its line (0 to tell only whether it is one).
+  bool HowWritten(std::string_view entry, int number) {
+    if (entry == kLineEndsCr) {
+      if (number != 0) line_end_ = "\r";
+    } else if (entry == kLastLineUnended) {
+      if (number != 0) unended_at_ = number;
+    } else if (entry.starts_with(kAfterCtrlZ)) {
+      if (number != 0) after_ctrl_z_ = {std::string(entry.substr(kAfterCtrlZ.size())), number};
+    } else if (entry.starts_with(kKept)) {
+      if (number != 0) packed_.kept.insert((directory_ / "").string() + std::string(entry.substr(kKept.size())));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // A line of the list naming a file of lines outside the items, packed where it belongs;
+  // false when the line is none.
+  bool ListedLines(std::string_view entry, const SourceLine& at) {
+    const std::string where = At(at.file, at.line);
+    if (entry.starts_with(kLinesBeforeSections)) {
+      if (open_section_line_ != 0)
+        Fault(where + "the lines before the sections are listed before the first section's name");
+      else LinesFile(entry.substr(kLinesBeforeSections.size()), at);
+    } else if (entry.starts_with(kLinesBeforeItems)) {
+      if (open_section_line_ == 0 || section_items_ > 0)
+        Fault(where + "a section's lines before its items are listed after its name, before its first item");
+      else LinesFile(entry.substr(kLinesBeforeItems.size()), at);
+    } else if (entry.starts_with(kLinesAfterEos)) {
+      if (open_section_line_ == 0 || after_eos_)
+        Fault(where + "a section's lines after its EOS are listed once, after its name");
+      else after_eos_ = {std::string(entry.substr(kLinesAfterEos.size())), at.line};
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   // An item file listed at `at` (in a section when `in_section`): read and packed, unless no
-  // section is open, the section holds its items already or the file was listed before.
+  // section is open, the section lists more than its index holds or the file was listed before.
   void ListedItem(std::string_view entry, const SourceLine& at, bool in_section, std::map<std::string, int>& items) {
     if (!in_section) {
       Fault(At(at.file, at.line) + "an item file before any section's name (" + SectionNames() + ")");
       return;
     }
-    // No more items are read than the section table lets the menu show.
-    if (++section_items_ > section_->SectionItemCount) {
-      if (section_items_ == section_->SectionItemCount + 1)
-        Fault(At(at.file, at.line) + "section \"" + std::string(section_->SectionName) +
-              "\" holds more items than its " + std::to_string(section_->SectionItemCount) +
-              " in the section table; this one and the ones after it are never shown");
+    // Items past the section table's count are packed (the check tells that no menu shows
+    // them), but no more than a section's index holds.
+    if (++section_items_ > shell::kMaxSectionItems) {
+      if (section_items_ == shell::kMaxSectionItems + 1)
+        Fault(At(at.file, at.line) + "section \"" + std::string(section_->SectionName) + "\" lists more than " +
+              std::to_string(shell::kMaxSectionItems) +
+              " items, the most a section's index holds; this one and the ones after it are not packed");
       return;
     }
     const std::string key = std::filesystem::path(std::string(entry)).lexically_normal().string();
@@ -227,14 +284,23 @@ class Packer {
     packed_.stopped = true;
   }
   void Add(const std::string& line, SourceLine origin) {
+    // After a CR alone, an LF that starts the next line would be read as part of the line end.
+    if (line_end_ == "\r" && line.starts_with('\n') && !packed_.bytes.empty())
+      Fault(At(origin.file, origin.line) +
+            "the line starts with a line feed, which the CR alone that ends the line "
+            "before would take as part of its line end (\"" +
+            std::string(kLineEndsCr) + "\" in " + std::string(kContentsFile) + ")");
+    last_line_empty_ = line.empty();
     packed_.bytes += line;
-    packed_.bytes += kLineEnd;
+    packed_.bytes += line_end_;
     packed_.origins.push_back(std::move(origin));
   }
   void CloseSection(int list_line) {
     const SourceLine at{Shown(kContentsFile), list_line};
     Add(std::string(shell::ItemMarker), at);
     Add(std::string(shell::kEndOfSection), at);
+    if (after_eos_) LinesFile(after_eos_->first, {at.file, after_eos_->second});
+    after_eos_.reset();
   }
 
   SourceRead Read(const std::filesystem::path& path, size_t max_bytes) {
@@ -255,26 +321,65 @@ class Packer {
     }
   }
 
-  void Item(std::string_view relative, const SourceLine& listed_at) {
+  // A listed file inside the issue's directory read whole, or nothing, with the fault told.
+  std::optional<SourceRead> ReadListed(std::string_view relative, const SourceLine& listed_at, std::string_view what,
+                                       std::string_view limit, size_t max_bytes) {
     const std::string where = At(listed_at.file, listed_at.line);
     const std::filesystem::path path{std::string(relative)};
     const bool inside = path.is_relative() &&
                         std::none_of(path.begin(), path.end(), [](const auto& part) { return part == ".."; });
     if (!inside) {
-      Fault(where + "\"" + std::string(relative) + "\" is outside the issue's directory; item files lie inside it");
-      return;
+      Fault(where + "\"" + std::string(relative) + "\" is outside the issue's directory; the sources lie inside it");
+      return std::nullopt;
     }
+    SourceRead read = Read(directory_ / path, max_bytes);
+    if (read.outcome == SourceRead::Outcome::kRead) return read;
+    Fault(where + Unread(read, "the " + std::string(what) + " file " + Shown(relative), limit, max_bytes));
+    return std::nullopt;
+  }
+
+  // Lines packed as they are written, converted from UTF-8: those outside the items.
+  void LinesFile(std::string_view relative, const SourceLine& listed_at) {
+    const std::optional<SourceRead> read = ReadListed(relative, listed_at, "lines", "a file of lines", kMaxItemBytes);
+    if (!read) return;
     const std::string file = Shown(relative);
-    const SourceRead read = Read(directory_ / path, kMaxItemBytes);
-    if (read.outcome != SourceRead::Outcome::kRead) {
-      const std::string limit = "an item (" + std::to_string(shell::kMaxArticleLines) + " article lines of " +
-                                std::to_string(platform::kMaxLineLength) + " bytes)";
-      Fault(where + Unread(read, "the item file " + file, limit, kMaxItemBytes));
+    item_name_ = file;
+    article_lines_ = 0;
+    const std::vector<std::string> lines = SourceLines(WithoutByteOrderMark(read->bytes));
+    for (size_t k = 0; k < lines.size() && !packed_.stopped; ++k)
+      AddText(file, static_cast<int>(k) + 1, lines[k], false, 0);
+  }
+
+  // The end of the file as the list has it: the last line without its line end, and the
+  // bytes after the Ctrl-Z that ends the file, kept as they are.
+  void EndOfFile(const std::string& contents) {
+    if (unended_at_ != 0) {
+      if (packed_.bytes.empty() || last_line_empty_)
+        Fault(At(contents, unended_at_) + "the last line is empty, so it cannot be left without a line end");
+      else packed_.bytes.resize(packed_.bytes.size() - line_end_.size());
+    }
+    if (!after_ctrl_z_ || packed_.stopped) return;
+    const std::optional<SourceRead> read = ReadListed(after_ctrl_z_->first, {contents, after_ctrl_z_->second},
+                                                      "kept bytes", "the bytes kept after a Ctrl-Z", kMaxKeptBytes);
+    if (!read) return;
+    packed_.bytes += kCtrlZ;
+    packed_.bytes += read->bytes;
+  }
+
+  void Item(std::string_view relative, const SourceLine& listed_at) {
+    const std::optional<SourceRead> listed = ReadListed(relative, listed_at, "item",
+                                                        "an item (" + std::to_string(shell::kMaxArticleLines) +
+                                                            " article lines of " +
+                                                            std::to_string(platform::kMaxLineLength) + " bytes)",
+                                                        kMaxItemBytes);
+    if (!listed) {
       // It stands in the file as an empty item, so that the check does not tell its absence again.
       Add(std::string(shell::ItemMarker), listed_at);
       for (int k = 0; k < 3; ++k) Add("", listed_at);
       return;
     }
+    const SourceRead& read = *listed;
+    const std::string file = Shown(relative);
     const bool ans = relative.ends_with(".ans");
     const std::string_view body = ans ? WithoutSauce(read.bytes) : WithoutByteOrderMark(read.bytes);
     if (ans) {
@@ -384,11 +489,17 @@ class Packer {
 
   std::filesystem::path directory_, root_;
   PackedIssue packed_;
-  const shell::IssueSection* section_ = nullptr;  // the section being listed
-  int section_items_ = 0;                         // its items listed so far
-  std::string item_name_;                         // "item K of section "NAME"", for messages
-  int article_lines_ = 0;                         // lines of the item packed after its marker
-  AnsRows rows_;                                  // the colours of the .ans item being packed
+  std::string line_end_{kLineEnd};                           // of every line of the file
+  int open_section_line_ = 0;                                // the list's line of the open section, 0 for none
+  int unended_at_ = 0;                                       // the list's line that leaves the last line so
+  bool last_line_empty_ = false;                             // the line added last
+  std::optional<std::pair<std::string, int>> after_ctrl_z_;  // the file of the bytes after it, its list line
+  std::optional<std::pair<std::string, int>> after_eos_;     // the open section's lines after its EOS
+  const shell::IssueSection* section_ = nullptr;             // the section being listed
+  int section_items_ = 0;                                    // its items listed so far
+  std::string item_name_;                                    // "item K of section "NAME"", for messages
+  int article_lines_ = 0;                                    // lines of the item packed after its marker
+  AnsRows rows_;                                             // the colours of the .ans item being packed
 };
 
 // The most bytes of an item's file name before its ".txt": enough to tell titles apart, far
@@ -441,83 +552,198 @@ std::string Lowered(std::string_view text) {
 
 PackedIssue PackSources(const std::filesystem::path& directory) { return Packer(directory).Run(); }
 
+MagazineLines SplitMagazine(std::string_view magazine) {
+  MagazineLines split;
+  const size_t ctrl_z = magazine.find(kCtrlZ);
+  if (ctrl_z != std::string_view::npos) {
+    split.after_ctrl_z = magazine.substr(ctrl_z + 1);
+    magazine = magazine.substr(0, ctrl_z);
+  }
+  while (!magazine.empty()) {
+    const size_t end = magazine.find('\r');
+    split.lines.push_back(magazine.substr(0, end));
+    if (end == std::string_view::npos) {
+      split.last_unended = true;
+      break;
+    }
+    const bool cr_alone = magazine.substr(end, 2) != kLineEnd;
+    if (split.lines.size() == 1) split.cr_alone = cr_alone;
+    else if (cr_alone != split.cr_alone && split.other_line_end == 0)
+      split.other_line_end = static_cast<int>(split.lines.size());
+    magazine.remove_prefix(end + (cr_alone ? 1 : 2));
+  }
+  return split;
+}
+
+bool KeptAsItWas(const PackedIssue& packed, std::string_view told) { return packed.kept.contains(told); }
+
 namespace {
 
-// The magazine's lines without their CR LF ends into `lines`; what is wrong with the line
-// after the last one taken, or null.
-const char* SplitLines(std::string_view magazine, std::vector<std::string_view>& lines) {
-  while (!magazine.empty()) {
-    // A line feed that no CR comes before is a character of the line.
-    const size_t end = magazine.find_first_of("\r\x1a");
-    if (end == std::string_view::npos) return "the last line has no line end (CR LF)";
-    if (magazine[end] == '\x1a') return "a Ctrl-Z ends the file here; the sources end with the file";
-    if (magazine.substr(end, 2) != kLineEnd) return "the line ends in CR alone, not CR LF";
-    lines.push_back(magazine.substr(0, end));
-    magazine.remove_prefix(end + 2);
-  }
-  return nullptr;
-}
+// One pass over a magazine file's lines, laying out its sources as it goes and the source of
+// each line as pack will tell it.
+class Unpacker {
+ public:
+  explicit Unpacker(const MagazineLines& split) : split_(split), lines_(split.lines) {}
 
-// The article lines from lines[i] up to the next item marker, in UTF-8, appended to `item`;
-// the index of that marker (or the end).
-size_t AppendArticle(const std::vector<std::string_view>& lines, size_t i, std::string& item) {
-  for (; i < lines.size() && lines[i] != shell::ItemMarker; ++i) item += Cp437ToUtf8(lines[i]) + "\n";
-  return i;
-}
+  UnpackedIssue Run() {
+    if (split_.other_line_end != 0)
+      return Failed(static_cast<size_t>(split_.other_line_end) - 1,
+                    std::string("the line ends in ") + (split_.cr_alone ? "CR LF" : "CR alone") + " and line 1 in " +
+                        (split_.cr_alone ? "CR alone" : "CR LF") +
+                        "; the sources keep one line end for the whole file");
+    if (lines_.empty()) return Failed(0, "the file holds no line");
+    if (split_.after_ctrl_z && split_.after_ctrl_z->size() > kMaxKeptBytes)
+      return Failed(lines_.size() - 1, "more than " + std::to_string(kMaxKeptBytes) +
+                                           " bytes follow the Ctrl-Z that ends the file; the sources keep no more");
+    while (i_ < lines_.size() && !OpensSection(i_)) ++i_;
+    if (i_ == lines_.size()) return Failed(0, "no line is a section's name (" + SectionNames() + ")");
+    if (i_ > 0 && !LinesFile(kLinesBeforeSections, "before-the-sections.lines", 0)) return Failed();
+    while (i_ < lines_.size())
+      if (!Section()) return Failed();
+    const std::string kept = Kept();
+    if (!kept.empty()) contents_ += std::string(kKeptHeading) + kept;
+    if (contents_.size() > kMaxContentsBytes)
+      return Failed(0, "the list of contents would take more than " + std::to_string(kMaxContentsBytes) +
+                           " bytes to keep what the file holds; the sources hold no more");
+    files_.insert(files_.begin(), {std::string(kContentsFile), std::move(contents_)});
+    return {std::move(files_), items_, std::nullopt};
+  }
+
+ private:
+  bool Fail(size_t index, std::string message) {
+    fault_ = UnpackFault{static_cast<int>(index) + 1, std::move(message)};
+    return false;
+  }
+  UnpackedIssue Failed(size_t index, std::string message) {
+    Fail(index, std::move(message));
+    return Failed();
+  }
+  UnpackedIssue Failed() const { return {{}, 0, fault_}; }
+
+  // A line added to the list of contents; its number there.
+  int List(const std::string& entry) {
+    contents_ += entry + "\n";
+    return ++contents_lines_;
+  }
+  bool OpensSection(size_t k) const {
+    const shell::IssueSection* section = SectionNamed(lines_[k]);
+    return section != nullptr && std::find(seen_.begin(), seen_.end(), section->SectionName) == seen_.end();
+  }
+
+  // The lines from `begin` up to the current one, outside the items, as a file of their own;
+  // false when they are more than pack reads of one.
+  bool LinesFile(std::string_view directive, const std::string& path, size_t begin) {
+    std::string text;
+    for (size_t k = begin; k < i_; ++k) {
+      text += Cp437ToUtf8(lines_[k]) + "\n";
+      origins_.emplace_back(path, static_cast<int>(k - begin) + 1);
+    }
+    List("  " + std::string(directive) + path);
+    if (i_ - begin > static_cast<size_t>(shell::kMaxArticleLines) + 3 || text.size() > kMaxItemBytes)
+      return Fail(begin, "these lines outside the items are more than the sources hold in one file (" +
+                             std::to_string(shell::kMaxArticleLines + 3) + " lines, " + std::to_string(kMaxItemBytes) +
+                             " bytes)");
+    files_.push_back({path, std::move(text)});
+    return true;
+  }
+
+  // A section from its header to the lines after its "EOS", up to the next section's header.
+  bool Section() {
+    const shell::IssueSection& section = *SectionNamed(lines_[i_]);
+    seen_.push_back(section.SectionName);
+    const std::string folder = SectionFolder(section.SectionName);
+    List("");
+    const int header_line = List(std::string(section.SectionName));
+    const size_t header = i_++;
+    origins_.emplace_back(std::string(kContentsFile), header_line);
+    const size_t before_items = i_;
+    for (; i_ < lines_.size() && lines_[i_] != shell::ItemMarker; ++i_)
+      if (OpensSection(i_))
+        return Fail(i_, "a section begins before section \"" + std::string(section.SectionName) +
+                            "\" has its item marker; the sources hold a section's items after its name");
+    if (i_ >= lines_.size()) return Fail(header, "no item marker follows the section's name");
+    if (i_ > before_items && !LinesFile(kLinesBeforeItems, folder + "/before-its-items.lines", before_items))
+      return false;
+    std::vector<std::string> names;
+    while (i_ + 1 >= lines_.size() || lines_[i_ + 1] != shell::kEndOfSection)
+      if (!Item(section, folder, names)) return false;
+    origins_.emplace_back(std::string(kContentsFile), header_line);  // the closing marker
+    origins_.emplace_back(std::string(kContentsFile), header_line);  // "EOS"
+    i_ += 2;
+    const size_t after_eos = i_;
+    while (i_ < lines_.size() && !OpensSection(i_)) ++i_;
+    return i_ == after_eos || LinesFile(kLinesAfterEos, folder + "/after-its-eos.lines", after_eos);
+  }
+
+  // The item whose marker is the current line, up to the next marker.
+  bool Item(const shell::IssueSection& section, const std::string& folder, std::vector<std::string>& names) {
+    const size_t marker = i_++;
+    if (i_ + 3 > lines_.size()) return Fail(marker, "the file ends before this item's title, author and description");
+    if (names.size() == static_cast<size_t>(shell::kMaxSectionItems))
+      return Fail(marker, "item " + std::to_string(names.size() + 1) + " of section \"" +
+                              std::string(section.SectionName) + "\"; the sources hold no more than " +
+                              std::to_string(shell::kMaxSectionItems) + ", the most a section's index holds");
+    names.push_back(UniqueName(lines_[i_], names));
+    const std::string path = folder + "/" + names.back() + ".txt";
+    origins_.emplace_back(std::string(kContentsFile), List("  " + path));
+    std::string item = "Title: " + Cp437ToUtf8(lines_[i_]) + "\nAuthor: " + Cp437ToUtf8(lines_[i_ + 1]) +
+                       "\nDescription: " + Cp437ToUtf8(lines_[i_ + 2]) + "\n\n";
+    for (int k = 1; k <= 3; ++k) origins_.emplace_back(path, k);
+    i_ += 3;
+    for (int k = 5; i_ < lines_.size() && lines_[i_] != shell::ItemMarker; ++k) {
+      if (k - 4 > shell::kMaxArticleLines)
+        return Fail(marker, "this item's article has more than " + std::to_string(shell::kMaxArticleLines) +
+                                " lines; the sources hold no more, as the viewer counts no further");
+      item += Cp437ToUtf8(lines_[i_++]) + "\n";
+      origins_.emplace_back(path, k);
+    }
+    if (i_ >= lines_.size())
+      return Fail(marker, "this item's article runs to the end of the file with no marker after it");
+    if (item.size() > kMaxItemBytes)
+      return Fail(marker, "this item takes more than " + std::to_string(kMaxItemBytes) +
+                              " bytes as a source; the sources hold no more");
+    files_.push_back({path, std::move(item)});
+    ++items_;
+    return true;
+  }
+
+  // The list's lines of how the file is written beyond its items, and of what the check
+  // finds in it as it was, each at its source line.
+  std::string Kept() {
+    std::string kept;
+    if (split_.cr_alone) kept += std::string(kLineEndsCr) + "\n";
+    if (split_.last_unended) kept += std::string(kLastLineUnended) + "\n";
+    if (split_.after_ctrl_z) {
+      constexpr std::string_view kAfterCtrlZFile = "after-a-ctrl-z.bin";
+      kept += std::string(kAfterCtrlZ) + std::string(kAfterCtrlZFile) + "\n";
+      files_.push_back({std::string(kAfterCtrlZFile), std::string(*split_.after_ctrl_z)});
+    }
+    for (const MagazineProblem& problem : CheckMagazineLines(lines_)) {
+      if (problem.note) continue;
+      const auto& [file, line] =
+          origins_[std::clamp<size_t>(static_cast<size_t>(problem.line), 1, origins_.size()) - 1];
+      kept += std::string(kKept) + file + ":" + std::to_string(line) + ": " + problem.message + "\n";
+    }
+    return kept;
+  }
+
+  const MagazineLines& split_;
+  const std::vector<std::string_view>& lines_;
+  size_t i_ = 0;  // the line being laid out
+  std::vector<SourceFile> files_;
+  std::vector<std::pair<std::string, int>> origins_;  // of each line taken: a source file and its line
+  std::string contents_{kContentsHeading};
+  int contents_lines_ = static_cast<int>(std::count(kContentsHeading.begin(), kContentsHeading.end(), '\n'));
+  int items_ = 0;
+  std::vector<std::string_view> seen_;  // the sections' names so far
+  std::optional<UnpackFault> fault_;
+};
 
 }  // namespace
 
 UnpackedIssue UnpackMagazine(std::string_view magazine) {
-  UnpackedIssue unpacked;
-  const auto fail = [&](size_t index, const std::string& message) {
-    unpacked.files.clear();
-    unpacked.fault = UnpackFault{static_cast<int>(index) + 1, message};
-    return unpacked;
-  };
-  std::vector<std::string_view> lines;
-  if (const char* fault = SplitLines(magazine, lines)) return fail(lines.size(), fault);
-  if (lines.empty()) return fail(0, "the file is empty");
-
-  std::string contents(kContentsHeading);
-  std::vector<std::string_view> seen;
-  size_t i = 0;
-  while (i < lines.size()) {
-    const shell::IssueSection* section = SectionNamed(lines[i]);
-    if (section == nullptr)
-      return fail(i, "a section's name (" + SectionNames() + ") belongs here, not \"" + Cp437ToUtf8(lines[i]) + "\"");
-    if (std::find(seen.begin(), seen.end(), section->SectionName) != seen.end())
-      return fail(i, "a second section \"" + std::string(section->SectionName) + "\"; the sources hold each once");
-    seen.push_back(section->SectionName);
-    const std::string folder = SectionFolder(section->SectionName);
-    contents += "\n" + std::string(section->SectionName) + "\n";
-    ++i;
-    if (i >= lines.size() || lines[i] != shell::ItemMarker)
-      return fail(std::min(i, lines.size() - 1), "an item marker belongs after the section's name");
-    std::vector<std::string> names;
-    while (true) {
-      const size_t marker = i++;
-      if (i < lines.size() && lines[i] == shell::kEndOfSection) break;
-      if (i + 3 > lines.size()) return fail(marker, "the file ends before this item's title, author and description");
-      if (names.size() == static_cast<size_t>(section->SectionItemCount))
-        return fail(marker, "item " + std::to_string(names.size() + 1) + " of section \"" +
-                                std::string(section->SectionName) + "\", which the section table lets hold " +
-                                std::to_string(section->SectionItemCount) + "; the sources hold no more");
-      std::string item = "Title: " + Cp437ToUtf8(lines[i]) + "\nAuthor: " + Cp437ToUtf8(lines[i + 1]) +
-                         "\nDescription: " + Cp437ToUtf8(lines[i + 2]) + "\n\n";
-      const std::string name = UniqueName(lines[i], names);
-      names.push_back(name);
-      i += 3;
-      i = AppendArticle(lines, i, item);
-      if (i >= lines.size())
-        return fail(marker, "this item's article runs to the end of the file with no marker after it");
-      const std::string path = folder + "/" + name + ".txt";
-      contents += "  " + path + "\n";
-      unpacked.files.push_back({path, std::move(item)});
-    }
-    ++i;  // past "EOS"
-  }
-  unpacked.files.insert(unpacked.files.begin(), {std::string(kContentsFile), std::move(contents)});
-  return unpacked;
+  const MagazineLines split = SplitMagazine(magazine);
+  return Unpacker(split).Run();
 }
 
 std::optional<std::string> WriteNewFiles(const std::filesystem::path& directory, const std::vector<SourceFile>& files) {

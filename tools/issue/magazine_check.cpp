@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <limits>
 #include <optional>
 
 #include "shell/article_viewer.h"
@@ -63,6 +62,16 @@ bool HoldsWords(std::string_view drawn) {
   });
 }
 
+// The most of a line the check holds: one byte past what a reader keeps, so that a longer
+// line is known to be longer without being held whole.
+constexpr size_t kHeldLineLength = platform::kMaxLineLength + 1;
+
+// A held line's length as a message tells it.
+std::string Length(std::string_view line) {
+  return line.size() < kHeldLineLength ? std::to_string(line.size())
+                                       : "over " + std::to_string(platform::kMaxLineLength);
+}
+
 // A line that would be a section's header but for letter case or blanks around it.
 bool NearlyHeader(std::string_view line, std::string_view name) {
   const size_t first = line.find_first_not_of(' ');
@@ -84,7 +93,7 @@ class Checker {
   std::vector<MagazineProblem> Run() {
     for (size_t i = 0; i < lines_.size(); ++i)
       if (lines_[i].size() > platform::kMaxLineLength)
-        Report(i, "line is " + std::to_string(lines_[i].size()) + " bytes; the readers keep only the first " +
+        Report(i, "line is " + Length(lines_[i]) + " bytes; the readers keep only the first " +
                       std::to_string(platform::kMaxLineLength));
     size_t i = 0;
     while (i < lines_.size()) i = Step(i);
@@ -228,14 +237,14 @@ class Checker {
                                    "; it is shown as its glyph, as plain text");
     }
     if (title.size() > kTitleLength)
-      Report(marker + 1, "title is " + std::to_string(title.size()) + " characters; only the first 30 are shown");
+      Report(marker + 1, "title is " + Length(title) + " characters; only the first 30 are shown");
     if (author == kEndOfSection)
       Report(marker + 2, "author line is \"EOS\": reading the section's index stops after this item");
     else if (author.size() > kAuthorLength)
-      Report(marker + 2, "author is " + std::to_string(author.size()) + " characters; only the first 30 are shown");
+      Report(marker + 2, "author is " + Length(author) + " characters; only the first 30 are shown");
     if (description.size() > kDescriptionFitLength)
-      Report(marker + 3, "description is " + std::to_string(description.size()) +
-                             " characters; only 76 fit the menu row (columns 4 to 79)");
+      Report(marker + 3,
+             "description is " + Length(description) + " characters; only 76 fit the menu row (columns 4 to 79)");
     return marker + 4;
   }
 
@@ -396,8 +405,15 @@ ArticleLineWalk WalkArticleLine(std::string_view line) {
 
 std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file) {
   std::vector<std::string> lines;
-  while (!platform::Eof(file)) lines.push_back(platform::ReadLn(file, std::numeric_limits<size_t>::max()));
+  while (!platform::Eof(file)) lines.push_back(platform::ReadLn(file, kHeldLineLength));
   return Checker(std::move(lines)).Run();
+}
+
+std::vector<MagazineProblem> CheckMagazineLines(const std::vector<std::string_view>& lines) {
+  std::vector<std::string> held;
+  held.reserve(lines.size());
+  for (const std::string_view line : lines) held.emplace_back(line.substr(0, kHeldLineLength));
+  return Checker(std::move(held)).Run();
 }
 
 std::string Told(const MagazineProblem& problem) { return (problem.note ? "note: " : "") + problem.message; }

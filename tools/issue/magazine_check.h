@@ -27,9 +27,12 @@ constexpr size_t kDescriptionFitLength = 76;
 // The most columns an article line may draw before the writer wraps it onto the next row.
 constexpr int kArticleColumns = 80;
 
-// Reads an open file from its start to its end through the text-file reader and returns the
-// problems in line order; an empty list means the file is clean.
+// Reads an open file from its start to its end through the text-file reader, holding no more
+// of a line than one byte past the 255 a reader keeps (a longer line is told as "over 255"),
+// and returns the problems in line order; an empty list means the file is clean.
 std::vector<MagazineProblem> CheckMagazine(platform::TextFile& file);
+// The same check of lines already split as the readers split them.
+std::vector<MagazineProblem> CheckMagazineLines(const std::vector<std::string_view>& lines);
 
 // The columns an article line draws: escape sequences take none, TAB goes on to the next
 // multiple of 8, VT and FF go back to column 1 (a line holds no CR), BS one column left, a

@@ -118,6 +118,21 @@ TEST(ToolCommands, ErrorsNameWhatAPersonCanActOn) {
   }
 }
 
+TEST(UnpackCommand, AFileWithWhatLiesOutsideItsItemsComesBackThroughPack) {
+  platform::ScratchDirectory dir;
+  const std::string d = dir.path().string();
+  const std::string magazine = "old note\rReviews\r\x15\x1c\rTitle\rMe\rAbout it\r\r\x15\x1c\rEOS\r\x1atail";
+  dir.Write("M.Dat", magazine);
+  const ToolRun unpack = Tool({"unpack", d + "/M.Dat", d + "/src"});
+  ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+  EXPECT_EQ(unpack.out, "molvane2-tool unpack: 1 item and 2 files of what lies outside them written to " + d +
+                            "/src (list: " + d + "/src/contents.txt)\n");
+  const ToolRun pack = Tool({"pack", d + "/src", d + "/N.Dat"});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  EXPECT_NE(pack.out.find("checked: no problems, 5 notes"), std::string::npos) << pack.out << pack.err;
+  EXPECT_TRUE(platform::ReadWholeFile(dir.path() / "N.Dat") == magazine);
+}
+
 // The magazine run headless on the issue in `issue`, from a key script; the text dumps it
 // writes are read back by name.
 class Magazine {
@@ -319,29 +334,51 @@ bool Eventually(const std::filesystem::path& file, const std::string& text) {
 }
 
 TEST(BuildCommand, WatchBuildsAgainWhenASourceChangesAndEndsOnCtrlC) {
-  platform::ScratchDirectory dir;
-  const std::filesystem::path issue = dir.path() / "issue";
-  ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    const std::string log = (dir.path() / "watch.log").string();
-    if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
-    execl(MOLVANE2_TOOL_PROGRAM, "molvane2-tool", "build", issue.c_str(), "--watch", static_cast<char*>(nullptr));
-    _exit(127);
+  // With the system's change events, and without them (inotify made to fail), when the watch
+  // looks at the sources itself.
+  const struct {
+    const char* name;
+    const char* preload;  // a library put before the tool's own, or none
+    const char* told;     // what the watch says of how it watches
+  } runs[] = {
+      {"change events", nullptr, "watching "},
+      {"no change events", MOLVANE_NO_INOTIFY_PRELOAD,
+       "no change events from the system here (Function not implemented); looking at the sources twice a second "
+       "instead"},
+  };
+  for (const auto& run : runs) {
+    platform::ScratchDirectory dir;
+    const std::filesystem::path issue = dir.path() / "issue", log = dir.path() / "watch.log";
+    ASSERT_EQ(Tool({"new", issue.string()}).exit_code, 0) << run.name;
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!freopen(log.c_str(), "w", stdout) || dup2(fileno(stdout), STDERR_FILENO) < 0) _exit(126);
+      if (run.preload != nullptr) {
+        setenv("LD_PRELOAD", run.preload, 1);
+        // A sanitizer's run time would refuse a library loaded before its own.
+        const char* asan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+      }
+      execl(MOLVANE2_TOOL_PROGRAM, "molvane2-tool", "build", issue.c_str(), "--watch", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(child, 0) << run.name;
+    EXPECT_TRUE(Eventually(issue / "Molvane2.Dat", "\r\nNews\r\n")) << run.name;
+    EXPECT_NE(platform::ReadWholeFile(log).find(tools::CommandPrefix("build") + run.told), std::string::npos)
+        << run.name << "\n"
+        << platform::ReadWholeFile(log);
+    std::ofstream(issue / "intro/news.txt") << "Title: Fresh news\nAuthor: Me\nDescription: Changed\n\n\nText\n";
+    EXPECT_TRUE(Eventually(issue / "Molvane2.Dat", "\r\nFresh news\r\n")) << run.name << "\n"
+                                                                          << platform::ReadWholeFile(log);
+    std::ofstream(issue / "intro/news.txt") << "Title: " << std::string(31, 'x') << "\nAuthor: Me\nDescription: D\n\n";
+    EXPECT_TRUE(Eventually(log, "title is 31 characters")) << run.name;
+    EXPECT_NE(platform::ReadWholeFile(issue / "Molvane2.Dat").find("\r\nFresh news\r\n"), std::string::npos)
+        << run.name << ": a refused build leaves the last good file";
+    kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child) << run.name;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.name << ": " << status;
   }
-  ASSERT_GT(child, 0);
-  EXPECT_TRUE(Eventually(issue / "Molvane2.Dat", "\r\nNews\r\n"));
-  std::ofstream(issue / "intro/news.txt") << "Title: Fresh news\nAuthor: Me\nDescription: Changed\n\n\nText\n";
-  EXPECT_TRUE(Eventually(issue / "Molvane2.Dat", "\r\nFresh news\r\n"))
-      << platform::ReadWholeFile(dir.path() / "watch.log");
-  std::ofstream(issue / "intro/news.txt") << "Title: " << std::string(31, 'x') << "\nAuthor: Me\nDescription: D\n\n";
-  EXPECT_TRUE(Eventually(dir.path() / "watch.log", "title is 31 characters"));
-  EXPECT_NE(platform::ReadWholeFile(issue / "Molvane2.Dat").find("\r\nFresh news\r\n"), std::string::npos)
-      << "a refused build leaves the last good file";
-  kill(child, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // Issue #3 of a magazine of its own: its name, number and running text, six sections of its

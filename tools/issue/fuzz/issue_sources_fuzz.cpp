@@ -1,21 +1,23 @@
 // Arbitrary bytes as a magazine file for unpack: whatever it takes, the sources it writes must
-// pack back into the same bytes with no fault. The bytes also go through the UTF-8 reading of
-// a source line, and each of their lines through the .ans reading of an item file, whose rows
-// must fit a magazine line.
+// pack back into the same bytes with no fault and with every finding of the check kept. The
+// bytes also go through the UTF-8 reading of a source line, and each of their lines through
+// the .ans reading of an item file, whose rows must fit a magazine line.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/text_file.h"
 #include "platform/testing/fuzz_directory.h"
 #include "tools/issue/ans_rows.h"
 #include "tools/issue/cp437_text.h"
 #include "tools/issue/issue_sources.h"
+#include "tools/issue/magazine_check.h"
 
 namespace {
 
@@ -52,18 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (unpacked.fault) return 0;
   const std::filesystem::path issue = "issue";
   std::filesystem::remove_all(issue);
-  for (const tools::SourceFile& file : unpacked.files) {
-    std::filesystem::create_directories((issue / file.path).parent_path());
-    std::ofstream out(issue / file.path, std::ios::binary);
-    out << file.bytes;
-    out.close();
-    Require(out.good(), "a source file could not be written (is the fuzz directory full?)");
-  }
+  Require(!tools::WriteNewFiles(issue, unpacked.files),
+          "a source file could not be written (is the fuzz directory full?)");
   const tools::PackedIssue packed = tools::PackSources(issue);
   Require(packed.faults.empty(), "pack refused what unpack wrote");
   Require(packed.bytes == bytes, "pack did not give the unpacked bytes back");
-  size_t lines = 0;  // each ends in CR LF; a line feed alone is a character of its line
-  for (size_t at = bytes.find("\r\n"); at != std::string_view::npos; at = bytes.find("\r\n", at + 2)) ++lines;
-  Require(packed.origins.size() == lines, "a packed line without its source line");
+  const std::vector<std::string_view> lines = tools::SplitMagazine(bytes).lines;
+  Require(packed.origins.size() == lines.size(), "a packed line without its source line");
+  // Every finding of the check is kept, so that the pack command takes the file.
+  for (const tools::MagazineProblem& problem : tools::CheckMagazineLines(lines)) {
+    const tools::SourceLine& origin = packed.origins[static_cast<size_t>(problem.line) - 1];
+    Require(problem.note ||
+                tools::KeptAsItWas(packed, origin.file + ":" + std::to_string(origin.line) + ": " + problem.message),
+            "the check refuses what unpack wrote");
+  }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/testing/scratch_directory.h"
+#include "shell/article_viewer.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 #include "tools/commands/issue_build.h"
@@ -173,7 +174,9 @@ const RefusalCase kRefusals[] = {
     {"tab in a title", [](auto& f) { f["Intro/item2.txt"].replace(7, 5, "Ti\ttle"); },
      [](auto&) { return Line("Intro/item2.txt", 1) + ": title holds the control character 9"; }},
     {"article line over 255 bytes", [](auto& f) { f["Articles/item3.txt"] += std::string(256, 'x') + "\n"; },
-     [](auto&) { return Line("Articles/item3.txt", 8) + ": line is 256 bytes; the readers keep only the first 255"; }},
+     [](auto&) {
+       return Line("Articles/item3.txt", 8) + ": line is over 255 bytes; the readers keep only the first 255";
+     }},
     {"article over 32767 lines",
      [](auto& f) {
        for (int i = 0; i < 32766; ++i) f["Artworks/item15.txt"] += "x\n";
@@ -256,6 +259,44 @@ const RefusalCase kRefusals[] = {
      }},
     {"an item outside the directory", [](auto& f) { f[std::string(kContentsFile)].insert(6, "  ../elsewhere.txt\n"); },
      [](auto&) { return Line("contents.txt", 2) + ": \"../elsewhere.txt\" is outside the issue's directory"; }},
+    {"a line starting with a line feed where the lines end in CR alone",
+     [](auto& f) {
+       f[std::string(kContentsFile)] += "Line ends: CR\n";
+       f["Intro/item1.txt"] += "\u25d9x\n";
+     },
+     [](auto&) {
+       return Line("Intro/item1.txt", 8) +
+              ": the line starts with a line feed, which the CR alone that ends the line before would take as part "
+              "of its line end";
+     }},
+    {"lines before the sections listed after a section",
+     [](auto& f) {
+       f[std::string(kContentsFile)] += "Lines before the sections: old.lines\n";
+       f["old.lines"] = "note\n";
+     },
+     [](auto& f) {
+       return Line("contents.txt", ListLine(f, "Lines before the sections: old.lines")) +
+              ": the lines before the sections are listed before the first section's name";
+     }},
+    {"a section's lines before its items listed after an item",
+     [](auto& f) {
+       auto& list = f[std::string(kContentsFile)];
+       list.insert(list.find("  Intro/item2.txt"), "  Lines before its items: old.lines\n");
+       f["old.lines"] = "note\n";
+     },
+     [](auto&) {
+       return Line("contents.txt", 3) +
+              ": a section's lines before its items are listed after its name, before its first item";
+     }},
+    {"an empty last line to be left without a line end",
+     [](auto& f) {
+       f[std::string(kContentsFile)] += "Lines after its EOS: after.lines\nLast line: no line end\n";
+       f["after.lines"] = "\n";
+     },
+     [](auto& f) {
+       return Line("contents.txt", ListLine(f, "Last line: no line end")) +
+              ": the last line is empty, so it cannot be left without a line end";
+     }},
     {"no list of contents", [](auto& f) { f.erase(std::string(kContentsFile)); },
      [](auto&) { return "DIR/contents.txt: cannot read it (No such file or directory); it lists the issue's items"; }},
 };
@@ -504,18 +545,15 @@ TEST(PackSources, AnAnsItCannotTakeIsToldAtItsLine) {
   }
 }
 
-// The files unpack writes, packed again from a directory.
-std::string Repacked(const UnpackedIssue& unpacked) {
+// The files unpack writes, packed again from a directory as the pack command packs them,
+// checked, with no refusal.
+std::string Repacked(const UnpackedIssue& unpacked, const std::string& name = "") {
   platform::ScratchDirectory dir;
-  for (const SourceFile& file : unpacked.files) {
-    std::filesystem::create_directories((dir.path() / file.path).parent_path());
-    std::ofstream(dir.path() / file.path, std::ios::binary) << file.bytes;
-  }
-  const PackedIssue packed = PackSources(dir.path());
-  std::string faults;
-  for (const std::string& f : packed.faults) faults += f + "\n";
-  EXPECT_EQ(faults, "");
-  return packed.bytes;
+  EXPECT_FALSE(WriteNewFiles(dir.path() / "src", unpacked.files)) << name;
+  std::ostringstream out, err;
+  EXPECT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << name << "\n"
+                                                                                            << err.str();
+  return platform::ReadWholeFile(dir.path() / "M.Dat");
 }
 
 std::string Magazine(const std::vector<std::string>& lines) {
@@ -547,11 +585,31 @@ TEST(UnpackMagazine, PackGivesTheFileBackByteForByte) {
        Magazine({"Intro", kM, "T", "A", "D", "", "a\nb", "\n", "\nc\n", kM, "EOS"})},
       {"an article line that looks like a header field",
        Magazine({"Intro", kM, "T", "A", "D", "Title: not one", "", kM, "EOS"})},
+      {"every line ending in CR alone, a line feed inside a line",
+       "Reviews\r" + kM + "\rT\rA\rD\r\ra\nb\n\r" + kM + "\rEOS\r"},
+      {"a Ctrl-Z after the last line end and bytes after it",
+       Magazine({"Reviews", kM, "T", "A", "D", "x", kM, "EOS"}) + "\x1a" + std::string("old\r\n\x1a\x00\xff", 8)},
+      {"a Ctrl-Z as the last byte", Magazine({"Reviews", kM, "T", "A", "D", kM, "EOS"}) + "\x1a"},
+      {"a Ctrl-Z inside the last line", Magazine({"Reviews", kM, "T", "A", "D", kM, "EOS"}) + "ab\x1a\r\n"},
+      {"no line end after the last line", Magazine({"Reviews", kM, "T", "A", "D", kM}) + "EOS"},
+      {"a title and an author over 30, a description over 78, control characters in them",
+       Magazine(
+           {"Reviews", kM, std::string(40, 't'), std::string(31, 'a') + "\t", std::string(90, 'd'), "", kM, "EOS"})},
+      {"more items than the section table gives the section",
+       Magazine({"Reviews", kM, "T", "A", "D", kM, "U", "B", "E", "u", kM, "EOS"})},
+      {"lines before the first header, between a header and its marker, after an EOS",
+       Magazine({"", "An old note", "Intro", "EOS", "intro", kM, "T", "A", "D", kM, "EOS", "after", "Intro", kM,
+                 "Articles", kM, "EOS"})},
+      {"what the screen does not act on, text on an article's first line, a line past 255 bytes",
+       Magazine(
+           {"Reviews", kM, "T", "A", "D", "shown?", "\x1b[2J\x1b[38;5;1m\x1b[", std::string(300, 'w'), kM, "EOS"})},
+      {"an EOS for an author, a marker that goes on, an item in the wrong section",
+       Magazine({"Promos", kM, "T", "EOS", "D", kM + "x", kM, "Intro", "A", "D", kM, "EOS"})},
   };
   for (const auto& c : cases) {
     const UnpackedIssue unpacked = UnpackMagazine(c.magazine);
     ASSERT_FALSE(unpacked.fault) << c.name << ": " << unpacked.fault->message;
-    EXPECT_EQ(Repacked(unpacked), c.magazine) << c.name;
+    EXPECT_EQ(Repacked(unpacked, c.name), c.magazine) << c.name;
   }
 }
 
@@ -621,6 +679,43 @@ TEST(UnpackMagazine, PackTakesBackALinePastColumn80AndALoneLineFeedWithANote) {
   EXPECT_NE(again_out.str().find("checked: no problems, 1 note"), std::string::npos) << again_out.str();
 }
 
+TEST(UnpackMagazine, AKeptFindingIsANoteWhileAnAuthorsNewMistakeIsStillRefused) {
+  platform::ScratchDirectory dir;
+  const std::string magazine =
+      Magazine({"Reviews", kM, std::string(31, 't'), "A", "D", kM, "EOS", "Intro", kM, "U", "B", "E", kM, "EOS"});
+  const UnpackedIssue unpacked = UnpackMagazine(magazine);
+  ASSERT_FALSE(unpacked.fault) << unpacked.fault->message;
+  EXPECT_EQ(unpacked.items, 2);
+  ASSERT_FALSE(WriteNewFiles(dir.path() / "src", unpacked.files));
+  std::ostringstream out, err;
+  ASSERT_TRUE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", out, err)) << err.str();
+  const std::string item = (dir.path() / ("src/reviews/" + std::string(31, 't') + ".txt")).string();
+  EXPECT_EQ(err.str().substr(0, err.str().find('\n')),
+            item + ":1: note: kept as it was: title is 31 characters; only the first 30 are shown");
+
+  const struct {
+    const char* name;
+    std::string file, text;  // a source written anew
+    std::string refusal;     // the start of the line that tells it
+  } edits[] = {
+      {"a long title of the author's own", "src/intro/u.txt",
+       "Title: " + std::string(32, 'u') + "\nAuthor: B\nDescription: E\n\n",
+       (dir.path() / "src/intro/u.txt").string() + ":1: title is 32 characters"},
+      {"the kept title on another line", "src/reviews/" + std::string(31, 't') + ".txt",
+       "Author: A\nTitle: " + std::string(31, 't') + "\nDescription: D\n\n", item + ":2: title is 31 characters"},
+  };
+  for (const auto& edit : edits) {
+    const std::string before = platform::ReadWholeFile(dir.path() / edit.file);
+    std::ofstream(dir.path() / edit.file, std::ios::binary) << edit.text;
+    std::ostringstream edit_out, edit_err;
+    EXPECT_FALSE(PackMagazineFile(dir.path() / "src", dir.path() / "M.Dat", "pack", edit_out, edit_err)) << edit.name;
+    EXPECT_NE(("\n" + edit_err.str()).find("\n" + edit.refusal), std::string::npos) << edit.name << "\n"
+                                                                                    << edit_err.str();
+    EXPECT_TRUE(platform::ReadWholeFile(dir.path() / "M.Dat") == magazine) << edit.name;
+    std::ofstream(dir.path() / edit.file, std::ios::binary) << before;
+  }
+}
+
 TEST(UnpackMagazine, TheShippedIssueComesBackByteForByte) {
   const std::string shipped = platform::ReadWholeFile(MOLVANE_SHIPPED_MAGAZINE);
   ASSERT_GT(shipped.size(), 100000u);
@@ -637,22 +732,29 @@ TEST(UnpackMagazine, WhatTheLayoutCannotHoldIsRefusedAtItsLine) {
     int line;
     std::string message;
   } cases[] = {
-      {"empty file", "", 1, "the file is empty"},
-      {"CR alone", "Intro\r" + Magazine({kM, "T", "A", "D", kM, "EOS"}), 1, "the line ends in CR alone"},
-      {"Ctrl-Z",
-       Magazine({"Intro", kM, "T", "A", "D"}) + "\x1a"
-                                                "junk",
-       6, "a Ctrl-Z ends the file here"},
-      {"no line end at the end", Magazine({"Intro", kM, "T", "A", "D", kM}) + "EOS", 7,
-       "the last line has no line end"},
-      {"text before the first section", Magazine({"hello", "Intro"}), 1, "a section's name"},
-      {"text between a header and its first item", Magazine({"Intro", "note", kM, "T", "A", "D", kM, "EOS"}), 2,
-       "an item marker belongs after the section's name"},
-      {"a section twice", Magazine({"Intro", kM, "EOS", "Intro", kM, "EOS"}), 4, "a second section \"Intro\""},
+      {"empty file", "", 1, "the file holds no line"},
+      {"a Ctrl-Z first", "\x1aIntro\r\n", 1, "the file holds no line"},
+      {"CR alone, then CR LF", "Intro\r" + Magazine({kM, "T", "A", "D", kM, "EOS"}), 2,
+       "the line ends in CR LF and line 1 in CR alone; the sources keep one line end for the whole file"},
+      {"no section", Magazine({"hello", "intro"}), 1, "no line is a section's name (Intro, Articles"},
+      {"a section before the first's item marker", Magazine({"Intro", "note", "Promos", kM, "EOS"}), 3,
+       "a section begins before section \"Intro\" has its item marker"},
+      {"no item marker after a section's name", Magazine({"Intro", "note"}), 1, "no item marker follows"},
       {"the file ends inside an item's header", Magazine({"Intro", kM, "T", "A"}), 2, "the file ends before"},
-      {"more items than the section table gives the section",
-       Magazine({"Reviews", kM, "T", "A", "D", kM, "U", "B", "E", kM, "EOS"}), 6,
-       "item 2 of section \"Reviews\", which the section table lets hold 1; the sources hold no more"},
+      {"more items than a section's index holds",
+       [] {
+         std::vector<std::string> lines = {"Reviews"};
+         for (int k = 0; k < 21; ++k) lines.insert(lines.end(), {kM, "T", "A", "D"});
+         lines.insert(lines.end(), {kM, "EOS"});
+         return Magazine(lines);
+       }(),
+       82, "item 21 of section \"Reviews\"; the sources hold no more than 20, the most a section's index holds"},
+      {"more lines before the first section than pack reads of a file",
+       Magazine(std::vector<std::string>(shell::kMaxArticleLines + 4, "")) + Magazine({"Intro", kM, "EOS"}), 1,
+       "these lines outside the items are more than the sources hold in one file"},
+      {"more bytes after a Ctrl-Z than the sources keep",
+       Magazine({"Intro", kM, "EOS"}) + "\x1a" + std::string((1 << 20) + 1, 'z'), 3,
+       "more than 1048576 bytes follow the Ctrl-Z"},
       {"an article with no marker after it", Magazine({"Intro", kM, "T", "A", "D", "text"}), 2,
        "this item's article runs to the end of the file"},
   };

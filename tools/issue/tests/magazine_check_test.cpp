@@ -204,7 +204,15 @@ const FaultCase kFaultCases[] = {
        m.lines[m.Article(kArticles, 1)] = line + "abcdefgh";
        return m.Article(kArticles, 1);
      },
-     "line is 256 bytes; the readers keep only the first 255"},
+     "line is over 255 bytes; the readers keep only the first 255"},
+    {"article line of a million bytes, held no further than a reader keeps",
+     [](Magazine& m) {
+       std::string line;
+       for (int i = 0; i < 63; ++i) line += "\x1b[0m";
+       m.lines[m.Article(kInterViews, 1)] = line + "abc" + std::string(1000000, 'z');
+       return m.Article(kInterViews, 1);
+     },
+     "line is over 255 bytes; the readers keep only the first 255"},
     {"article line of 300 bytes is measured as the 255 drawn",
      [](Magazine& m) {
        std::string line;
@@ -212,7 +220,7 @@ const FaultCase kFaultCases[] = {
        m.lines[m.Article(kArticles, 2)] = line + std::string(124, 'a');
        return m.Article(kArticles, 2);
      },
-     "line is 300 bytes; the readers keep only the first 255"},
+     "line is over 255 bytes; the readers keep only the first 255"},
     {"article line drawing 81 columns",
      [](Magazine& m) {
        m.lines[m.Article(kPromos, 2) + 1] = "\x1b[1;30m" + std::string(76, '-') + "\x1b[0mabcde";
