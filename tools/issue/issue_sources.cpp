@@ -382,16 +382,7 @@ class Packer {
     const std::string file = Shown(relative);
     const bool ans = relative.ends_with(".ans");
     const std::string_view body = ans ? WithoutSauce(read.bytes) : WithoutByteOrderMark(read.bytes);
-    if (ans) {
-      if (const std::optional<size_t> at = Utf8TextAt(body)) {
-        const size_t line_start = body.rfind('\n', *at == 0 ? 0 : *at - 1);
-        const size_t start = line_start == std::string_view::npos || *at == 0 ? 0 : line_start + 1;
-        Fault(At(file, static_cast<int>(std::count(body.begin(), body.begin() + *at, '\n')) + 1,
-                 static_cast<int>(*at - start) + 1) +
-              "this .ans is written in UTF-8 (\"" + std::string(body.substr(*at, 4).substr(0, Utf8Length(body[*at]))) +
-              "\"); an .ans is read in code page 437: save it so, or name it .txt");
-      }
-    }
+    if (ans) FaultUtf8Text(file, body);
     const std::vector<std::string> lines = SourceLines(body);
     Add(std::string(shell::ItemMarker), listed_at);
     ++packed_.items;
@@ -401,18 +392,35 @@ class Packer {
     rows_ = AnsRows();
 
     const std::optional<SauceFields> sauce = ans ? ReadSauce(read.bytes) : std::nullopt;
-    if (sauce && (lines.empty() || HeaderField(lines[0]) == nullptr)) {
-      // An editor's own file: its SAUCE record names it, and the whole file is the article,
-      // after the first line that the viewer never shows.
-      for (const std::string* value : {&sauce->title, &sauce->author, &sauce->description})
-        AddText(file, 1, *value, ans, 0);
-      AddText(file, 1, "", ans, 0);
-      for (size_t k = 0; k < lines.size() && !packed_.stopped; ++k)
-        AddArticleLine(file, static_cast<int>(k) + 1, lines[k], ans);
-      return;
-    }
+    if (sauce && (lines.empty() || HeaderField(lines[0]) == nullptr)) AddSauceItem(file, *sauce, lines);
+    else AddHeaderedItem(file, lines, ans);
+  }
 
-    // The header: "Field: value" lines up to the first empty one.
+  // An .ans that holds UTF-8 text: named at its first such character.
+  void FaultUtf8Text(const std::string& file, std::string_view body) {
+    const std::optional<size_t> at = Utf8TextAt(body);
+    if (!at) return;
+    const size_t line_start = body.rfind('\n', *at == 0 ? 0 : *at - 1);
+    const size_t start = line_start == std::string_view::npos || *at == 0 ? 0 : line_start + 1;
+    Fault(At(file, static_cast<int>(std::count(body.begin(), body.begin() + *at, '\n')) + 1,
+             static_cast<int>(*at - start) + 1) +
+          "this .ans is written in UTF-8 (\"" + std::string(body.substr(*at, 4).substr(0, Utf8Length(body[*at]))) +
+          "\"); an .ans is read in code page 437: save it so, or name it .txt");
+  }
+
+  // An editor's own file: its SAUCE record names it, and the whole file is the article, after
+  // the first line that the viewer never shows.
+  void AddSauceItem(const std::string& file, const SauceFields& sauce, const std::vector<std::string>& lines) {
+    for (const std::string* value : {&sauce.title, &sauce.author, &sauce.description})
+      AddText(file, 1, *value, true, 0);
+    AddText(file, 1, "", true, 0);
+    for (size_t k = 0; k < lines.size() && !packed_.stopped; ++k)
+      AddArticleLine(file, static_cast<int>(k) + 1, lines[k], true);
+  }
+
+  // An item written with its header: "Field: value" lines up to the first empty one, then the
+  // article.
+  void AddHeaderedItem(const std::string& file, const std::vector<std::string>& lines, bool ans) {
     struct Value {
       std::string text;
       int line;
