@@ -85,41 +85,21 @@ void PutCell(uint8_t c) {
 void SelectGraphicRendition(std::vector<int> numbers) {
   uint8_t& attr = platform::CurrentAttr();
   if (numbers.empty()) numbers.push_back(0);
-  for (const int n : numbers) {
-    const platform::AnsiRendition rendition = platform::AnsiRenditionOf(n);
-    switch (rendition.graphic) {
-      case AnsiGraphic::kReset: attr = 0x07; break;
-      case AnsiGraphic::kBright: attr |= 0x08; break;
-      case AnsiGraphic::kBlink: attr |= 0x80; break;
-      case AnsiGraphic::kReverse: {
-        const uint8_t a = attr & static_cast<uint8_t>(~0x08);
-        attr = static_cast<uint8_t>((a & 0x88) | (a & 0x07) << 4 | (a & 0x70) >> 4);
-        break;
-      }
-      case AnsiGraphic::kForeground: attr = static_cast<uint8_t>((attr & 0xF8) | rendition.pc_colour); break;
-      case AnsiGraphic::kBackground: attr = static_cast<uint8_t>((attr & 0x8F) | rendition.pc_colour << 4); break;
-      case AnsiGraphic::kNone: break;
-    }
-  }
+  for (const int n : numbers) attr = AnsiAttrAfter(attr, platform::AnsiRenditionOf(n));
 }
 
 void RunCommand(AnsiCommand command, const std::vector<int>& numbers) {
   uint16_t& x = ansi.AnsiCursorX;
   uint16_t& y = ansi.AnsiCursorY;
-  const int count = AtLeastOne(Number(numbers, 0));
   switch (command) {
     case AnsiCommand::kCursorPosition:
-      y = static_cast<uint16_t>(std::min(count, 25));
-      x = static_cast<uint16_t>(std::min(AtLeastOne(Number(numbers, 1)), 80));
-      return;
-    case AnsiCommand::kCursorUp: y = static_cast<uint16_t>(std::max(y - count, 1)); return;
-    case AnsiCommand::kCursorDown: y = static_cast<uint16_t>(std::min(y + count, 25)); return;
-    case AnsiCommand::kCursorForward: x = static_cast<uint16_t>(std::min(x + count, 80)); return;
-    case AnsiCommand::kCursorBack: x = static_cast<uint16_t>(std::max(x - count, 1)); return;
+    case AnsiCommand::kCursorUp:
+    case AnsiCommand::kCursorDown:
+    case AnsiCommand::kCursorForward:
+    case AnsiCommand::kCursorBack: AnsiMoveCursor(command, numbers, x, y); return;
     case AnsiCommand::kEraseDisplay:
       platform::ClrScr();
-      x = 1;
-      y = 1;
+      AnsiMoveCursor(command, numbers, x, y);
       return;
     case AnsiCommand::kEraseLine: {
       const uint16_t saved = x;
@@ -225,11 +205,46 @@ AnsiSequenceEffect AnsiEffectOf(std::string_view text) {
     const auto c = static_cast<uint8_t>(text[i]);
     const AnsiStep step = Step(mode, params, c);
     if (step == AnsiStep::kSequenceEnd)
-      return {i + 1, platform::AnsiCommandOf(static_cast<char>(c)), ReadNumbers(params)};
+      return {i + 1, platform::AnsiCommandOf(static_cast<char>(c)), ReadNumbers(params), true};
     // An ESC not followed by '[' takes the next byte with it.
-    if (mode == AnsiMode::Text) return {i + 1, AnsiCommand::kNone, {}};
+    if (mode == AnsiMode::Text) return {i + 1, AnsiCommand::kNone, {}, false};
   }
   return {};
+}
+
+uint8_t AnsiAttrAfter(uint8_t attr, platform::AnsiRendition rendition) {
+  switch (rendition.graphic) {
+    case AnsiGraphic::kReset: return 0x07;
+    case AnsiGraphic::kBright: return attr | 0x08;
+    case AnsiGraphic::kBlink: return attr | 0x80;
+    case AnsiGraphic::kReverse: {
+      const uint8_t a = attr & static_cast<uint8_t>(~0x08);
+      return static_cast<uint8_t>((a & 0x88) | (a & 0x07) << 4 | (a & 0x70) >> 4);
+    }
+    case AnsiGraphic::kForeground: return static_cast<uint8_t>((attr & 0xF8) | rendition.pc_colour);
+    case AnsiGraphic::kBackground: return static_cast<uint8_t>((attr & 0x8F) | rendition.pc_colour << 4);
+    case AnsiGraphic::kNone: return attr;
+  }
+  return attr;
+}
+
+void AnsiMoveCursor(AnsiCommand command, const std::vector<int>& numbers, uint16_t& x, uint16_t& y) {
+  const int count = AtLeastOne(Number(numbers, 0));
+  switch (command) {
+    case AnsiCommand::kCursorPosition:
+      y = static_cast<uint16_t>(std::min(count, 25));
+      x = static_cast<uint16_t>(std::min(AtLeastOne(Number(numbers, 1)), 80));
+      return;
+    case AnsiCommand::kCursorUp: y = static_cast<uint16_t>(std::max(y - count, 1)); return;
+    case AnsiCommand::kCursorDown: y = static_cast<uint16_t>(std::min(y + count, 25)); return;
+    case AnsiCommand::kCursorForward: x = static_cast<uint16_t>(std::min(x + count, 80)); return;
+    case AnsiCommand::kCursorBack: x = static_cast<uint16_t>(std::max(x - count, 1)); return;
+    case AnsiCommand::kEraseDisplay:
+      x = 1;
+      y = 1;
+      return;
+    default: return;
+  }
 }
 
 }  // namespace screen

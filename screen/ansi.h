@@ -35,8 +35,15 @@ struct AnsiSequenceEffect {
   size_t length = 0;  // the bytes from the ESC to the one that ends the sequence; 0: the text ends first
   platform::AnsiCommand command = platform::AnsiCommand::kNone;  // kNone: nothing drawn, the cursor stays
   std::vector<int> numbers;  // its parameters as the writer reads them: an empty one is 0, each at most 32767
+  bool bracketed = false;    // an ESC [ sequence; false: an ESC and the one byte it takes with it
 };
 // `text` starts at an ESC (else the length is 0).
 AnsiSequenceEffect AnsiEffectOf(std::string_view text);
+
+// The attribute one rendition number makes of `attr`, as the writer sets it.
+uint8_t AnsiAttrAfter(uint8_t attr, platform::AnsiRendition rendition);
+// Where a cursor move (H, A, B, C, D) or a clear of the screen (J, which homes the cursor)
+// puts the writer's cursor; every other command leaves it.
+void AnsiMoveCursor(platform::AnsiCommand command, const std::vector<int>& numbers, uint16_t& x, uint16_t& y);
 
 }  // namespace screen

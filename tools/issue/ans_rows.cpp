@@ -4,7 +4,9 @@
 #include <array>
 #include <map>
 
+#include "platform/common/ansi_sequences.h"
 #include "platform/runtime/text_file.h"
+#include "screen/ansi.h"
 
 namespace tools {
 
@@ -13,8 +15,6 @@ namespace {
 constexpr char kEsc = 27;
 constexpr char kTab = 9;
 constexpr int kColumns = 80;
-// ANSI colour numbers and the PC's colour bits, each the other's index (the writer's table).
-constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 struct Cell {
   char c;
@@ -25,25 +25,21 @@ using Row = std::array<std::optional<Cell>, kColumns + 1>;  // columns 1 to 80
 // The attribute a colour number makes of `attr`, as the writer takes it; false for a number
 // the writer does nothing with, or does something else with than an editor means by it.
 bool ApplyRendition(int number, uint8_t& attr) {
-  if (number == 0) attr = 0x07;
-  else if (number == 1) attr |= 0x08;
-  else if (number == 5) attr |= 0x80;
-  else if (number == 7) attr = static_cast<uint8_t>((attr & 0x80) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
-  else if (number >= 30 && number <= 37) attr = static_cast<uint8_t>((attr & 0xF8) | kAnsiToPc[number - 30]);
-  else if (number >= 40 && number <= 47) attr = static_cast<uint8_t>((attr & 0x8F) | (kAnsiToPc[number - 40] << 4));
-  else return false;
-  return true;
+  const platform::AnsiRendition rendition = platform::AnsiRenditionOf(number);
+  attr = screen::AnsiAttrAfter(attr, rendition);
+  return rendition.graphic != platform::AnsiGraphic::kNone;
 }
 
 // "ESC[...m" that takes any attribute to `to`: from 07h, or from `from` when that is shorter.
+// The ANSI colour order and the PC's colour bits are each the other's index.
 std::string Rendition(std::optional<uint8_t> from, uint8_t to) {
   const auto codes = [&](uint8_t base) {
     std::string s;
     const auto add = [&](int n) { s += (s.empty() ? "" : ";") + std::to_string(n); };
     if ((to & 0x08) && !(base & 0x08)) add(1);
     if ((to & 0x80) && !(base & 0x80)) add(5);
-    if ((to & 0x07) != (base & 0x07)) add(30 + kAnsiToPc[to & 0x07]);
-    if ((to & 0x70) != (base & 0x70)) add(40 + kAnsiToPc[(to >> 4) & 0x07]);
+    if ((to & 0x07) != (base & 0x07)) add(30 + platform::kAnsiToPcColour[to & 0x07]);
+    if ((to & 0x70) != (base & 0x70)) add(40 + platform::kAnsiToPcColour[(to >> 4) & 0x07]);
     return s;
   };
   std::string full = "0";
@@ -79,65 +75,49 @@ std::string Encoded(const Row& row) {
 
 AnsRows::Taken AnsRows::Take(std::string_view line) {
   std::map<int, Row> rows;
-  int x = 1, y = 0;
+  uint16_t x = 1, y = 0;
   bool splittable = true;
-  enum class Mode { kText, kEscape, kSequence } mode = Mode::kText;
-  std::string params;
-  for (const char c : line) {
-    switch (mode) {
-      case Mode::kText:
-        if (c == kEsc) {
-          mode = Mode::kEscape;
-        } else if (c == kTab) {
-          x = (x / 8 + 1) * 8;
-          if (x > kColumns) x = 1, ++y;
-        } else if (c == 7 || c == 8 || c == 11 || c == 12) {
-          splittable = false;  // a bell, a backspace, a return to row 1: kept as written
-        } else {
-          rows[y][x] = Cell{c, attr_};
-          if (++x > kColumns) x = 1, ++y;
-        }
-        break;
-      case Mode::kEscape:
-        mode = c == '[' ? Mode::kSequence : Mode::kText;
-        splittable = splittable && c == '[';
-        params.clear();
-        break;
-      case Mode::kSequence: {
-        if ((c >= '0' && c <= '9') || c == ';') {
-          params += c;
-          break;
-        }
-        if (c == '?') break;
-        mode = Mode::kText;
-        std::vector<int> numbers;
-        for (std::string_view p = params;;) {
-          const size_t end = p.find(';');
-          int n = 0;
-          for (const char d : p.substr(0, end)) n = std::min(n * 10 + (d - '0'), 32767);
-          numbers.push_back(n);
-          if (end == std::string_view::npos) break;
-          p.remove_prefix(end + 1);
-        }
-        const int n = std::max(numbers[0], 1);
-        if (c == 'm') {
-          for (const int number : numbers) splittable = ApplyRendition(number, attr_) && splittable;
-        } else if (c == 'C') {
-          x = std::min(x + n, std::max(x, kColumns));
-        } else if (c == 'D') {
-          x = std::max(x - n, 1);
-        } else if (c == 'K') {
-          for (int k = x; k <= kColumns; ++k) rows[y][k] = Cell{' ', attr_};
-        } else if (!(c == 'J' && rows.empty() && x == 1 && y == 0)) {
-          // A clear before anything is drawn is an editor's fresh page; other moves stay.
-          splittable = false;
-        }
+  bool open = false;  // the line ends inside a sequence
+  for (size_t i = 0; i < line.size();) {
+    const char c = line[i];
+    if (c == kEsc) {
+      const screen::AnsiSequenceEffect effect = screen::AnsiEffectOf(line.substr(i));
+      if (effect.length == 0) {
+        open = true;
         break;
       }
+      i += effect.length;
+      splittable = splittable && effect.bracketed;
+      switch (effect.command) {
+        case platform::AnsiCommand::kGraphicRendition:
+          for (const int number : effect.numbers.empty() ? std::vector<int>{0} : effect.numbers)
+            splittable = ApplyRendition(number, attr_) && splittable;
+          break;
+        case platform::AnsiCommand::kCursorForward:
+        case platform::AnsiCommand::kCursorBack: screen::AnsiMoveCursor(effect.command, effect.numbers, x, y); break;
+        case platform::AnsiCommand::kEraseLine:
+          for (int k = x; k <= kColumns; ++k) rows[y][k] = Cell{' ', attr_};
+          break;
+        default:
+          // A clear before anything is drawn is an editor's fresh page; other moves stay.
+          if (!(effect.command == platform::AnsiCommand::kEraseDisplay && rows.empty() && x == 1 && y == 0))
+            splittable = false;
+      }
+      continue;
+    }
+    ++i;
+    if (c == kTab) {
+      x = static_cast<uint16_t>((x / 8 + 1) * 8);
+      if (x > kColumns) x = 1, ++y;
+    } else if (c == 7 || c == 8 || c == 11 || c == 12) {
+      splittable = false;  // a bell, a backspace, a return to row 1: kept as written
+    } else {
+      rows[y][x] = Cell{c, attr_};
+      if (++x > kColumns) x = 1, ++y;
     }
   }
   const int last_row = rows.empty() ? 0 : rows.rbegin()->first;
-  if (!splittable || mode != Mode::kText || (last_row == 0 && line.size() <= platform::kMaxLineLength))
+  if (!splittable || open || (last_row == 0 && line.size() <= platform::kMaxLineLength))
     return Taken{{std::string(line)}, std::nullopt};
   Taken taken;
   if (rows.empty()) return Taken{{Rendition(std::nullopt, attr_)}, std::nullopt};  // colour codes alone

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <optional>
 
+#include "platform/common/ansi_sequences.h"
+#include "screen/ansi.h"
 #include "shell/article_viewer.h"
 #include "shell/issue.h"
 #include "shell/magazine_file.h"
@@ -22,16 +24,6 @@ constexpr char kVt = 11;
 constexpr char kFf = 12;
 constexpr char kBel = 7;
 constexpr char kLf = 10;
-
-// The next number of a sequence's parameters, as the writer takes them: the digits up to
-// the next ';', which is removed with them; none gives 0.
-int NextParameter(std::string_view& params) {
-  int value = 0;
-  size_t i = 0;
-  for (; i < params.size() && params[i] != ';'; ++i) value = std::min(value * 10 + (params[i] - '0'), 32767);
-  params.remove_prefix(std::min(i + 1, params.size()));
-  return value;
-}
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -315,91 +307,88 @@ class Checker {
   bool stray_ = false;     // a stray marker or "EOS" outside the sections was told since the last header
 };
 
+// The faults of one escape sequence in an article line, from what the writer does with it.
+void SequenceFaults(std::string_view text, const screen::AnsiSequenceEffect& effect, std::vector<std::string>& faults) {
+  if (!effect.bracketed) {
+    faults.push_back("ESC " + Shown(text.substr(1, 1)) +
+                     ": the screen acts only on ESC [ sequences and drops the character after ESC");
+    return;
+  }
+  const std::string sequence = Shown(text.substr(0, effect.length));
+  if (effect.command == platform::AnsiCommand::kNone) {
+    faults.push_back(sequence + ": the screen does not act on this sequence; it drops it");
+  } else if (effect.command == platform::AnsiCommand::kEraseDisplay) {
+    faults.push_back(sequence + " clears the whole screen, the viewer's picture and its footer with it");
+  } else if (effect.command == platform::AnsiCommand::kGraphicRendition) {
+    std::string unknown;
+    bool extended = false;
+    for (const int n : effect.numbers) {
+      extended = extended || n == 38 || n == 48;
+      if (platform::AnsiRenditionOf(n).graphic == platform::AnsiGraphic::kNone)
+        unknown += (unknown.empty() ? "" : ", ") + std::to_string(n);
+    }
+    if (extended)
+      faults.push_back(sequence +
+                       " is a 256-colour or true-colour code: the screen knows only 30 to 37 and 40 to 47, "
+                       "and takes its other numbers as codes of their own (5 as blink)");
+    else if (!unknown.empty())
+      faults.push_back(sequence + ": the screen does nothing with " + unknown +
+                       "; it knows 0, 1, 5, 7, 30 to 37 and 40 to 47");
+  }
+}
+
 }  // namespace
 
 int DrawnColumns(std::string_view line) { return WalkArticleLine(line).widest; }
 
+// The column follows the writer's cursor but runs on past column 80 where the writer wraps
+// onto the next row, so that the line's width shows; rows are not followed.
 ArticleLineWalk WalkArticleLine(std::string_view line) {
   ArticleLineWalk walk;
-  enum class Mode { kText, kEscape, kSequence } mode = Mode::kText;
-  std::string params, written;  // the parameters as the writer takes them, and as written
   int x = 1, saved_x = 0;
-  for (const char c : line) {
-    switch (mode) {
-      case Mode::kText:
-        if (c == kEsc) {
-          mode = Mode::kEscape;
-        } else if (c == kTab) {
-          x = (x / 8 + 1) * 8;
-        } else if (c == kBs) {
-          x = std::max(x - 1, 1);
-        } else if (c == kVt || c == kFf) {
-          x = 1;
-        } else if (c != kBel && c != kLf) {
-          walk.widest = std::max(walk.widest, x);
-          walk.drawn += c;
-          ++x;
-        }
+  for (size_t i = 0; i < line.size();) {
+    const char c = line[i];
+    if (c == kEsc) {
+      const screen::AnsiSequenceEffect effect = screen::AnsiEffectOf(line.substr(i));
+      if (effect.length == 0) {
+        walk.faults.push_back(
+            "an escape sequence is left open at the line's end; the next line's first characters "
+            "would end it");
         break;
-      case Mode::kEscape:
-        mode = c == '[' ? Mode::kSequence : Mode::kText;
-        if (c != '[')
-          walk.faults.push_back("ESC " + Shown(std::string(1, c)) +
-                                ": the screen acts only on ESC [ sequences and drops the character after ESC");
-        params.clear();
-        written.clear();
-        break;
-      case Mode::kSequence:
-        written += c;
-        if ((c >= '0' && c <= '9') || c == ';') {
-          params += c;
+      }
+      SequenceFaults(line.substr(i), effect, walk.faults);
+      i += effect.length;
+      switch (effect.command) {
+        case platform::AnsiCommand::kCursorPosition:
+        case platform::AnsiCommand::kCursorForward:
+        case platform::AnsiCommand::kCursorBack:
+        case platform::AnsiCommand::kEraseDisplay: {
+          auto column = static_cast<uint16_t>(x);
+          uint16_t row = 1;
+          screen::AnsiMoveCursor(effect.command, effect.numbers, column, row);
+          // Past column 80 a move forward stays where the line has run on to.
+          x = effect.command == platform::AnsiCommand::kCursorForward ? std::max<int>(x, column) : column;
           break;
         }
-        if (c == '?') break;  // the writer ignores it
-        written.pop_back();
-        mode = Mode::kText;
-        const std::string sequence = Shown("\x1b[" + written + c);
-        std::string_view p = params;
-        if (std::string_view("HfABCDJKmsu").find(c) == std::string_view::npos) {
-          walk.faults.push_back(sequence + ": the screen does not act on this sequence; it drops it");
-        } else if (c == 'H' || c == 'f') {
-          NextParameter(p);
-          x = std::clamp(NextParameter(p), 1, kArticleColumns);
-        } else if (c == 'C') {
-          x = std::min(x + std::max(NextParameter(p), 1), std::max(x, kArticleColumns));
-        } else if (c == 'D') {
-          x = std::max(x - std::max(NextParameter(p), 1), 1);
-        } else if (c == 'J') {
-          walk.faults.push_back(sequence + " clears the whole screen, the viewer's picture and its footer with it");
-          x = 1;
-        } else if (c == 's') {
-          saved_x = x;
-        } else if (c == 'u') {
-          x = saved_x;
-        } else if (c == 'm') {
-          std::string unknown;
-          bool extended = false;
-          while (!p.empty()) {
-            const int n = NextParameter(p);
-            extended = extended || n == 38 || n == 48;
-            if (!(n == 0 || n == 1 || n == 5 || n == 7 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47)))
-              unknown += (unknown.empty() ? "" : ", ") + std::to_string(n);
-          }
-          if (extended)
-            walk.faults.push_back(sequence +
-                                  " is a 256-colour or true-colour code: the screen knows only 30 to 37 and 40 to 47, "
-                                  "and takes its other numbers as codes of their own (5 as blink)");
-          else if (!unknown.empty())
-            walk.faults.push_back(sequence + ": the screen does nothing with " + unknown +
-                                  "; it knows 0, 1, 5, 7, 30 to 37 and 40 to 47");
-        }
-        break;
+        case platform::AnsiCommand::kSaveCursor: saved_x = x; break;
+        case platform::AnsiCommand::kRestoreCursor: x = saved_x; break;
+        default: break;
+      }
+      continue;
+    }
+    ++i;
+    if (c == kTab) {
+      x = (x / 8 + 1) * 8;
+    } else if (c == kBs) {
+      x = std::max(x - 1, 1);
+    } else if (c == kVt || c == kFf) {
+      x = 1;
+    } else if (c != kBel && c != kLf) {
+      walk.widest = std::max(walk.widest, x);
+      walk.drawn += c;
+      ++x;
     }
   }
-  if (mode != Mode::kText)
-    walk.faults.push_back(
-        "an escape sequence is left open at the line's end; the next line's first characters "
-        "would end it");
   return walk;
 }
 

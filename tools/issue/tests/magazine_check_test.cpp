@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/console.h"
 #include "platform/runtime/text_file.h"
 #include "platform/testing/scratch_directory.h"
 #include "platform/testing/test_machine.h"
+#include "screen/ansi.h"
 #include "shell/magazine_file.h"
 #include "shell/shell_state.h"
 #include "tools/commands/commands.h"
@@ -386,6 +388,47 @@ TEST(MagazineCheck, DrawnColumnsFollowTheWritersCursor) {
       {"BEL takes no column", "A\aB", 2},
   };
   for (const ColumnsCase& c : cases) EXPECT_EQ(DrawnColumns(c.line), c.columns) << c.name;
+}
+
+// What the check says of a sequence is what the writer does with it: one it calls dropped
+// leaves the writer's cursor, attribute and cells as they were, one it passes changes them,
+// and the widest column it counts takes in the one where the writer draws after it.
+TEST(MagazineCheck, SequenceVerdictsAgreeWithTheWriter) {
+  struct AgreementCase {
+    const char* name;
+    std::string sequence;
+  };
+  const AgreementCase cases[] = {
+      {"a colour", "\x1b[1;31m"},
+      {"a reset with no numbers", "\x1b[m"},
+      {"cursor forward", "\x1b[7C"},
+      {"cursor back", "\x1b[3D"},
+      {"cursor position", "\x1b[2;30H"},
+      {"erase to the line's end", "\x1b[K"},
+      {"a final byte the screen has no command for", "\x1b[2Z"},
+      {"a private mode", "\x1b[?25l"},
+      {"ESC and a letter",
+       "\x1b"
+       "c"},
+  };
+  for (const AgreementCase& c : cases) {
+    const ArticleLineWalk walk = WalkArticleLine("abcdefghij" + c.sequence + "X");
+    const bool dropped = std::any_of(walk.faults.begin(), walk.faults.end(),
+                                     [](const std::string& f) { return f.find("drops") != std::string::npos; });
+    platform::TestMachine t;
+    screen::AnsiInit();
+    platform::CurrentAttr() = 0x1E;
+    screen::AnsiGotoXY(1, 1);
+    screen::WriteAnsi("abcdefghij");
+    const auto before = t.pc.vga.memory;
+    screen::WriteAnsi(c.sequence);
+    const bool acted = screen::ansi.AnsiCursorX != 11 || screen::ansi.AnsiCursorY != 1 ||
+                       platform::CurrentAttr() != 0x1E || t.pc.vga.memory != before;
+    EXPECT_NE(dropped, acted) << c.name;
+    screen::WriteAnsi("X");
+    EXPECT_EQ(walk.widest, std::max(10, screen::ansi.AnsiCursorX - 1))
+        << c.name << ": the writer draws X in the column the check counts";
+  }
 }
 
 TEST(MagazineCheck, ReportIsOneLinePerProblemThenASummary) {
