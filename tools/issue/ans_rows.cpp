@@ -71,64 +71,84 @@ std::string Encoded(const Row& row) {
   return line;
 }
 
-}  // namespace
-
-AnsRows::Taken AnsRows::Take(std::string_view line) {
+// What one line draws, cell by cell, and whether its rows can stand as lines of their own.
+struct Drawing {
   std::map<int, Row> rows;
   uint16_t x = 1, y = 0;
   bool splittable = true;
   bool open = false;  // the line ends inside a sequence
-  for (size_t i = 0; i < line.size();) {
-    const char c = line[i];
-    if (c == kEsc) {
-      const screen::AnsiSequenceEffect effect = screen::AnsiEffectOf(line.substr(i));
-      if (effect.length == 0) {
-        open = true;
-        break;
-      }
-      i += effect.length;
-      splittable = splittable && effect.bracketed;
-      switch (effect.command) {
-        case platform::AnsiCommand::kGraphicRendition:
-          for (const int number : effect.numbers.empty() ? std::vector<int>{0} : effect.numbers)
-            splittable = ApplyRendition(number, attr_) && splittable;
-          break;
-        case platform::AnsiCommand::kCursorForward:
-        case platform::AnsiCommand::kCursorBack: screen::AnsiMoveCursor(effect.command, effect.numbers, x, y); break;
-        case platform::AnsiCommand::kEraseLine:
-          for (int k = x; k <= kColumns; ++k) rows[y][k] = Cell{' ', attr_};
-          break;
-        default:
-          // A clear before anything is drawn is an editor's fresh page; other moves stay.
-          if (!(effect.command == platform::AnsiCommand::kEraseDisplay && rows.empty() && x == 1 && y == 0))
-            splittable = false;
-      }
-      continue;
-    }
-    ++i;
-    if (c == kTab) {
-      x = static_cast<uint16_t>((x / 8 + 1) * 8);
-      if (x > kColumns) x = 1, ++y;
-    } else if (c == 7 || c == 8 || c == 11 || c == 12) {
-      splittable = false;  // a bell, a backspace, a return to row 1: kept as written
-    } else {
-      rows[y][x] = Cell{c, attr_};
-      if (++x > kColumns) x = 1, ++y;
-    }
+};
+
+void DrawSequence(const screen::AnsiSequenceEffect& effect, Drawing& drawing, uint8_t& attr) {
+  drawing.splittable = drawing.splittable && effect.bracketed;
+  switch (effect.command) {
+    case platform::AnsiCommand::kGraphicRendition:
+      for (const int number : effect.numbers.empty() ? std::vector<int>{0} : effect.numbers)
+        drawing.splittable = ApplyRendition(number, attr) && drawing.splittable;
+      break;
+    case platform::AnsiCommand::kCursorForward:
+    case platform::AnsiCommand::kCursorBack:
+      screen::AnsiMoveCursor(effect.command, effect.numbers, drawing.x, drawing.y);
+      break;
+    case platform::AnsiCommand::kEraseLine:
+      for (int k = drawing.x; k <= kColumns; ++k) drawing.rows[drawing.y][k] = Cell{' ', attr};
+      break;
+    default:
+      // A clear before anything is drawn is an editor's fresh page; other moves stay.
+      if (!(effect.command == platform::AnsiCommand::kEraseDisplay && drawing.rows.empty() && drawing.x == 1 &&
+            drawing.y == 0))
+        drawing.splittable = false;
   }
-  const int last_row = rows.empty() ? 0 : rows.rbegin()->first;
-  if (!splittable || open || (last_row == 0 && line.size() <= platform::kMaxLineLength))
-    return Taken{{std::string(line)}, std::nullopt};
-  Taken taken;
-  if (rows.empty()) return Taken{{Rendition(std::nullopt, attr_)}, std::nullopt};  // colour codes alone
-  for (int r = 0; r <= last_row; ++r) {
+}
+
+void DrawCharacter(char c, Drawing& drawing, uint8_t attr) {
+  if (c == kTab) {
+    drawing.x = static_cast<uint16_t>((drawing.x / 8 + 1) * 8);
+    if (drawing.x > kColumns) drawing.x = 1, ++drawing.y;
+  } else if (c == 7 || c == 8 || c == 11 || c == 12) {
+    drawing.splittable = false;  // a bell, a backspace, a return to row 1: kept as written
+  } else {
+    drawing.rows[drawing.y][drawing.x] = Cell{c, attr};
+    if (++drawing.x > kColumns) drawing.x = 1, ++drawing.y;
+  }
+}
+
+// The drawn rows as lines, the last one ending in the colour the line leaves (`attr`), for
+// the lines after it.
+std::vector<std::string> RowLines(const std::map<int, Row>& rows, uint8_t attr) {
+  std::vector<std::string> lines;
+  for (int r = 0; r <= rows.rbegin()->first; ++r) {
     const auto found = rows.find(r);
-    taken.lines.push_back(found == rows.end() ? std::string() : Encoded(found->second));
+    lines.push_back(found == rows.end() ? std::string() : Encoded(found->second));
   }
-  // The colour the line leaves, for the lines after it; the last row ends in its last cell's.
   const Row& last = rows.rbegin()->second;
   const auto cell = std::find_if(last.rbegin(), last.rend(), [](const auto& c) { return c.has_value(); });
-  if ((*cell)->attr != attr_) taken.lines.back() += Rendition((*cell)->attr, attr_);
+  if ((*cell)->attr != attr) lines.back() += Rendition((*cell)->attr, attr);
+  return lines;
+}
+
+}  // namespace
+
+AnsRows::Taken AnsRows::Take(std::string_view line) {
+  Drawing drawing;
+  for (size_t i = 0; i < line.size();) {
+    if (line[i] != kEsc) {
+      DrawCharacter(line[i++], drawing, attr_);
+      continue;
+    }
+    const screen::AnsiSequenceEffect effect = screen::AnsiEffectOf(line.substr(i));
+    if (effect.length == 0) {
+      drawing.open = true;
+      break;
+    }
+    i += effect.length;
+    DrawSequence(effect, drawing, attr_);
+  }
+  const int last_row = drawing.rows.empty() ? 0 : drawing.rows.rbegin()->first;
+  if (!drawing.splittable || drawing.open || (last_row == 0 && line.size() <= platform::kMaxLineLength))
+    return Taken{{std::string(line)}, std::nullopt};
+  if (drawing.rows.empty()) return Taken{{Rendition(std::nullopt, attr_)}, std::nullopt};  // colour codes alone
+  Taken taken{RowLines(drawing.rows, attr_), std::nullopt};
   for (size_t r = 0; r < taken.lines.size(); ++r)
     if (taken.lines[r].size() > platform::kMaxLineLength)
       return Taken{{std::string(line)},
