@@ -58,8 +58,12 @@ class TerminalModel {
     }
   }
 
-  const Cell& At(int column, int row) const { return cells_[static_cast<size_t>(row * columns_ + column)]; }
-  Cell& At(int column, int row) { return cells_[static_cast<size_t>(row * columns_ + column)]; }
+  const Cell& At(int column, int row) const {
+    return cells_[(static_cast<size_t>(row) * static_cast<size_t>(columns_)) + static_cast<size_t>(column)];
+  }
+  Cell& At(int column, int row) {
+    return cells_[(static_cast<size_t>(row) * static_cast<size_t>(columns_)) + static_cast<size_t>(column)];
+  }
   bool cursor_visible = false;
   int column_ = 0, row_ = 0;
 
