@@ -64,9 +64,9 @@ int Usage(const std::string& message) {
   std::fprintf(stderr, "molvane2: %s (try molvane2 --help)\n", message.c_str());
   return 2;
 }
-}  // namespace
 
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct CommandLine {
   app::HeadlessOptions headless;
   app::TerminalOptions terminal;
   app::ReaderOptions reader;
@@ -75,81 +75,134 @@ int main(int argc, char** argv) {
   bool is_headless = false, is_window = false, setup = false, no_sound = false;
   std::string window_option;    // the first option given that only a window takes
   std::string terminal_option;  // the same for the terminal
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::puts("molvane2 " MOLVANE_VERSION);
-      return 0;
-    } else if (arg == "--headless") {
-      if (!value(headless.script)) return Usage("--headless needs a script");
-      is_headless = true;
-    } else if (arg == "--wav") {
-      if (!value(reader.wav)) return Usage("--wav needs a file name");
-    } else if (arg == "--final-text") {
-      if (!value(headless.final_text)) return Usage("--final-text needs a file name");
-    } else if (arg == "--final-shot") {
-      if (!value(headless.final_shot)) return Usage("--final-shot needs a file name");
-    } else if (arg == "--issue") {
-      if (!value(issue)) return Usage("--issue needs a directory");
-    } else if (arg == "--shots") {
-      std::error_code error;
-      if (!value(reader.shots) || !std::filesystem::is_directory(reader.shots, error))
-        return Usage("--shots needs an existing directory");
-    } else if (arg == "--verbose") {
-      reader.verbose = true;
-    } else if (arg == "--setup") {
-      setup = true;
-    } else if (arg == "--no-sound") {
-      no_sound = true;
-    } else if (arg == "--window") {
-      is_window = true;
-    } else if (arg == "--scale") {
-      std::string n;
-      if (!value(n) || (window.scale = std::atoi(n.c_str())) < 1 || window.scale > 8)
-        return Usage("--scale takes a whole number from 1 to 8");
-      if (window_option.empty()) window_option = arg;
-    } else if (arg == "--4x3") {
-      window.four_by_three = true;
-      if (window_option.empty()) window_option = arg;
-    } else if (arg == "--fullscreen") {
-      window.fullscreen = true;
-      if (window_option.empty()) window_option = arg;
-    } else if (arg == "--colours") {
-      std::string depth;
-      if (!value(depth) || !(terminal.colours = frontends::terminal::ParseColourDepth(depth)))
-        return Usage("--colours takes 16, 256 or 24");
-      if (terminal_option.empty()) terminal_option = arg;
-    } else {
-      return Usage("unknown option " + std::string(arg));
-    }
+};
+
+// The arguments and the one being read; Value takes the next as the current option's value.
+struct Arguments {
+  int argc;
+  char** argv;
+  int i = 1;
+  bool Value(std::string& out) {
+    if (i + 1 >= argc) return false;
+    out = argv[++i];
+    return true;
   }
-  if (setup && no_sound) return Usage("--setup and --no-sound exclude each other");
-  if (is_headless && is_window) return Usage("--headless and --window exclude each other");
-  if (!is_headless && (!headless.final_text.empty() || !headless.final_shot.empty()))
+};
+
+// What reading one option gives: kNotMine (another reader's), kTaken, or the exit code to end with.
+constexpr int kNotMine = -2;
+constexpr int kTaken = -1;
+
+// The options that end the program at once or only set a flag.
+int ReadFlagOption(std::string_view arg, CommandLine& line) {
+  if (arg == "--help" || arg == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arg == "--version") {
+    std::puts("molvane2 " MOLVANE_VERSION);
+    return 0;
+  }
+  if (arg == "--verbose") {
+    line.reader.verbose = true;
+  } else if (arg == "--setup") {
+    line.setup = true;
+  } else if (arg == "--no-sound") {
+    line.no_sound = true;
+  } else {
+    return kNotMine;
+  }
+  return kTaken;
+}
+
+// The options that name a file or a directory.
+int ReadPathOption(std::string_view arg, Arguments& args, CommandLine& line) {
+  if (arg == "--headless") {
+    if (!args.Value(line.headless.script)) return Usage("--headless needs a script");
+    line.is_headless = true;
+  } else if (arg == "--wav") {
+    if (!args.Value(line.reader.wav)) return Usage("--wav needs a file name");
+  } else if (arg == "--final-text") {
+    if (!args.Value(line.headless.final_text)) return Usage("--final-text needs a file name");
+  } else if (arg == "--final-shot") {
+    if (!args.Value(line.headless.final_shot)) return Usage("--final-shot needs a file name");
+  } else if (arg == "--issue") {
+    if (!args.Value(line.issue)) return Usage("--issue needs a directory");
+  } else if (arg == "--shots") {
+    std::error_code error;
+    if (!args.Value(line.reader.shots) || !std::filesystem::is_directory(line.reader.shots, error))
+      return Usage("--shots needs an existing directory");
+  } else {
+    return kNotMine;
+  }
+  return kTaken;
+}
+
+// The options of the window and of the terminal, each remembered for the check that it fits.
+int ReadDisplayOption(std::string_view arg, Arguments& args, CommandLine& line) {
+  if (arg == "--window") {
+    line.is_window = true;
+    return kTaken;
+  }
+  if (arg == "--colours") {
+    std::string depth;
+    if (!args.Value(depth) || !(line.terminal.colours = frontends::terminal::ParseColourDepth(depth)))
+      return Usage("--colours takes 16, 256 or 24");
+    if (line.terminal_option.empty()) line.terminal_option = arg;
+    return kTaken;
+  }
+  if (arg == "--scale") {
+    std::string n;
+    if (!args.Value(n) || (line.window.scale = std::atoi(n.c_str())) < 1 || line.window.scale > 8)
+      return Usage("--scale takes a whole number from 1 to 8");
+  } else if (arg == "--4x3") {
+    line.window.four_by_three = true;
+  } else if (arg == "--fullscreen") {
+    line.window.fullscreen = true;
+  } else {
+    return kNotMine;
+  }
+  if (line.window_option.empty()) line.window_option = arg;
+  return kTaken;
+}
+
+// Options that do not go together: the usage error, or kTaken when they all fit.
+int CheckCombination(const CommandLine& line) {
+  if (line.setup && line.no_sound) return Usage("--setup and --no-sound exclude each other");
+  if (line.is_headless && line.is_window) return Usage("--headless and --window exclude each other");
+  if (!line.is_headless && (!line.headless.final_text.empty() || !line.headless.final_shot.empty()))
     return Usage("--final-text and --final-shot go with --headless");
-  if (!is_window && !window_option.empty()) return Usage(window_option + " goes with --window");
-  if ((is_window || is_headless) && !terminal_option.empty())
-    return Usage(terminal_option + " goes with the terminal, not --window or --headless");
-  reader.sound = setup      ? app::SoundChoice::kSetUpAgain
-                 : no_sound ? app::SoundChoice::kNone
-                            : app::SoundChoice::kAsSetUp;
+  if (!line.is_window && !line.window_option.empty()) return Usage(line.window_option + " goes with --window");
+  if ((line.is_window || line.is_headless) && !line.terminal_option.empty())
+    return Usage(line.terminal_option + " goes with the terminal, not --window or --headless");
+  return kTaken;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  for (Arguments args{argc, argv}; args.i < argc; ++args.i) {
+    const std::string_view arg = argv[args.i];
+    int read = ReadFlagOption(arg, line);
+    if (read == kNotMine) read = ReadPathOption(arg, args, line);
+    if (read == kNotMine) read = ReadDisplayOption(arg, args, line);
+    if (read == kNotMine) return Usage("unknown option " + std::string(arg));
+    if (read != kTaken) return read;
+  }
+  if (const int fault = CheckCombination(line); fault != kTaken) return fault;
+  app::ReaderOptions& reader = line.reader;
+  reader.sound = line.setup      ? app::SoundChoice::kSetUpAgain
+                 : line.no_sound ? app::SoundChoice::kNone
+                                 : app::SoundChoice::kAsSetUp;
 
   std::string error;
-  const auto directories = app::FindIssue(app::PlacesOfThisProcess(issue), &error);
+  const auto directories = app::FindIssue(app::PlacesOfThisProcess(line.issue), &error);
   if (!directories) {
     std::fprintf(stderr, "molvane2: %s\n", error.c_str());
     return 1;
   }
   reader.directories = *directories;
-  if (is_headless) return app::RunHeadless(headless, reader);
-  if (is_window) return app::RunInWindow(reader, window);
-  return app::RunInTerminal(reader, terminal);
+  if (line.is_headless) return app::RunHeadless(line.headless, reader);
+  if (line.is_window) return app::RunInWindow(reader, line.window);
+  return app::RunInTerminal(reader, line.terminal);
 }

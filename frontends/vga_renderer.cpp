@@ -31,6 +31,20 @@ uint16_t GlyphLine(int char_height, uint8_t code, int line) {
   return line < kMaxCharHeight ? kGlyphs9x16[code][line] : 0;
 }
 
+// One glyph line of a cell into `out`, its set dots in `ink` and the others in `paper`. The
+// first dots as four-byte stores, each overlapping the next dot's first byte, and the last as
+// three bytes, so that nothing past the cell is written.
+void WriteDots(uint8_t* out, uint16_t dots, uint32_t ink, uint32_t paper) {
+  for (int dot = 0; dot < kGlyphWidth - 1; ++dot) {
+    const uint32_t c = (dots >> (kGlyphWidth - 1 - dot)) & 1 ? ink : paper;
+    std::memcpy(out + dot * 3, &c, 4);
+  }
+  const uint32_t last = dots & 1 ? ink : paper;
+  out[(kGlyphWidth - 1) * 3] = static_cast<uint8_t>(last);
+  out[(kGlyphWidth - 1) * 3 + 1] = static_cast<uint8_t>(last >> 8);
+  out[(kGlyphWidth - 1) * 3 + 2] = static_cast<uint8_t>(last >> 16);
+}
+
 }  // namespace
 
 Image RenderScreen(const platform::Machine& machine) {
@@ -75,17 +89,7 @@ void RenderFrameArea(const platform::pc::DisplayedFrame& frame, Image& image, co
       uint16_t dots = GlyphLine(char_height, code, line);
       if (frame.attribute_blink_off && (attr & 0x80)) dots = 0;
       if (cursor_line && index == cursor_cell) dots = 0x1FF;
-      const uint32_t ink = colours[fg], paper = colours[bg];
-      // The first dots as four-byte stores, each overlapping the next dot's first byte, and
-      // the last as three bytes, so that nothing past the cell is written.
-      for (int dot = 0; dot < kGlyphWidth - 1; ++dot) {
-        const uint32_t c = (dots >> (kGlyphWidth - 1 - dot)) & 1 ? ink : paper;
-        std::memcpy(out + dot * 3, &c, 4);
-      }
-      const uint32_t last = dots & 1 ? ink : paper;
-      out[(kGlyphWidth - 1) * 3] = static_cast<uint8_t>(last);
-      out[(kGlyphWidth - 1) * 3 + 1] = static_cast<uint8_t>(last >> 8);
-      out[(kGlyphWidth - 1) * 3 + 2] = static_cast<uint8_t>(last >> 16);
+      WriteDots(out, dots, colours[fg], colours[bg]);
       out += kGlyphWidth * 3;
     }
   }

@@ -49,6 +49,38 @@ std::vector<std::vector<double>> Weights(int side, int size) {
   return weights;
 }
 
+// The rectangle of `picture` at LEFT, TOP of WIDTH x HEIGHT centred on a black square.
+Rgb Squared(Rgb& picture, int left, int top, int width, int height) {
+  const int side = std::max(width, height);
+  Rgb square{side, side, std::vector<double>(static_cast<size_t>(side) * side * 3, 0.0)};
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      std::copy_n(picture.At(left + x, top + y), 3, square.At(x + (side - width) / 2, y + (side - height) / 2));
+  return square;
+}
+
+// The square scaled down to `size` x `size`, each icon pixel the weighted average of the dots under it.
+frontends::Image Scaled(Rgb& square, int size) {
+  const int side = square.width;
+  const auto weights = Weights(side, size);
+  frontends::Image icon{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 3)};
+  for (int ty = 0; ty < size; ++ty) {
+    for (int tx = 0; tx < size; ++tx) {
+      double sum[3] = {0, 0, 0};
+      for (int sy = 0; sy < side; ++sy) {
+        for (int sx = 0; sx < side && weights[ty][sy] != 0; ++sx) {
+          const double w = weights[ty][sy] * weights[tx][sx];
+          for (int c = 0; c < 3 && w != 0; ++c) sum[c] += w * square.At(sx, sy)[c];
+        }
+      }
+      for (int c = 0; c < 3; ++c)
+        icon.rgb[(static_cast<size_t>(ty) * size + tx) * 3 + c] =
+            static_cast<uint8_t>(std::clamp(sum[c] + 0.5, 0.0, 255.0));
+    }
+  }
+  return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,29 +100,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "molvane_icon_scaler: the rectangle or the size does not fit %s\n", argv[1]);
     return 2;
   }
-  // The rectangle centred on a black square.
-  const int side = std::max(width, height);
-  Rgb square{side, side, std::vector<double>(static_cast<size_t>(side) * side * 3, 0.0)};
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-      std::copy_n(picture.At(left + x, top + y), 3, square.At(x + (side - width) / 2, y + (side - height) / 2));
-
-  const auto weights = Weights(side, size);
-  frontends::Image icon{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 3)};
-  for (int ty = 0; ty < size; ++ty) {
-    for (int tx = 0; tx < size; ++tx) {
-      double sum[3] = {0, 0, 0};
-      for (int sy = 0; sy < side; ++sy) {
-        for (int sx = 0; sx < side && weights[ty][sy] != 0; ++sx) {
-          const double w = weights[ty][sy] * weights[tx][sx];
-          for (int c = 0; c < 3 && w != 0; ++c) sum[c] += w * square.At(sx, sy)[c];
-        }
-      }
-      for (int c = 0; c < 3; ++c)
-        icon.rgb[(static_cast<size_t>(ty) * size + tx) * 3 + c] =
-            static_cast<uint8_t>(std::clamp(sum[c] + 0.5, 0.0, 255.0));
-    }
-  }
+  Rgb square = Squared(picture, left, top, width, height);
+  const frontends::Image icon = Scaled(square, size);
   // Written under a temporary name and renamed: a build cut short leaves no half icon.
   const std::string part = std::string(argv[7]) + ".part";
   std::string error;

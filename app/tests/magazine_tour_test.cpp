@@ -51,7 +51,7 @@ class Tour {
   }
   void At(std::function<void(platform::Machine&)> probe) { probes_.push_back({at_, std::move(probe)}); }
 
-  int Run(HeadlessRun** running = nullptr, std::function<void(platform::Machine&)> each_frame = {}) {
+  int Run(HeadlessRun** running = nullptr, const std::function<void(platform::Machine&)>& each_frame = {}) {
     std::vector<ScriptStep> script;
     TimeNs last = 0;
     for (auto& [when, step] : steps_) {

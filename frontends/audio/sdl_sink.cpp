@@ -52,7 +52,7 @@ bool SdlSink::Open(const platform::SoundFormat& format, platform::pc::SoundRing&
   }
   if (recorder_open_) {
     heard_ = std::make_unique<platform::pc::SoundRing>(kHeardBytes);
-    recording_thread_ = std::jthread([this](std::stop_token stop) {
+    recording_thread_ = std::jthread([this](const std::stop_token& stop) {
       while (!stop.stop_requested()) {
         std::this_thread::sleep_for(kRecordingTurn);
         DrainHeard();

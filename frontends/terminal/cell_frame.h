@@ -40,10 +40,9 @@ struct CellFrame {
 // The page the frame shows: cells from the display start (whole rows; a preset row scan of
 // half a character or more counts as the next row), colours through the attribute palette and
 // the DAC, blinking cells blank in the off half of the blink period.
-CellFrame CaptureFrame(const platform::pc::DisplayedFrame& frame);
+CellFrame CaptureFrame(const platform::pc::DisplayedFrame& in);
 // The same into `out`, which holds the capture of `before` (or nothing): when the two frames
 // differ only in their cells, only the rows whose cells differ are converted again.
-void CaptureFrame(const platform::pc::DisplayedFrame& frame, CellFrame& out,
-                  const platform::pc::DisplayedFrame& before);
+void CaptureFrame(const platform::pc::DisplayedFrame& in, CellFrame& out, const platform::pc::DisplayedFrame& before);
 
 }  // namespace frontends::terminal

@@ -236,8 +236,8 @@ class Encoder {
     std::vector<Shown> moved(shown_.cells.size(), Shown{kUnknownGlyph, 0, 0});
     for (int r = 0; r < rows; ++r) {
       if (r + best_shift < 0 || r + best_shift >= rows) continue;
-      std::copy_n(shown_.cells.begin() + static_cast<long>((r + best_shift) * kColumns), kColumns,
-                  moved.begin() + static_cast<long>(r * kColumns));
+      std::copy_n(shown_.cells.begin() + static_cast<long>(r + best_shift) * kColumns, kColumns,
+                  moved.begin() + static_cast<long>(r) * kColumns);
     }
     shown_.cells = std::move(moved);
     return true;

@@ -150,18 +150,7 @@ void KeyDecoder::FeedCsi(uint8_t byte, std::vector<KeyWord>& keys) {
     state_ = State::kLinuxFunction;
     return;
   }
-  if (byte >= '0' && byte <= '9') {
-    if (parameter_count_ == 0) parameter_count_ = 1;
-    int& p = parameters_[parameter_count_ - 1];
-    p = p * 10 + (byte - '0');
-    if (p > kParameterCap) p = kParameterCap;
-    return;
-  }
-  if (byte == ';') {
-    if (parameter_count_ == 0) parameter_count_ = 1;
-    if (parameter_count_ < kMaxParameters) ++parameter_count_;
-    return;
-  }
+  if (FeedCsiParameter(byte)) return;
   if (byte >= 0x3C && byte <= 0x3F) {  // private parameter markers
     private_marker_ = true;
     return;
@@ -173,7 +162,26 @@ void KeyDecoder::FeedCsi(uint8_t byte, std::vector<KeyWord>& keys) {
   }
   if (byte < 0x40 && byte != '$') return;  // intermediate bytes
   state_ = State::kGround;
-  if (private_marker_) return;
+  if (!private_marker_) FinishCsi(byte, keys);
+}
+
+bool KeyDecoder::FeedCsiParameter(uint8_t byte) {
+  if (byte >= '0' && byte <= '9') {
+    if (parameter_count_ == 0) parameter_count_ = 1;
+    int& p = parameters_[parameter_count_ - 1];
+    p = p * 10 + (byte - '0');
+    if (p > kParameterCap) p = kParameterCap;
+    return true;
+  }
+  if (byte == ';') {
+    if (parameter_count_ == 0) parameter_count_ = 1;
+    if (parameter_count_ < kMaxParameters) ++parameter_count_;
+    return true;
+  }
+  return false;
+}
+
+void KeyDecoder::FinishCsi(uint8_t byte, std::vector<KeyWord>& keys) {
   const Modifier modifier = XtermModifier(parameter_count_ >= 2 ? parameters_[1] : 1);
   if (const auto key = KeyOfLetter(byte)) {
     Push(keys, *key, modifier);

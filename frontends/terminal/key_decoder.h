@@ -39,6 +39,10 @@ class KeyDecoder {
   void FeedGround(uint8_t byte, std::vector<KeyWord>& keys);
   void FeedEscape(uint8_t byte, std::vector<KeyWord>& keys);
   void FeedCsi(uint8_t byte, std::vector<KeyWord>& keys);
+  // A digit or ';' of the sequence's parameters: false for any other byte.
+  bool FeedCsiParameter(uint8_t byte);
+  // The final byte of a sequence without a private marker: the key it ends, if any.
+  void FinishCsi(uint8_t byte, std::vector<KeyWord>& keys);
   void StartCsi();
 
   static constexpr int kMaxParameters = 4;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "frontends/glyphs.h"
 #include "frontends/hurry_key.h"
@@ -33,9 +34,9 @@ bool IsSoftwareGl(SDL_Renderer* renderer) {
   const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
   if (!name) return false;
   const std::string_view text(reinterpret_cast<const char*>(name));
-  for (const std::string_view software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-    if (text.find(software) != std::string_view::npos) return true;
-  return false;
+  constexpr std::string_view kSoftware[] = {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"};
+  return std::ranges::any_of(kSoftware,
+                             [&](std::string_view software) { return text.find(software) != std::string_view::npos; });
 }
 
 // Whether OpenGL in the window may run on a GPU. An X server that has one offers its clients
@@ -115,7 +116,7 @@ bool IsWholeScreen(const std::vector<ScreenArea>& areas) { return areas.size() =
 }  // namespace
 
 WindowFrontend::WindowFrontend(platform::Machine& machine, WindowOptions options)
-    : machine_(machine), options_(options) {
+    : machine_(machine), options_(std::move(options)) {
   RenderFrame(platform::pc::ScanOut(machine_.vga, machine_.frame(), platform::pc::FrameColours::kCurrent), image_);
   shown_ = image_;
   machine_.OnRetrace([this] { Present(); }, [this](const platform::pc::DisplayedFrame& frame) { return Wants(frame); });

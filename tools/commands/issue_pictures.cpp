@@ -26,10 +26,9 @@ screen::ScreenPicture ScreenPictureOf(const ans2pic::Canvas& canvas) {
   return picture;
 }
 
-IssuePicturesRead ReadIssuePictures(const std::filesystem::path& directory,
-                                    const std::array<shell::IssueMenuText, 7>& menu) {
-  IssuePicturesRead read;
-  const std::filesystem::path folder = directory / kPicturesFolder;
+namespace {
+// The files of the pictures folder by name, hidden ones left out; none when it cannot be read.
+std::vector<std::filesystem::path> PictureFiles(const std::filesystem::path& folder) {
   std::error_code error;
   std::vector<std::filesystem::path> files;
   for (auto it = std::filesystem::directory_iterator(folder, error);
@@ -38,7 +37,16 @@ IssuePicturesRead ReadIssuePictures(const std::filesystem::path& directory,
     if (!entry.path().filename().string().starts_with('.')) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  for (const std::filesystem::path& path : files) {
+  return files;
+}
+}  // namespace
+
+IssuePicturesRead ReadIssuePictures(const std::filesystem::path& directory,
+                                    const std::array<shell::IssueMenuText, 7>& menu) {
+  IssuePicturesRead read;
+  const std::filesystem::path folder = directory / kPicturesFolder;
+  std::error_code error;
+  for (const std::filesystem::path& path : PictureFiles(folder)) {
     const std::string shown = (std::filesystem::path(kPicturesFolder) / path.filename()).string();
     const std::optional<size_t> index = screen::PictureIndex(path.stem().string());
     if (!index || path.extension() != ".ans") {

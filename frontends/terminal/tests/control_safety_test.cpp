@@ -51,13 +51,11 @@ void ExpectOnlyOwnSequences(const std::string& out, const std::string& name) {
 
 TEST(ControlSafety, HostileScreenMemoryReachesTheTerminalOnlyAsGlyphs) {
   const std::string hostile[] = {
-      "\x1b]52;c;SGVsbG8=\x07",    // OSC 52: set the clipboard
-      "\x1b]0;pwned title\x1b\\",  // OSC 0: window title, ST
-      "\x1b[21t",                  // report the window title
-      "\x1bP+q544e\x1b\\",         // DCS
-      "\x9b"
-      "2J\x9d"
-      "0;x\x9c\x90q\x9c",  // the same as C1 bytes
+      "\x1b]52;c;SGVsbG8=\x07",      // OSC 52: set the clipboard
+      "\x1b]0;pwned title\x1b\\",    // OSC 0: window title, ST
+      "\x1b[21t",                    // report the window title
+      "\x1bP+q544e\x1b\\",           // DCS
+      "\2332J\2350;x\234\220q\234",  // the same as C1 bytes
       "\x85\x8d\x8e\x8f\x9a\x9e\x9f\x7f\x07\x08\x0a\x0d",
   };
   platform::pc::Vga vga;

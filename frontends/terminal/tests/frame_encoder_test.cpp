@@ -160,7 +160,7 @@ TEST(FrameEncoder, DoesNotScrollForAFewMatchingRows) {
   TerminalPicture shown = Shown(f);
   At(f, 0, 0) = {U'B', kGrey, kBlack};  // row 1 now looks like row 2 did: no reason to scroll
   At(f, 1, 0) = {U' ', kBlack, kBlack};
-  EXPECT_EQ(Encode(shown, f).find("r"), std::string::npos);
+  EXPECT_EQ(Encode(shown, f).find('r'), std::string::npos);
 }
 
 TEST(FrameEncoder, WritesColoursInTheTerminalsDepth) {

@@ -85,7 +85,7 @@ class PtyRun {
     return false;
   }
 
-  void Send(const std::string& bytes) {
+  void Send(const std::string& bytes) const {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
@@ -104,7 +104,7 @@ class PtyRun {
   }
 
   // True once the child has stopped.
-  bool WaitForStop(std::chrono::milliseconds limit = 5000ms) {
+  bool WaitForStop(std::chrono::milliseconds limit = 5000ms) const {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
       int status = 0;
@@ -130,7 +130,7 @@ class PtyRun {
     return ::testing::AssertionSuccess();
   }
 
-  void Resize(unsigned short columns, unsigned short rows) {
+  void Resize(unsigned short columns, unsigned short rows) const {
     winsize size{rows, columns, 0, 0};
     ioctl(master_, TIOCSWINSZ, &size);
   }

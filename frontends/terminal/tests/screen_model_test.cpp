@@ -27,39 +27,53 @@ class TerminalModel {
   }
 
   void Play(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size();) {
+    for (size_t i = 0; i < bytes.size() && !::testing::Test::HasFatalFailure();) {
       if (bytes[i] == '\x1b') {
-        ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[') << "at byte " << i;
-        size_t j = i + 2;
-        const bool private_mode = j < bytes.size() && bytes[j] == '?';
-        if (private_mode) ++j;
-        std::vector<int> params{-1};
-        for (; j < bytes.size() && (isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';'); ++j) {
-          if (bytes[j] == ';') {
-            params.push_back(-1);
-          } else {
-            params.back() = (params.back() < 0 ? 0 : params.back() * 10) + (bytes[j] - '0');
-          }
-        }
-        ASSERT_LT(j, bytes.size());
-        Control(bytes[j], private_mode, params);
-        i = j + 1;
-        continue;
+        PlayControl(bytes, i);
+      } else {
+        PlayGlyph(bytes, i);
       }
-      const auto b = static_cast<uint8_t>(bytes[i]);
-      const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      char32_t c = length == 1 ? b : b & (0x7F >> length);
-      for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
-      i += static_cast<size_t>(length);
-      Cell& cell = At(column_, row_);
-      cell = {c, ink_, paper_};
-      if (column_ < columns_ - 1) ++column_;  // autowrap is off
     }
   }
 
-  const Cell& At(int column, int row) const { return cells_[static_cast<size_t>(row * columns_ + column)]; }
-  Cell& At(int column, int row) { return cells_[static_cast<size_t>(row * columns_ + column)]; }
+  // One CSI sequence from bytes[i], i moved past it.
+  void PlayControl(const std::string& bytes, size_t& i) {
+    ASSERT_LT(i + 1, bytes.size());
+    ASSERT_EQ(bytes[i + 1], '[') << "at byte " << i;
+    size_t j = i + 2;
+    const bool private_mode = j < bytes.size() && bytes[j] == '?';
+    if (private_mode) ++j;
+    std::vector<int> params{-1};
+    for (; j < bytes.size() && (isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';'); ++j) {
+      if (bytes[j] == ';') {
+        params.push_back(-1);
+      } else {
+        params.back() = (params.back() < 0 ? 0 : params.back() * 10) + (bytes[j] - '0');
+      }
+    }
+    ASSERT_LT(j, bytes.size());
+    Control(bytes[j], private_mode, params);
+    i = j + 1;
+  }
+
+  // One UTF-8 character from bytes[i] into the cell under the cursor, i moved past it.
+  void PlayGlyph(const std::string& bytes, size_t& i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? b : b & (0x7F >> length);
+    for (int k = 1; k < length; ++k) c = c << 6 | (static_cast<uint8_t>(bytes[i + k]) & 0x3F);
+    i += static_cast<size_t>(length);
+    Cell& cell = At(column_, row_);
+    cell = {c, ink_, paper_};
+    if (column_ < columns_ - 1) ++column_;  // autowrap is off
+  }
+
+  const Cell& At(int column, int row) const {
+    return cells_[(static_cast<size_t>(row) * static_cast<size_t>(columns_)) + static_cast<size_t>(column)];
+  }
+  Cell& At(int column, int row) {
+    return cells_[(static_cast<size_t>(row) * static_cast<size_t>(columns_)) + static_cast<size_t>(column)];
+  }
   bool cursor_visible = false;
   int column_ = 0, row_ = 0;
 

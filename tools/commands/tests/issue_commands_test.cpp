@@ -430,8 +430,8 @@ TEST(IssueFolder, AThirdIssueShowsItsNameSectionsPicturesAndItemsInEveryScreen) 
   EXPECT_NE(build.out.find("Molvane2.Iss: Kelpie #3, 2 pictures of its own"), std::string::npos) << build.out;
 
   Magazine magazine(issue, "wait 3000\ntext title.txt\nwait 17000\ntext menu.txt\n");
-  for (const std::string& step : {"key F1", "wait 3000", "text help.txt", "key x", "wait 3000", "key Ctrl+P",
-                                  "wait 3000", "text pause.txt", "key x", "wait 3000"})
+  for (const char* step : {"key F1", "wait 3000", "text help.txt", "key x", "wait 3000", "key Ctrl+P", "wait 3000",
+                           "text pause.txt", "key x", "wait 3000"})
     magazine.Script(step);
   for (int s = 1; s <= 6; ++s)
     magazine.Visit(s, "menu" + std::to_string(s) + ".txt", "page" + std::to_string(s) + ".txt");
@@ -456,11 +456,12 @@ TEST(IssueFolder, AThirdIssueShowsItsNameSectionsPicturesAndItemsInEveryScreen) 
     EXPECT_NE(list.find("<1> <" + name + " item 1>"), std::string::npos) << name << "\n" << list;
     EXPECT_NE(list.find("about " + name + " 1"), std::string::npos) << name << "'s description";
     const int count = sections[s - 1].count;
-    if (count > 1)
+    if (count > 1) {
       EXPECT_NE(list.find("<" + std::to_string(count) + ">  " + name + " item " + std::to_string(count)),
                 std::string::npos)
           << name << " lists " << count << " items\n"
           << list;
+    }
     EXPECT_EQ(list.find("<" + std::to_string(count + 1) + ">"), std::string::npos) << name << " lists no more";
     const std::string page = magazine.Text("page" + std::to_string(s) + ".txt");
     EXPECT_NE(page.find("The article of " + name + " item 1."), std::string::npos) << name << "\n" << page;
