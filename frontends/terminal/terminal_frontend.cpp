@@ -129,41 +129,57 @@ void TerminalFrontend::RedrawWhole() {
 
 bool TerminalFrontend::Sleep(std::chrono::steady_clock::time_point until) {
   using Clock = std::chrono::steady_clock;
-  if (draw_pending_) {
-    const Clock::time_point now = Clock::now();
-    if (until - now >= kDrawingTime || now - pending_since_ >= kLongestDrawDelay) Draw();
-  }
+  DrawIfDue(until);
   bool input_idle = false;  // the last wait timed out with nothing to read
   for (;;) {
     const Clock::time_point now = Clock::now();
-    if (note_until_ != Clock::time_point{} && now >= note_until_) {
-      note_until_ = {};
-      TerminalSession::PutBackTitle();
-    }
+    PutBackTitleIfDue(now);
     if (decoder_.Pending() && now >= escape_deadline_) {
       decoder_.Flush(keys_);
       if (Deliver()) return true;
     }
-    if (halt_requested_ || now >= until) {
-      // Nothing more to wait for, but look at the input once without blocking.
-      if (!halt_requested_ && input_open_ && !input_idle) {
-        pollfd p{input_fd_, POLLIN, 0};
-        if (poll(&p, 1, 0) > 0) return ReadInput() || halt_requested_;
-      }
-      return halt_requested_;
-    }
-    Clock::time_point wake = until;
-    if (decoder_.Pending() && escape_deadline_ < wake) wake = escape_deadline_;
-    if (note_until_ != Clock::time_point{} && note_until_ < wake) wake = note_until_;
-    const auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(wake - now);
-    timespec timeout{static_cast<time_t>(wait.count() / 1'000'000'000),
-                     static_cast<long>(wait.count() % 1'000'000'000)};
-    pollfd p{input_fd_, POLLIN, 0};
-    const int ready = ppoll(&p, input_open_ ? 1 : 0, &timeout, nullptr);
+    if (halt_requested_ || now >= until) return LookOnceMore(input_idle);
+    const int ready = PollInput(WakeTime(until) - now);
     input_idle = ready == 0;
     if (ready > 0 && ReadInput()) return true;
     if (ready < 0 && errno == EINTR && TerminalSession::resized) return false;  // redraw at the next retrace
   }
+}
+
+void TerminalFrontend::DrawIfDue(std::chrono::steady_clock::time_point until) {
+  if (!draw_pending_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (until - now >= kDrawingTime || now - pending_since_ >= kLongestDrawDelay) Draw();
+}
+
+void TerminalFrontend::PutBackTitleIfDue(std::chrono::steady_clock::time_point now) {
+  if (note_until_ == std::chrono::steady_clock::time_point{} || now < note_until_) return;
+  note_until_ = {};
+  TerminalSession::PutBackTitle();
+}
+
+// Nothing more to wait for, but the input is looked at once without blocking.
+bool TerminalFrontend::LookOnceMore(bool input_idle) {
+  if (!halt_requested_ && input_open_ && !input_idle) {
+    pollfd p{input_fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0) return ReadInput() || halt_requested_;
+  }
+  return halt_requested_;
+}
+
+// The wait ends at `until`, or sooner for a half-read escape sequence or a title note.
+std::chrono::steady_clock::time_point TerminalFrontend::WakeTime(std::chrono::steady_clock::time_point until) const {
+  std::chrono::steady_clock::time_point wake = until;
+  if (decoder_.Pending() && escape_deadline_ < wake) wake = escape_deadline_;
+  if (note_until_ != std::chrono::steady_clock::time_point{} && note_until_ < wake) wake = note_until_;
+  return wake;
+}
+
+int TerminalFrontend::PollInput(std::chrono::steady_clock::duration wait) {
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait);
+  timespec timeout{static_cast<time_t>(ns.count() / 1'000'000'000), static_cast<long>(ns.count() % 1'000'000'000)};
+  pollfd p{input_fd_, POLLIN, 0};
+  return ppoll(&p, input_open_ ? 1 : 0, &timeout, nullptr);
 }
 
 bool TerminalFrontend::ReadInput() {

@@ -67,6 +67,12 @@ class TerminalFrontend {
   // Sleeps until `until` while reading the input; true when a key went into the model or the
   // program is ending.
   bool Sleep(std::chrono::steady_clock::time_point until);
+  void DrawIfDue(std::chrono::steady_clock::time_point until);
+  void PutBackTitleIfDue(std::chrono::steady_clock::time_point now);
+  bool LookOnceMore(bool input_idle);
+  std::chrono::steady_clock::time_point WakeTime(std::chrono::steady_clock::time_point until) const;
+  // ppoll's result: above 0 input is waiting, 0 the wait ran out, below 0 a signal came.
+  int PollInput(std::chrono::steady_clock::duration wait);
   // Reads what the terminal has sent; true when a key went into the model.
   bool ReadInput();
   bool Deliver();
