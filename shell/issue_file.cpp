@@ -2,6 +2,7 @@
 // from them.
 #include "shell/issue_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace shell {
@@ -107,43 +108,98 @@ std::optional<std::string> LayOutScroller(std::string_view first, std::string_vi
   return text;
 }
 
+namespace {
+
+std::optional<WordsProblem> Problem(std::string key, std::optional<std::string> message) {
+  if (!message) return std::nullopt;
+  return WordsProblem{std::move(key), std::move(*message)};
+}
+
+// Section s of the six (from 0): a plain name of its own, not EOS, and 1 to 20 items.
+std::optional<WordsProblem> SectionFault(const IssueWords& words, size_t s) {
+  const IssueSection& section = words.sections[s];
+  const std::string key = "section " + std::to_string(s + 1);
+  if (auto p = Problem(key + " name", PlainFault(section.SectionName, key + "'s name", kMaxSectionName))) return p;
+  if (section.SectionName == "EOS") return WordsProblem{key + " name", key + "'s name is EOS, which ends a section"};
+  for (size_t t = 0; t < s; ++t) {
+    if (words.sections[t].SectionName == section.SectionName)
+      return WordsProblem{key + " name", key + " has the name of section " + std::to_string(t + 1)};
+  }
+  if (section.SectionItemCount < 1 || section.SectionItemCount > kMaxSectionItems)
+    return WordsProblem{key + " items", key + " has " + std::to_string(section.SectionItemCount) +
+                                            " items; the section menu shows 1 to 20"};
+  return std::nullopt;
+}
+
+// One text of main-menu entry e (from 0): at most 255 bytes, no control character but ESC.
+std::optional<WordsProblem> MenuTextFault(const std::string& text, size_t e, bool highlighted) {
+  const std::string key = "menu " + std::to_string(e + 1) + (highlighted ? " highlighted" : "");
+  const std::string what = "menu entry " + std::to_string(e + 1) + "'s " + (highlighted ? "highlighted" : "normal") +
+                           " text";
+  if (text.size() > 255) return WordsProblem{key, what + " is longer than 255 bytes"};
+  const bool control = std::any_of(text.begin(), text.end(),
+                                   [](char c) { return (static_cast<uint8_t>(c) < 32 && c != kEsc) || c == 127; });
+  if (control) return WordsProblem{key, what + " holds a control character"};
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<WordsProblem> WordsFault(const IssueWords& words) {
-  auto problem = [](std::string key, std::optional<std::string> message) -> std::optional<WordsProblem> {
-    if (!message) return std::nullopt;
-    return WordsProblem{std::move(key), std::move(*message)};
-  };
-  if (auto p = problem("name", PlainFault(words.magazine_name, "the magazine's name", kMaxName))) return p;
-  if (auto p = problem("number", PlainFault(words.issue_number, "the issue's number", kMaxNumber))) return p;
+  if (auto p = Problem("name", PlainFault(words.magazine_name, "the magazine's name", kMaxName))) return p;
+  if (auto p = Problem("number", PlainFault(words.issue_number, "the issue's number", kMaxNumber))) return p;
   if (words.ScrollerText.size() != kScrollerLength)
     return WordsProblem{"running text", "the running text is not 192 characters"};
-  for (size_t s = 0; s < words.sections.size(); ++s) {
-    const IssueSection& section = words.sections[s];
-    const std::string key = "section " + std::to_string(s + 1);
-    if (auto p = problem(key + " name", PlainFault(section.SectionName, key + "'s name", kMaxSectionName))) return p;
-    if (section.SectionName == "EOS") return WordsProblem{key + " name", key + "'s name is EOS, which ends a section"};
-    for (size_t t = 0; t < s; ++t) {
-      if (words.sections[t].SectionName == section.SectionName)
-        return WordsProblem{key + " name", key + " has the name of section " + std::to_string(t + 1)};
-    }
-    if (section.SectionItemCount < 1 || section.SectionItemCount > kMaxSectionItems)
-      return WordsProblem{key + " items", key + " has " + std::to_string(section.SectionItemCount) +
-                                              " items; the section menu shows 1 to 20"};
-  }
+  for (size_t s = 0; s < words.sections.size(); ++s)
+    if (auto p = SectionFault(words, s)) return p;
   for (size_t e = 0; e < words.menu.size(); ++e) {
-    for (const bool highlighted : {false, true}) {
-      const std::string& text = highlighted ? words.menu[e].highlighted : words.menu[e].normal;
-      const std::string key = "menu " + std::to_string(e + 1) + (highlighted ? " highlighted" : "");
-      const std::string what = "menu entry " + std::to_string(e + 1) + "'s " +
-                               (highlighted ? "highlighted" : "normal") + " text";
-      if (text.size() > 255) return WordsProblem{key, what + " is longer than 255 bytes"};
-      for (const char c : text) {
-        if ((static_cast<uint8_t>(c) < 32 && c != kEsc) || c == 127)
-          return WordsProblem{key, what + " holds a control character"};
-      }
-    }
+    if (auto p = MenuTextFault(words.menu[e].normal, e, false)) return p;
+    if (auto p = MenuTextFault(words.menu[e].highlighted, e, true)) return p;
   }
   return std::nullopt;
 }
+
+namespace {
+
+// The WORD chunk: read once, and sound.
+bool ReadWordsChunk(std::span<const uint8_t> body, IssueData& data, std::string& fault) {
+  if (data.words) {
+    fault = "it holds the words twice";
+    return false;
+  }
+  data.words = ReadWords(body);
+  if (!data.words) {
+    fault = "its words are cut short or run on";
+    return false;
+  }
+  if (auto problem = WordsFault(*data.words)) {
+    fault = problem->message;
+    return false;
+  }
+  return true;
+}
+
+// A PICT chunk: the picture's number, then its 16006 bytes; each of the nine at most once.
+bool ReadPictureChunk(std::span<const uint8_t> body, IssueData& data, std::string& fault) {
+  if (body.size() != 1 + screen::kPictureBytes || body[0] >= screen::kPictureCount) {
+    fault = "a picture is not one of the nine or not 16006 bytes";
+    return false;
+  }
+  std::optional<screen::ScreenPicture>& picture = data.pictures[body[0]];
+  if (picture) {
+    fault = "it holds " + std::string(screen::kPictureNames[body[0]]) + " twice";
+    return false;
+  }
+  picture.emplace();
+  std::memcpy(picture->bytes.data(), body.data() + 1, picture->bytes.size());
+  if (std::memcmp(picture->bytes.data(), screen::kPictureHeader.data(), screen::kPictureHeader.size()) != 0) {
+    fault = std::string(screen::kPictureNames[body[0]]) + " is not 80 by 100 cells";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<IssueData> ParseIssueFile(std::span<const uint8_t> bytes, std::string& fault) {
   Reader in(bytes);
@@ -162,40 +218,11 @@ std::optional<IssueData> ParseIssueFile(std::span<const uint8_t> bytes, std::str
       return std::nullopt;
     }
     const std::string_view name(reinterpret_cast<const char*>(tag->data()), 4);
-    if (name == kWordsTag) {
-      if (data.words) {
-        fault = "it holds the words twice";
-        return std::nullopt;
-      }
-      data.words = ReadWords(*body);
-      if (!data.words) {
-        fault = "its words are cut short or run on";
-        return std::nullopt;
-      }
-      if (auto problem = WordsFault(*data.words)) {
-        fault = problem->message;
-        return std::nullopt;
-      }
-    } else if (name == kPictureTag) {
-      if (body->size() != 1 + screen::kPictureBytes || (*body)[0] >= screen::kPictureCount) {
-        fault = "a picture is not one of the nine or not 16006 bytes";
-        return std::nullopt;
-      }
-      std::optional<screen::ScreenPicture>& picture = data.pictures[(*body)[0]];
-      if (picture) {
-        fault = "it holds " + std::string(screen::kPictureNames[(*body)[0]]) + " twice";
-        return std::nullopt;
-      }
-      picture.emplace();
-      std::memcpy(picture->bytes.data(), body->data() + 1, picture->bytes.size());
-      if (std::memcmp(picture->bytes.data(), screen::kPictureHeader.data(), screen::kPictureHeader.size()) != 0) {
-        fault = std::string(screen::kPictureNames[(*body)[0]]) + " is not 80 by 100 cells";
-        return std::nullopt;
-      }
-    } else {
-      fault = "it holds a chunk " + std::string(name) + " that is neither WORD nor PICT";
-      return std::nullopt;
-    }
+    bool read = false;
+    if (name == kWordsTag) read = ReadWordsChunk(*body, data, fault);
+    else if (name == kPictureTag) read = ReadPictureChunk(*body, data, fault);
+    else fault = "it holds a chunk " + std::string(name) + " that is neither WORD nor PICT";
+    if (!read) return std::nullopt;
   }
   return data;
 }
