@@ -1,6 +1,7 @@
 // issue.txt: the issue's words read with the line of every fault, and written.
 #include "tools/issue/issue_words.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -66,90 +67,97 @@ std::string Escaped(std::string_view text) {
   return out;
 }
 
+// The key: value lines of issue.txt, each key once, with every fault at its line and column.
+class WordsReader {
+ public:
+  WordsReader(std::string_view file, IssueWordsRead& read)
+      : file_(file), read_(read), values_(keys_.size()), lines_(keys_.size(), 0) {}
+
+  void Line(int number, std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') return;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) return Fault(number, std::nullopt, "no \"key: value\" here");
+    const std::string key = line.substr(0, colon);
+    const size_t k = static_cast<size_t>(std::find(keys_.begin(), keys_.end(), key) - keys_.begin());
+    if (k == keys_.size()) return Fault(number, 1, "\"" + key + "\" is not a key of " + std::string(kIssueWordsFile));
+    if (lines_[k]) return Fault(number, 1, "\"" + key + "\" again (first on line " + std::to_string(lines_[k]) + ")");
+    lines_[k] = number;
+    // One blank after the colon belongs to it; any more are the value's (a menu entry's
+    // leading blanks place it).
+    const size_t start = colon + 1 < line.size() && line[colon + 1] == ' ' ? colon + 2 : colon + 1;
+    Value(number, k, line.substr(start), static_cast<int>(start + 1));
+  }
+
+  // The words, once every line is read; none when a fault was told.
+  std::optional<shell::IssueWords> Words() {
+    for (size_t k = 0; k < keys_.size(); ++k)
+      if (!lines_[k]) Fault(1, std::nullopt, "no \"" + keys_[k] + ":\" line");
+    if (!read_.faults.empty()) return std::nullopt;
+    shell::IssueWords words;
+    words.magazine_name = values_[0];
+    words.issue_number = values_[1];
+    const std::optional<std::string> scroller = shell::LayOutScroller(values_[2], values_[3]);
+    if (!scroller) {
+      const bool first = values_[2].size() > shell::kScrollerFirstLength;
+      Fault(lines_[first ? 2 : 3], std::nullopt,
+            "the running text's " + std::string(first ? "first" : "second") + " sentence is longer than " +
+                std::to_string(first ? shell::kScrollerFirstLength : shell::kScrollerSecondLength) + " characters");
+      return std::nullopt;
+    }
+    words.ScrollerText = *scroller;
+    for (size_t s = 0; s < words.sections.size(); ++s)
+      words.sections[s] = {values_[4 + 2 * s], ItemCount(values_[4 + 2 * s + 1])};
+    for (size_t e = 0; e < words.menu.size(); ++e) words.menu[e] = {values_[16 + 2 * e], values_[16 + 2 * e + 1]};
+    if (const std::optional<shell::WordsProblem> wrong = shell::WordsFault(words)) {
+      const auto k =
+          std::find_if(keys_.begin(), keys_.end(), [&](const std::string& key) { return key.starts_with(wrong->key); });
+      Fault(k != keys_.end() ? lines_[k - keys_.begin()] : 1, std::nullopt, wrong->message);
+      return std::nullopt;
+    }
+    return words;
+  }
+
+ private:
+  void Fault(int line, std::optional<int> column, const std::string& message) {
+    read_.faults.push_back(std::string(file_) + ":" + std::to_string(line) +
+                           (column ? ":" + std::to_string(*column) : "") + ": " + message);
+  }
+
+  // Key k's value, in UTF-8 from `column` of its line, as the CP437 bytes it stands for.
+  void Value(int number, size_t k, const std::string& value, int column) {
+    const Cp437Line converted = Utf8ToCp437(value);
+    for (const TextFault& bad : converted.faults) Fault(number, column + bad.column - 1, bad.message);
+    if (!converted.faults.empty()) return;
+    size_t bad_at = 0;
+    const std::optional<std::string> unescaped = Unescaped(converted.bytes, bad_at);
+    if (!unescaped) return Fault(number, column + static_cast<int>(bad_at), "a backslash that is neither \\e nor \\\\");
+    values_[k] = *unescaped;
+  }
+
+  // One or two digits; anything else is 0, which the words' check refuses.
+  static int16_t ItemCount(const std::string& count) {
+    const bool digits = !count.empty() && count.size() <= 2 &&
+                        count.find_first_not_of("0123456789") == std::string::npos;
+    return static_cast<int16_t>(digits ? std::stoi(count) : 0);
+  }
+
+  std::string_view file_;
+  IssueWordsRead& read_;
+  const std::vector<std::string> keys_ = Keys();
+  std::vector<std::string> values_;
+  std::vector<int> lines_;  // where each key stands, 0 while it has not
+};
+
 }  // namespace
 
 IssueWordsRead ParseIssueWords(std::string_view text, std::string_view file) {
   IssueWordsRead read;
-  const std::vector<std::string> keys = Keys();
-  std::vector<std::string> values(keys.size());
-  std::vector<int> lines(keys.size(), 0);
-  auto fault = [&](int line, std::optional<int> column, const std::string& message) {
-    read.faults.push_back(std::string(file) + ":" + std::to_string(line) +
-                          (column ? ":" + std::to_string(*column) : "") + ": " + message);
-  };
+  WordsReader reader(file, read);
   std::istringstream in{std::string(text)};
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) {
-      fault(number, std::nullopt, "no \"key: value\" here");
-      continue;
-    }
-    const std::string key = line.substr(0, colon);
-    size_t k = 0;
-    while (k < keys.size() && keys[k] != key) ++k;
-    if (k == keys.size()) {
-      fault(number, 1, "\"" + key + "\" is not a key of " + std::string(kIssueWordsFile));
-      continue;
-    }
-    if (lines[k]) {
-      fault(number, 1, "\"" + key + "\" again (first on line " + std::to_string(lines[k]) + ")");
-      continue;
-    }
-    lines[k] = number;
-    // One blank after the colon belongs to it; any more are the value's (a menu entry's
-    // leading blanks place it).
-    const size_t start = colon + 1 < line.size() && line[colon + 1] == ' ' ? colon + 2 : colon + 1;
-    const std::string value = line.substr(start);
-    const int value_column = static_cast<int>(start + 1);
-    const Cp437Line converted = Utf8ToCp437(value);
-    if (!converted.faults.empty()) {
-      for (const TextFault& bad : converted.faults) fault(number, value_column + bad.column - 1, bad.message);
-      continue;
-    }
-    size_t bad_at = 0;
-    const std::optional<std::string> unescaped = Unescaped(converted.bytes, bad_at);
-    if (!unescaped) {
-      fault(number, value_column + static_cast<int>(bad_at), "a backslash that is neither \\e nor \\\\");
-      continue;
-    }
-    values[k] = *unescaped;
-  }
-  for (size_t k = 0; k < keys.size(); ++k) {
-    if (!lines[k]) fault(1, std::nullopt, "no \"" + keys[k] + ":\" line");
-  }
-  if (!read.faults.empty()) return read;
-
-  shell::IssueWords words;
-  words.magazine_name = values[0];
-  words.issue_number = values[1];
-  const std::optional<std::string> scroller = shell::LayOutScroller(values[2], values[3]);
-  if (!scroller) {
-    const bool first = values[2].size() > shell::kScrollerFirstLength;
-    fault(lines[first ? 2 : 3], std::nullopt,
-          "the running text's " + std::string(first ? "first" : "second") + " sentence is longer than " +
-              std::to_string(first ? shell::kScrollerFirstLength : shell::kScrollerSecondLength) + " characters");
-    return read;
-  }
-  words.ScrollerText = *scroller;
-  for (size_t s = 0; s < words.sections.size(); ++s) {
-    const std::string& count = values[4 + 2 * s + 1];
-    int items = 0;
-    const bool digits = !count.empty() && count.size() <= 2 &&
-                        count.find_first_not_of("0123456789") == std::string::npos;
-    if (digits) items = std::stoi(count);
-    words.sections[s] = {values[4 + 2 * s], static_cast<int16_t>(digits ? items : 0)};
-  }
-  for (size_t e = 0; e < words.menu.size(); ++e) words.menu[e] = {values[16 + 2 * e], values[16 + 2 * e + 1]};
-  if (const std::optional<shell::WordsProblem> wrong = shell::WordsFault(words)) {
-    size_t k = 0;
-    while (k < keys.size() && !keys[k].starts_with(wrong->key)) ++k;
-    fault(k < keys.size() ? lines[k] : 1, std::nullopt, wrong->message);
-    return read;
-  }
-  read.words = words;
+  for (int number = 1; std::getline(in, line); ++number) reader.Line(number, line);
+  read.words = reader.Words();
   return read;
 }
 
