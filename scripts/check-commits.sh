@@ -32,7 +32,7 @@ if [ "${1-}" = --message ]; then
 fi
 
 cd "${1-.}"
-base=${2-2109d50d50d916f0c35fca3df14f3d85cf4d8b93}
+base=${2-dab720167fd915e70c0079cf253d46501b3c27a5}
 git rev-parse --git-dir >/dev/null 2>&1 || { echo "not a git checkout: nothing to check"; exit 77; }
 git cat-file -e "$base^{commit}" 2>/dev/null ||
   { echo "the base commit $base is not in this history (a shallow clone?)" >&2; exit 1; }
