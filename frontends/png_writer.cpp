@@ -63,4 +63,25 @@ bool WritePngTo(int fd, const Image& image, std::string* error) {
   return written;
 }
 
+std::optional<Image> ReadPng(const std::string& path, std::string* error) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    *error = png.message;
+    return std::nullopt;
+  }
+  png.format = PNG_FORMAT_RGB;
+  Image image;
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
+    *error = png.message;
+    png_image_free(&png);
+    return std::nullopt;
+  }
+  return image;
+}
+
 }  // namespace frontends

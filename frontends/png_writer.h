@@ -1,6 +1,7 @@
-// Writes a rendered screen as an 8-bit RGB PNG file.
+// Writes a rendered screen as an 8-bit RGB PNG file, and reads one back.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "frontends/vga_renderer.h"
@@ -13,5 +14,8 @@ namespace frontends {
 bool WritePng(const std::string& path, const Image& image, std::string* error);
 // The same into a file already open for writing at `fd`, which it closes in every case.
 bool WritePngTo(int fd, const Image& image, std::string* error);
+// The PNG at `path` as 8-bit RGB, whatever its own format; none, with libpng's reason in
+// *error, when it cannot be read.
+std::optional<Image> ReadPng(const std::string& path, std::string* error);
 
 }  // namespace frontends

@@ -2,7 +2,6 @@
 // the picture, centred on a black square, scaled down to SIZE x SIZE with every icon pixel
 // the average of the picture's dots under it (each in proportion to the part it covers).
 // Usage: molvane_icon_scaler IN.png LEFT TOP WIDTH HEIGHT SIZE OUT.png
-#include <png.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,16 +22,12 @@ struct Rgb {
 };
 
 bool Read(const char* path, Rgb* out) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path)) return false;
-  png.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return false;
-  out->width = static_cast<int>(png.width);
-  out->height = static_cast<int>(png.height);
-  out->values.assign(bytes.begin(), bytes.end());
+  std::string error;
+  const std::optional<frontends::Image> image = frontends::ReadPng(path, &error);
+  if (!image) return false;
+  out->width = image->width;
+  out->height = image->height;
+  out->values.assign(image->rgb.begin(), image->rgb.end());
   return true;
 }
 

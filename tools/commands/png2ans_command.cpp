@@ -1,13 +1,13 @@
 // molvane2-tool png2ans IN.png OUT.ans [--rows N] [--row R]: a picture's .ans made from a PNG,
 // 80 columns wide and N rows tall (by default as many as keep its shape) from row R (1), in
 // the nearest colours a picture may use, with half blocks where they help.
-#include <png.h>
 
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "frontends/png_writer.h"
 #include "tools/ans2pic/image_picture.h"
 #include "tools/commands/commands.h"
 #include "tools/issue/output_file.h"
@@ -16,23 +16,9 @@ namespace tools {
 namespace {
 
 std::optional<ans2pic::RgbImage> ReadPng(const char* path, std::string& error) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path)) {
-    error = png.message;
-    return std::nullopt;
-  }
-  png.format = PNG_FORMAT_RGB;
-  ans2pic::RgbImage image;
-  image.width = static_cast<int>(png.width);
-  image.height = static_cast<int>(png.height);
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr)) {
-    error = png.message;
-    png_image_free(&png);
-    return std::nullopt;
-  }
-  return image;
+  std::optional<frontends::Image> image = frontends::ReadPng(path, &error);
+  if (!image) return std::nullopt;
+  return ans2pic::RgbImage{image->width, image->height, std::move(image->rgb)};
 }
 
 std::optional<int> Number(std::string_view text, int least, int most) {
