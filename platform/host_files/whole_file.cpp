@@ -140,10 +140,15 @@ ReplacingFile::~ReplacingFile() {
   if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-bool ReplacingFile::Commit() {
+bool ReplacingFile::Commit(Placing placing) {
   if (!error_.empty()) return false;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error_ = Reason(errno);
+  const int renamed = placing == Placing::kReplace
+                          ? std::rename(temporary_.c_str(), target_.c_str())
+                          : ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+  if (renamed != 0) {
+    const int error = errno;
+    error_ = Reason(error);
+    errno = error;
     return false;
   }
   committed_ = true;

@@ -27,6 +27,9 @@ using HostWrite = ssize_t (*)(int fd, const void* buffer, size_t count);
 // medium takes no more).
 bool WriteAll(int fd, std::span<const uint8_t> bytes, HostWrite write = &::write);
 
+// Where Commit may put the new file: over the target, or only where nothing is yet.
+enum class Placing { kReplace, kOnlyNew };
+
 // A new file written beside `target`, to be read back before Commit puts it in the old one's
 // place; dropped when it is destroyed uncommitted.
 class ReplacingFile {
@@ -41,8 +44,9 @@ class ReplacingFile {
   // Why the file could not be written or put in place, as the host says it; empty when all
   // is well.
   const std::string& error() const { return error_; }
-  // Renames the new file over the target; false (with error()) when it cannot.
-  bool Commit();
+  // Renames the new file over the target (with kOnlyNew, never over one that came into
+  // being meanwhile: errno is EEXIST then); false (with error() and errno) when it cannot.
+  bool Commit(Placing placing = Placing::kReplace);
 
  private:
   std::string target_, temporary_, error_;

@@ -787,9 +787,8 @@ std::optional<std::string> WriteNewFiles(const std::filesystem::path& directory,
   for (size_t k = 0; k < files.size(); ++k) {
     const std::filesystem::path path = directory / files[k].path;
     // Never over a file that came into being meanwhile.
-    if (::renameat2(AT_FDCWD, written[k]->written().c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
-      return undo(errno == EEXIST ? path.string() + " exists; only new files are written"
-                                  : "cannot write " + path.string() + ": " + std::strerror(errno));
+    if (!written[k]->Commit(platform::host_files::Placing::kOnlyNew))
+      return undo(errno == EEXIST ? path.string() + " exists; only new files are written" : *written[k]->error());
     placed.push_back(path);
   }
   return std::nullopt;

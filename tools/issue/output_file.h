@@ -20,8 +20,11 @@ class ReplacingFile {
   std::filesystem::path written() const { return file_.written(); }
   // "cannot write PATH: reason", or none.
   std::optional<std::string> error() const;
-  // Puts the new file in the old one's place; false (with error()) when it cannot.
-  bool Commit() { return file_.Commit(); }
+  // Puts the new file in the old one's place (with kOnlyNew only where no file is: errno is
+  // EEXIST when one came into being meanwhile); false (with error()) when it cannot.
+  bool Commit(platform::host_files::Placing placing = platform::host_files::Placing::kReplace) {
+    return file_.Commit(placing);
+  }
 
  private:
   std::filesystem::path path_;
