@@ -9,10 +9,7 @@ set -euo pipefail
 
 program=$(realpath "${1:-build/molvane2}")
 files=$(realpath "${2:-build}")
-work=$(mktemp -d)
-socket="molvane-hurry-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
-cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
+source "$(dirname "$0")/measure-scratch.sh" hurry
 printf '%b' '\x04\x00\x20\x02\x05\x01\x44\xac' >"$work/SOUND.CFG"
 
 screen() { tmux -L "$socket" capture-pane -p -t hurry; }

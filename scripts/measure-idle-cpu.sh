@@ -13,16 +13,7 @@ mode=${1:?terminal or window}
 program=$(realpath "${2:-build/molvane2}")
 files=$(realpath "${3:-build}")
 seconds=20
-work=$(mktemp -d)
-socket="molvane-cpu-$$"
-xvfb_pid=""
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
+source "$(dirname "$0")/measure-scratch.sh" cpu
 printf '%b' "${MOLVANE_CFG:-\x04\x00\x20\x02\x05\x01\x44\xac}" >"$work/SOUND.CFG"
 
 audio="SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null ${MOLVANE_ENV:-}"
@@ -32,10 +23,7 @@ case "$mode" in
       "echo \$\$ >pid; exec env TERM=xterm-256color $audio '$program'"
     ;;
   window)
-    display=:$((200 + $$ % 500))
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 1
+    start_xvfb
     tmux -L "$socket" new-session -d -s cpu -x 100 -y 32 -c "$work" \
       "echo \$\$ >pid; exec env DISPLAY=$display $audio '$program' --window"
     ;;

@@ -13,16 +13,7 @@ program=$(realpath "${2:-build/molvane2}")
 files=$(realpath "${3:-build}")
 runs=${RUNS:-3}
 seconds=12
-work=$(mktemp -d "${TMPDIR:-/tmp}/molvane-memory.XXXXXX")
-socket="molvane-memory-$$"
-xvfb_pid=""
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
+source "$(dirname "$0")/measure-scratch.sh" memory
 printf 'wait 20000\nkey Down\nkey Enter\nwait 3000\nkey Enter\nwait 3000\n' >"$work/tour.txt"
 
 # Runs the command given and writes the largest resident set of it and what it started, in
@@ -44,10 +35,7 @@ EOF
 case "$face" in
   headless) ;;
   window)
-    display=:$((200 + $$ % 500))
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    sleep 1
+    start_xvfb
     ;;
   terminal) ;;
   *) echo "usage: $0 headless|window|terminal [MOLVANE2] [FILES]" >&2; exit 2 ;;

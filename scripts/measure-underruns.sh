@@ -12,16 +12,9 @@ program=$(realpath "${1:-build/molvane2}")
 files=$(realpath "${2:-build}")
 seconds=${3:-60}
 tool="$(dirname "$program")/molvane2-tool"
-work=$(mktemp -d)
-socket="molvane-underruns-$$"
 loads=()
-cleanup() {
-  for p in "${loads[@]}"; do kill "$p" 2>/dev/null || true; done
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
+more_cleanup() { for p in "${loads[@]}"; do kill "$p" 2>/dev/null || true; done; }
+source "$(dirname "$0")/measure-scratch.sh" underruns
 printf '\x04\x00\x20\x02\x05\x01\x44\xac' >"$work/SOUND.CFG"
 
 tmux -L "$socket" new-session -d -s play -x 100 -y 32 -c "$work" \
