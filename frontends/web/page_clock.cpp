@@ -27,9 +27,9 @@ void PageClock::WaitUntil(platform::TimeNs deadline, platform::TimeNs latest, in
   if (sleep_ms > 0) {
     const double hidden_ms = PageWait(sleep_ms);
     if (hidden_ms > 0) hidden_ms_ += hidden_ms;
-    // As far as the wait planned it, the time slept passed `speed` times for the model.
-    if (speed > 1)
-      hurried_ms_ += std::clamp(static_cast<double>(PageNow() - before) / 1e6, 0.0, sleep_ms) * (speed - 1);
+    hurried_ms_ += static_cast<double>(platform::HurriedGain(PageNow() - before,
+                                                             static_cast<platform::TimeNs>(sleep_ms * 1e6), speed)) /
+                   1e6;
     // A key, or the page shown again before the deadline passed in the model: the model
     // goes on from the page's time, and waits again if it has nothing to do.
     if (hidden_ms != 0) {

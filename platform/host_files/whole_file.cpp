@@ -84,6 +84,18 @@ std::optional<std::pair<std::string_view, pid_t>> LeftoverName(std::string_view 
   if (!pid || *pid <= 0 || *pid > INT32_MAX) return std::nullopt;
   return std::pair{name.substr(1, dot - 1), static_cast<pid_t>(*pid)};
 }
+
+// rename(2) that fails with EEXIST rather than replace a file; where the C library has no
+// renameat2 (the web page's), a hard link and the old name's removal do the same.
+int RenameIfNew(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#else
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  return ::unlink(from.c_str());
+#endif
+}
+
 }  // namespace
 
 bool WriteAll(int fd, std::span<const uint8_t> bytes, HostWrite write) {
@@ -142,9 +154,8 @@ ReplacingFile::~ReplacingFile() {
 
 bool ReplacingFile::Commit(Placing placing) {
   if (!error_.empty()) return false;
-  const int renamed = placing == Placing::kReplace
-                          ? std::rename(temporary_.c_str(), target_.c_str())
-                          : ::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+  const int renamed = placing == Placing::kReplace ? std::rename(temporary_.c_str(), target_.c_str())
+                                                   : RenameIfNew(temporary_, target_);
   if (renamed != 0) {
     const int error = errno;
     error_ = Reason(error);

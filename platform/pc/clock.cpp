@@ -27,9 +27,7 @@ void RealClock::WaitUntil(TimeNs, TimeNs latest, int speed) {
   } else {
     std::this_thread::sleep_until(at);
   }
-  // The host time slept, as far as the wait planned it, passed `speed` times for the model.
-  // A wait cut short by a key gains only what passed; one that woke late does not gain by it.
-  if (speed > 1) hurried_ns_ += std::clamp(Now() - before.model, TimeNs{0}, span_ns) * (speed - 1);
+  hurried_ns_ += HurriedGain(Now() - before.model, span_ns, speed);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The model's one clock: virtual for tests and recordings, real for a person at the keyboard.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -9,6 +10,13 @@
 #include "platform/common/model_time.h"
 
 namespace platform {
+
+// What a wait hurried `speed` times adds to the model's time beyond the host's: the host time
+// that passed in it, as far as the wait planned it (`planned`), passed `speed` times for the
+// model. A wait cut short by a key gains only what passed; one that woke late gains no more.
+constexpr TimeNs HurriedGain(TimeNs passed, TimeNs planned, int speed) {
+  return std::clamp(passed, TimeNs{0}, planned) * (speed - 1);
+}
 
 class Clock {
  public:
