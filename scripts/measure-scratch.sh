@@ -1,4 +1,4 @@
-# shellcheck shell=bash disable=SC2154
+#!/usr/bin/env bash
 # For the measuring scripts, sourced with NAME after $files is set: a scratch directory
 # ($work) holding the files from $files, a tmux server of the script's own ($socket)
 # and, once start_xvfb has run, an X server ($display); all go when the script ends, after
@@ -13,6 +13,7 @@ measure_cleanup() {
   rm -rf "$work"
 }
 trap measure_cleanup EXIT
+# shellcheck disable=SC2154 # $files is the sourcing script's
 cp "$files/Molvane2.Dat" "$files/Molvane2.DSM" "$work/"
 if [ -f "$files/Molvane2.Iss" ]; then cp "$files/Molvane2.Iss" "$work/"; fi
 
